@@ -1,0 +1,108 @@
+#pragma once
+// Components and behaviours.
+//
+// - The engine calls the hooks from one driver (World) in the frame order;
+//   they are protected so game code cannot call them by accident.
+// - Awake runs when the component is created on an active object, or at its
+//   first activation; OnEnable/OnDisable whenever it becomes active and
+//   enabled or stops being so; Start once, at step 2 of the frame after it
+//   first became active and enabled.
+// - Routines started by a behaviour belong to it: deactivating or destroying
+//   its object stops them; setting `enabled` to false does not.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/game_object.h"
+#include "engine/routine.h"
+
+namespace sr {
+
+class Collider;
+class Transform;
+
+class Component : public Object {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    bool CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
+    const std::string& name() const { return gameObject_->name; }
+
+    template <class T>
+    T* GetComponent() const { return gameObject_->GetComponent<T>(); }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return gameObject_->GetComponentInChildren<T>(includeInactive);
+    }
+    template <class T>
+    T* GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+
+    // The registered type name ("CashController"), or "" for unregistered ones.
+    const char* typeName() const;
+
+protected:
+    friend class World;
+    friend class GameObject;
+    // Hooks (engine-called).
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void FixedUpdate() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnAnimatorIK(int /*layer*/) {}
+
+    // Whether the component takes part in hooks; plain components (Transform,
+    // colliders) may ignore it.
+    virtual bool IsEnabled() const { return true; }
+
+private:
+    GameObject* gameObject_ = nullptr;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledInWorld_ = false;  // OnEnable delivered, OnDisable not yet
+    bool startQueued_ = false;
+};
+
+class Behaviour : public Component {
+public:
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const;
+
+    // Routines ---------------------------------------------------------------
+    // Runs the routine to its first wait at once; it is owned by this behaviour.
+    RoutineHandle StartRoutine(Routine routine, std::string name = {});
+    // Starts the routine method registered under `name` (TypeInfo::routine).
+    RoutineHandle StartRoutine(std::string_view name);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutine(std::string_view name);
+    void StopAllRoutines();
+
+    // Delayed calls and messages by registered method name --------------------
+    void Invoke(std::string_view method, float seconds);
+    void InvokeRepeating(std::string_view method, float seconds, float repeat);
+    void CancelInvoke(std::string_view method);
+    void CancelInvoke();
+    bool IsInvoking(std::string_view method) const;
+
+protected:
+    bool IsEnabled() const override { return enabled_; }
+
+private:
+    bool enabled_ = true;
+};
+
+// Shorthand for a behaviour's enabled flag in content and clones.
+inline constexpr const char* kEnabledField = "enabled";
+
+}  // namespace sr

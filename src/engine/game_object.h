@@ -1,0 +1,143 @@
+#pragma once
+// Scene objects: a name, tag, layer, active flag, a Transform and components.
+//
+// - Activation follows the hierarchy: `activeInHierarchy` is true when the
+//   object and every parent are active and the object lives in the world
+//   (template objects are never active in the hierarchy).
+// - Components are kept in the order they were added; the Transform is first.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace sr {
+
+class Component;
+class Transform;
+class World;
+
+class GameObject final : public Object {
+public:
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+
+    Transform& transform() { return *transform_; }
+    const Transform& transform() const { return *transform_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Components ------------------------------------------------------------
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Depth-first, this object first. Inactive objects only when asked.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    // This object, then its parents.
+    template <class T>
+    T* GetComponentInParent() const;
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        AttachComponent(std::move(c));
+        return ref;
+    }
+    // Engine use: adds an already built component and runs its hooks if due.
+    Component& AttachComponent(std::unique_ptr<Component> c);
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Calls the method registered under `method` on every component that has one.
+    void SendMessage(std::string_view method);
+
+    // Hierarchy (ownership lives here; Transform offers the usual view) ------
+    GameObject* parent() const { return parent_; }
+    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    World* world() const { return world_; }
+    bool isTemplate() const { return isTemplate_; }
+    bool keptAcrossLoads() const;
+    // Full path from the root, names joined by '/'.
+    std::string Path() const;
+    // Finds a descendant by a relative path of names ("Panel/Button").
+    GameObject* Find(std::string_view relativePath) const;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+    void ForEachInHierarchy(bool includeInactive, const auto& fn) const;
+    void RefreshActive(bool notify);
+
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<std::unique_ptr<GameObject>> children_;
+    GameObject* parent_ = nullptr;
+    World* world_ = nullptr;  // set while the object is part of the world
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool isTemplate_ = false;
+    bool destroyQueued_ = false;
+    bool keptRoot_ = false;  // a root marked to survive scene loads
+    int sceneHandle_ = 0;    // scene a root belongs to
+};
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (includeInactive || activeInHierarchy_ || isTemplate_) {
+        if (auto* t = GetComponent<T>()) return t;
+    }
+    for (auto& ch : children_) {
+        if (!includeInactive && !ch->activeSelf_) continue;
+        if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    std::vector<const GameObject*> stack{this};
+    // Pre-order, children in order.
+    struct Walker {
+        static void Walk(const GameObject* g, bool inc, std::vector<T*>& out) {
+            for (auto& c : g->components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            for (auto& ch : g->children_)
+                if (inc || ch->activeSelf_) Walk(ch.get(), inc, out);
+        }
+    };
+    if (includeInactive || activeSelf_) Walker::Walk(this, includeInactive, out);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->parent_)
+        if (auto* t = g->GetComponent<T>()) return t;
+    return nullptr;
+}
+
+}  // namespace sr

@@ -1,0 +1,24 @@
+#pragma once
+// JSON helpers shared by content, saves and logs.
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace sr {
+
+// A 32-bit float as the JSON number with the fewest digits that reads back to
+// the same float (0.1f writes as 0.1, not 0.10000000149011612).
+double JsonFloat(float f);
+
+// Reads and parses a JSON file; throws ContentError naming the file and the
+// position of a syntax error.
+nlohmann::json ReadJsonFile(const std::filesystem::path& file);
+
+// Writes `text` to `file` through a temporary file in the same folder, flushed
+// to disk and renamed over the old one, so a crash never leaves a torn file.
+// Returns false (with the reason in `error`) when it could not.
+bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
+                     std::string* error = nullptr);
+
+}  // namespace sr

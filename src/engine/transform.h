@@ -1,0 +1,74 @@
+#pragma once
+// Position, rotation and scale in a hierarchy.
+//
+// - World placement is derived from the parents on every read.
+// - Setting a world value keeps the parents as they are and solves for the
+//   local value.
+// - Objects with a RectTransform under a canvas have their position in screen
+//   pixels (bottom-left origin); the RectTransform decides it.
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace sr {
+
+class RectTransform;
+
+class Transform final : public Component {
+public:
+    Vec3 localPosition() const { return localPosition_; }
+    Quat localRotation() const { return localRotation_; }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalPosition(const Vec3& p);
+    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
+    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void SetPosition(const Vec3& p);
+    void SetRotation(const Quat& q);
+
+    Vec3 eulerAngles() const { return math::ToEuler(rotation()); }
+    Vec3 localEulerAngles() const { return math::ToEuler(localRotation_); }
+    void SetEulerAngles(const Vec3& e) { SetRotation(math::Euler(e)); }
+    void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(math::Euler(e)); }
+
+    Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+    Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+    Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+    // Rotates by Euler degrees about the local axes.
+    void Rotate(const Vec3& eulerDegrees);
+    void Translate(const Vec3& delta) { SetPosition(position() + delta); }
+    // Turns the forward axis toward a point.
+    void LookAt(const Vec3& worldPoint, const Vec3& up = Vec3(0, 1, 0));
+
+    Vec3 TransformPoint(const Vec3& local) const;
+    Vec3 InverseTransformPoint(const Vec3& world) const;
+    Vec3 TransformDirection(const Vec3& local) const { return rotation() * local; }
+
+    // Hierarchy ------------------------------------------------------------
+    Transform* parent() const;
+    // Re-parents; with worldPositionStays the world placement is kept.
+    // Passing nullptr makes the object a root of the world.
+    void SetParent(Transform* newParent, bool worldPositionStays = true);
+    int childCount() const;
+    Transform& GetChild(int index) const;
+    Transform* Find(std::string_view relativePath) const;
+    Transform& root() const;
+    bool IsChildOf(const Transform& other) const;
+
+    // Engine use: the RectTransform that owns the position, if any.
+    RectTransform* rect = nullptr;
+
+    // Local-to-world matrix (for rendering).
+    glm::mat4 localToWorldMatrix() const;
+
+private:
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace sr

@@ -1,0 +1,230 @@
+#pragma once
+// The registry of component types and their designer-set fields.
+//
+// - Each component type registers a name and a table of fields; the same
+//   table loads content, clones objects (Instantiate) and writes debug JSON.
+// - Methods registered by name can be invoked later (`Invoke`), sent as
+//   messages (`SendMessage`) and bound to events in content.
+// - Plain records (structs with a static `Describe(TypeInfo<T>&)`) nest inside
+//   fields; enumerations name their values with SR_ENUM_NAMES.
+//
+//     class Spinner : public Behaviour {
+//     public:
+//         float degreesPerSecond = 90;
+//         Ref<GameObject> flag;
+//         static void Describe(TypeInfo<Spinner>& t) {
+//             t.field("degreesPerSecond", &Spinner::degreesPerSecond)
+//              .field("flag", &Spinner::flag)
+//              .method("Pause", &Spinner::Pause);
+//         }
+//     };
+//     SR_COMPONENT(Spinner);   // in the .cpp
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace sr {
+
+using Json = nlohmann::json;
+class LoadContext;
+class CloneContext;
+
+// A value passed to a method called by name.
+using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
+
+struct FieldDesc {
+    std::string name;
+    std::function<void(void* obj, const Json& j, LoadContext& ctx)> read;
+    std::function<void(void* dst, const void* src, CloneContext& ctx)> copy;
+    std::function<Json(const void* obj)> write;
+};
+
+struct MethodDesc {
+    std::string name;
+    enum class Arg { None, Int, Float, Bool, String } arg = Arg::None;
+    std::function<void(Component&, const MethodArg&)> call;
+};
+
+struct RoutineDesc {
+    std::string name;
+    std::function<Routine(Component&)> make;
+};
+
+struct TypeDesc {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::function<std::unique_ptr<Component>()> create;  // null for records
+    std::vector<FieldDesc> fields;
+    std::vector<MethodDesc> methods;
+    std::vector<RoutineDesc> routines;
+
+    const FieldDesc* FindField(std::string_view n) const;
+    const MethodDesc* FindMethod(std::string_view n) const;
+    const RoutineDesc* FindRoutine(std::string_view n) const;
+};
+
+// ---- value codecs ------------------------------------------------------------
+
+template <class T, class Enable = void>
+struct Codec;  // read / copy / write of one field type
+
+template <class T>
+class TypeInfo {
+public:
+    explicit TypeInfo(TypeDesc& d) : desc_(d) {}
+
+    template <class M, class C>
+    TypeInfo& field(const char* name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "field of another type");
+        FieldDesc f;
+        f.name = name;
+        f.read = [member](void* obj, const Json& j, LoadContext& ctx) {
+            Codec<M>::read(j, static_cast<T*>(obj)->*member, ctx);
+        };
+        f.copy = [member](void* dst, const void* src, CloneContext& ctx) {
+            Codec<M>::copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member,
+                           ctx);
+        };
+        f.write = [member](const void* obj) {
+            return Codec<M>::write(static_cast<const T*>(obj)->*member);
+        };
+        desc_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <class C>
+    TypeInfo& method(const char* name, void (C::*fn)()) {
+        desc_.methods.push_back({name, MethodDesc::Arg::None, [fn](Component& c, const MethodArg&) {
+                                     (static_cast<T&>(c).*fn)();
+                                 }});
+        return *this;
+    }
+    template <class C, class A>
+    TypeInfo& method(const char* name, void (C::*fn)(A)) {
+        using V = std::decay_t<A>;
+        MethodDesc m;
+        m.name = name;
+        if constexpr (std::is_same_v<V, int>) m.arg = MethodDesc::Arg::Int;
+        else if constexpr (std::is_same_v<V, float>) m.arg = MethodDesc::Arg::Float;
+        else if constexpr (std::is_same_v<V, bool>) m.arg = MethodDesc::Arg::Bool;
+        else if constexpr (std::is_same_v<V, std::string>) m.arg = MethodDesc::Arg::String;
+        else static_assert(sizeof(V) == 0, "methods by name take int, float, bool or string");
+        m.call = [fn](Component& c, const MethodArg& a) {
+            V v{};
+            if (auto* p = std::get_if<V>(&a)) v = *p;
+            (static_cast<T&>(c).*fn)(v);
+        };
+        desc_.methods.push_back(std::move(m));
+        return *this;
+    }
+    template <class C>
+    TypeInfo& routine(const char* name, Routine (C::*fn)()) {
+        desc_.routines.push_back({name, [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
+        return *this;
+    }
+
+    TypeDesc& desc() { return desc_; }
+
+private:
+    TypeDesc& desc_;
+};
+
+class TypeRegistry {
+public:
+    template <class T>
+    static bool RegisterComponent(const char* name) {
+        static_assert(std::is_base_of_v<Component, T>);
+        TypeDesc& d = Add(name, typeid(T));
+        d.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (std::is_base_of_v<Behaviour, T>) AddEnabledField(d);
+        TypeInfo<T> info(d);
+        T::Describe(info);
+        return true;
+    }
+    static const TypeDesc* Find(std::string_view name);
+    static const TypeDesc* Of(const Component& c);
+    static const TypeDesc* Of(std::type_index t);
+    static std::vector<const TypeDesc*> All();
+
+    // Records: described once, on first use.
+    template <class T>
+    static const TypeDesc& Record() {
+        static TypeDesc d = [] {
+            TypeDesc desc;
+            desc.type = typeid(T);
+            TypeInfo<T> info(desc);
+            T::Describe(info);
+            return desc;
+        }();
+        return d;
+    }
+
+private:
+    static TypeDesc& Add(const char* name, std::type_index t);
+    static void AddEnabledField(TypeDesc& d);
+};
+
+#define SR_COMPONENT(T) \
+    [[maybe_unused]] static const bool sr_registered_##T = ::sr::TypeRegistry::RegisterComponent<T>(#T)
+
+// Calls a registered method by name; returns false when the type has none.
+bool CallMethod(Component& c, std::string_view method, const MethodArg& arg = {});
+
+// ---- enumerations ---------------------------------------------------------------
+
+template <class E>
+struct EnumNames;  // specialised by SR_ENUM_NAMES: static names[] indexed by value
+
+#define SR_ENUM_NAMES(E, ...)                                                   \
+    template <>                                                                 \
+    struct EnumNames<E> {                                                       \
+        static constexpr std::array<const char*,                                \
+                                    std::initializer_list<const char*>{__VA_ARGS__}.size()> \
+            names{__VA_ARGS__};                                                 \
+    }
+
+template <class E>
+const char* EnumName(E v) {
+    auto i = static_cast<size_t>(v);
+    return i < EnumNames<E>::names.size() ? EnumNames<E>::names[i] : "";
+}
+
+// ---- designer-bound events ------------------------------------------------------------
+
+// One call of an event: a method by name on an object or component.
+// On a game object the methods are "SetActive" (bool) and "Destroy".
+struct EventCall {
+    Ref<Object> target;
+    std::string method;
+    MethodArg arg;
+};
+
+class Event {
+public:
+    std::vector<EventCall> calls;  // from content
+    void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+    void RemoveAllListeners() { listeners_.clear(); }
+    size_t listenerCount() const { return listeners_.size(); }
+    // Runs the content calls in order, then the code listeners.
+    void Invoke() const;
+
+private:
+    std::vector<std::function<void()>> listeners_;
+};
+
+}  // namespace sr
+
+#include "engine/codecs.h"

@@ -1,0 +1,258 @@
+#pragma once
+// The engine instance: every object, the frame loop, scenes and services.
+//
+// Frame order (Step):
+//   1. services sample input
+//   2. Start of components that became active and enabled since last frame
+//   3. physics steps owed by the scaled time (FixedUpdate hooks, then the
+//      services' PhysicsStep: bodies, contacts, triggers; then routines waiting
+//      for the physics step)
+//   4. Update hooks
+//   5. routines waiting for frames, seconds or conditions, in start order;
+//      delayed calls that are due
+//   6. services' Animate (animation state machines, root motion, IK pass)
+//   7. LateUpdate hooks, then services' AfterLateUpdate (UI layout)
+//   8. services' Present (window mode)
+//   9. end of frame: deferred destruction, a requested scene load, then the
+//      settings store is flushed if it changed
+//
+// Lists the game can change while the world walks them (objects, behaviours,
+// routines) are guarded: what is added during a walk is seen from the next
+// walk on, what is removed is skipped at once.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/random.h"
+#include "engine/settings.h"
+#include "engine/transform.h"
+
+namespace sr {
+
+class RoutineScheduler;
+class ContentLibrary;
+
+// An engine module that takes part in the frame (physics, animation, input,
+// UI, audio, presentation). Created on first use by World::Service<T>().
+class WorldService {
+public:
+    virtual ~WorldService() = default;
+    virtual void SampleInput() {}
+    virtual void PhysicsStep(float /*dt*/) {}
+    virtual void Animate(float /*dt*/) {}
+    virtual void AfterLateUpdate() {}
+    virtual void Present() {}
+    virtual void EndFrame() {}
+    // Called before the objects of the outgoing scene are destroyed.
+    virtual void SceneUnloading() {}
+};
+
+struct WorldOptions {
+    std::filesystem::path dataDir;     // empty: the user's default data folder
+    std::filesystem::path contentDir;  // empty: the game's content folder
+    uint64_t seed = 0;
+    bool seeded = false;  // false: seeded from the clock
+    // Virtual clock: every Step() advances by this many real seconds. Headless
+    // runs and tests use it so a run is the same every time.
+    float frameTime = 1.0f / 60.0f;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    bool headless = true;
+    bool developmentBuild = false;
+    bool editor = false;
+};
+
+class World {
+public:
+    explicit World(WorldOptions options = {});
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world the game code talks to through the static facades.
+    static World& Current();
+    static World* CurrentOrNull();
+
+    const WorldOptions& options() const { return options_; }
+
+    // Frames --------------------------------------------------------------------
+    // One frame; `realDelta` < 0 uses the virtual frame time.
+    void Step(float realDelta = -1);
+    void RunFrames(int frames);
+    // Runs frames until this much game (scaled) time has passed.
+    void RunSeconds(float seconds);
+    // Runs frames until `done` is true or `maxFrames` ran; returns whether done.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames = 100000);
+
+    // Objects -------------------------------------------------------------------
+    GameObject& CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // Copies an object tree (a scene object or a template) with every component's
+    // fields; references inside the tree point into the copy. With a parent, the
+    // copy's local placement is the original's.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, const Vec3& position,
+                            const Quat& rotation, Transform* parent = nullptr);
+    // Deferred to the end of the frame (or `delay` seconds of game time later).
+    void Destroy(Object* target, float delay = 0);
+    // At once: hooks run and refs read empty now; memory is freed at frame end.
+    void DestroyImmediate(Object* target);
+    void DontDestroyOnLoad(GameObject& obj);
+
+    // Roots in hierarchy order: the scene's, in file order, then kept ones.
+    std::vector<GameObject*> Roots() const;
+    // Finds by path of names from a root ("Canvas/Menu/PlayBtn"), inactive included.
+    GameObject* FindPath(std::string_view path) const;
+    // First active object with the name, in hierarchy order.
+    GameObject* FindByName(std::string_view name) const;
+    template <class T>
+    T* FindFirstObjectOfType(bool includeInactive = false) const {
+        for (GameObject* r : Roots())
+            if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* r : Roots()) {
+            auto v = r->GetComponentsInChildren<T>(includeInactive);
+            out.insert(out.end(), v.begin(), v.end());
+        }
+        return out;
+    }
+
+    // Scenes --------------------------------------------------------------------
+    // The build list: scene files relative to the content folder.
+    void SetBuildList(std::vector<std::string> scenes);
+    const std::vector<std::string>& buildList() const { return buildList_; }
+    // Loads at the end of the frame: objects not kept are destroyed first.
+    void LoadScene(int buildIndex);
+    // Loads a scene file now (tests, tools, the first scene). Throws ContentError.
+    void LoadSceneFile(const std::filesystem::path& file, int buildIndex = -1);
+    int activeSceneIndex() const { return activeSceneIndex_; }
+    const std::string& activeSceneFile() const { return activeSceneFile_; }
+    int sceneLoadCount() const { return sceneLoads_; }
+
+    // Services ------------------------------------------------------------------
+    template <class S>
+    S& Service() {
+        auto it = serviceIndex_.find(typeid(S));
+        if (it != serviceIndex_.end()) return static_cast<S&>(*services_[it->second]);
+        auto s = std::make_unique<S>();
+        S& ref = *s;
+        serviceIndex_[typeid(S)] = services_.size();
+        services_.push_back(std::move(s));
+        return ref;
+    }
+    template <class S>
+    S* FindService() const {
+        auto it = serviceIndex_.find(typeid(S));
+        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+    }
+
+    Clock& clock() { return clock_; }
+    Random& random() { return random_; }
+    SettingsStore& settings() { return *settings_; }
+    ContentLibrary& content() { return *content_; }
+    RoutineScheduler& routines() { return *routines_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    const std::filesystem::path& contentDir() const { return contentDir_; }
+
+    // Screen in pixels (the window or the headless default).
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void SetScreenSize(int w, int h) { screenWidth_ = w; screenHeight_ = h; }
+
+    // Engine use ----------------------------------------------------------------
+    void Attach(GameObject& obj, GameObject* parent, int siblingIndex = -1);
+    std::unique_ptr<GameObject> Detach(GameObject& obj);
+    void ComponentAdded(Component& c);
+    void ActivationChanged(GameObject& obj);
+    bool inFrame() const { return inFrame_; }
+
+private:
+    struct DelayedDestroy {
+        Ref<Object> target;
+        double at;
+    };
+    void RunStart();
+    void DoPhysics();
+    void CallHook(void (Component::*hook)(), bool (*want)(Component&));
+    void DeliverActivation(GameObject& obj);
+    void DestroyNow(Object* target, bool immediate);
+    void TearDown(GameObject& obj);
+    void EndOfFrame();
+    void DoSceneLoad(int index);
+    void UnloadScene();
+    GameObject& CloneTree(const GameObject& original, GameObject* parent, CloneContext& ctx,
+                          std::vector<std::pair<const Component*, Component*>>& comps);
+
+    WorldOptions options_;
+    World* previous_ = nullptr;
+    std::filesystem::path dataDir_, contentDir_;
+    Clock clock_;
+    Random random_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<ContentLibrary> content_;
+    std::unique_ptr<RoutineScheduler> routines_;
+    std::vector<std::unique_ptr<WorldService>> services_;
+    std::unordered_map<std::type_index, size_t> serviceIndex_;
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    // Behaviours with OnEnable delivered, in activation order; null = removed.
+    std::vector<Component*> live_;
+    std::vector<Component*> startQueue_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<std::unique_ptr<Component>> componentGraveyard_;
+    std::vector<Ref<Object>> destroyQueue_;
+    std::vector<DelayedDestroy> delayedDestroy_;
+    std::vector<std::string> buildList_;
+    int pendingScene_ = -1;
+    int activeSceneIndex_ = -1;
+    std::string activeSceneFile_;
+    int sceneHandle_ = 1;
+    int sceneLoads_ = 0;
+    int screenWidth_, screenHeight_;
+    bool inFrame_ = false;
+    bool tearingDown_ = false;
+    size_t liveRemoved_ = 0;
+
+    friend class GameObject;
+    friend class Component;
+};
+
+// Facades for game code -----------------------------------------------------------
+
+GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent = nullptr);
+void Destroy(Object* target, float delay = 0);
+inline void Destroy(Object& target, float delay = 0) { Destroy(&target, delay); }
+void DestroyImmediate(Object* target);
+inline void DestroyImmediate(Object& target) { DestroyImmediate(&target); }
+void DontDestroyOnLoad(GameObject& obj);
+template <class T>
+T* FindFirstObjectOfType(bool includeInactive = false) {
+    return World::Current().FindFirstObjectOfType<T>(includeInactive);
+}
+
+namespace SceneManager {
+void LoadScene(int buildIndex);
+int ActiveSceneIndex();
+}  // namespace SceneManager
+
+// Registers a function run whenever a new World starts, to reset the statics
+// a game module keeps (singleton slots, static counters).
+bool OnWorldStart(std::function<void()> fn);
+#define SR_ON_WORLD_START(fn) [[maybe_unused]] static const bool sr_world_start_##__LINE__ = ::sr::OnWorldStart(fn)
+
+}  // namespace sr
