@@ -29,6 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/clock.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
@@ -40,6 +42,7 @@
 namespace sr {
 
 class RoutineScheduler;
+class Collider;
 class ContentLibrary;
 
 // An engine module that takes part in the frame (physics, animation, input,
@@ -178,6 +181,13 @@ public:
     void ComponentAdded(Component& c);
     void ActivationChanged(GameObject& obj);
     bool inFrame() const { return inFrame_; }
+    // Trigger and inverse-kinematics hooks, delivered to every component of the
+    // object (also disabled behaviours, as long as the object is active).
+    enum class TriggerPhase { Enter, Stay, Exit };
+    void SendTrigger(GameObject& obj, Collider& other, TriggerPhase phase);
+    void SendAnimatorIK(GameObject& obj, int layer);
+    // Summary fields for the headless runner's last line; modules add theirs.
+    std::vector<std::function<void(nlohmann::json&)>> summaryProviders;
 
 private:
     struct DelayedDestroy {
@@ -253,6 +263,9 @@ int ActiveSceneIndex();
 // Registers a function run whenever a new World starts, to reset the statics
 // a game module keeps (singleton slots, static counters).
 bool OnWorldStart(std::function<void()> fn);
-#define SR_ON_WORLD_START(fn) [[maybe_unused]] static const bool sr_world_start_##__LINE__ = ::sr::OnWorldStart(fn)
+#define SR_CAT_(a, b) a##b
+#define SR_CAT(a, b) SR_CAT_(a, b)
+#define SR_ON_WORLD_START(fn) \
+    [[maybe_unused]] static const bool SR_CAT(sr_world_start_, __LINE__) = ::sr::OnWorldStart(fn)
 
 }  // namespace sr
