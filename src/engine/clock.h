@@ -15,10 +15,10 @@ public:
     // Advances to the next frame by `realDelta` seconds of real time.
     void BeginFrame(float realDelta);
 
-    double time = 0;           // scaled seconds since start, at this frame
-    double unscaledTime = 0;   // real seconds since start, at this frame
-    double fixedTime = 0;      // scaled time of the last physics step
-    float deltaTime = 0;       // scaled frame time
+    double time = 0;          // scaled seconds since start, at this frame
+    double unscaledTime = 0;  // real seconds since start, at this frame
+    double fixedTime = 0;     // scaled time of the last physics step
+    float deltaTime = 0;      // scaled frame time
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float timeScale = 1;
@@ -30,7 +30,7 @@ public:
 };
 
 namespace Time {
-float deltaTime();          // fixedDeltaTime inside a physics step
+float deltaTime();  // fixedDeltaTime inside a physics step
 float unscaledDeltaTime();
 float fixedDeltaTime();
 float time();

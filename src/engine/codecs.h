@@ -18,11 +18,15 @@ namespace sr {
 
 namespace detail {
 template <class T>
-concept HasDescribe = requires(TypeInfo<T>& t) { T::Describe(t); };
+concept HasDescribe = requires(TypeInfo<T>& t) {
+    T::Describe(t);
+};
 template <class T>
 concept IsRecord = HasDescribe<T> && !std::is_base_of_v<Component, T>;
 template <class E>
-concept NamedEnum = std::is_enum_v<E> && requires { EnumNames<E>::names; };
+concept NamedEnum = std::is_enum_v<E> && requires(E e) {
+    SrEnumNames(e);
+};
 
 std::string TypeNameOf(std::type_index t);
 ObjectId ResolveComponent(GameObject& target, const std::string& componentType,
@@ -74,7 +78,7 @@ struct Codec<std::string> {
 };
 
 template <class E>
-    requires detail::NamedEnum<E>
+requires detail::NamedEnum<E>
 struct Codec<E> {
     static void read(const Json& j, E& v, LoadContext& ctx) {
         const auto& names = EnumNames<E>::names;
@@ -187,36 +191,39 @@ struct Codec<std::vector<T>> {
 template <class T>
 struct Codec<Ref<T>> {
     static bool isA(Component& c) {
-        if constexpr (std::is_base_of_v<Component, T>) return dynamic_cast<T*>(&c) != nullptr;
-        else return false;
+        if constexpr (std::is_same_v<T, Component>)
+            return true;
+        else if constexpr (std::is_base_of_v<Component, T>)
+            return dynamic_cast<T*>(&c) != nullptr;
+        else
+            return false;
     }
     static void read(const Json& j, Ref<T>& v, LoadContext& ctx) {
         v = nullptr;
         if (j.is_null()) return;
-        ctx.DeferRef(j, v.IdSlot(),
-                     [](GameObject& target, const std::string& comp, std::string& expected) {
-                         if constexpr (std::is_same_v<T, GameObject>) {
-                             if (!comp.empty()) {
-                                 expected = "a path to an object, without \":" + comp + "\"";
-                                 return ObjectId{};
-                             }
-                             return target.id();
-                         } else if constexpr (std::is_same_v<T, Object>) {
-                             if (comp.empty()) return target.id();
-                             return detail::ResolveComponent(target, comp, typeid(Component),
-                                                             &Codec<Ref<Component>>::isA, expected);
-                         } else {
-                             return detail::ResolveComponent(target, comp, typeid(T), &isA,
-                                                             expected);
-                         }
-                     });
+        ctx.DeferRef(
+            j, v.IdSlot(), [](GameObject& target, const std::string& comp, std::string& expected) {
+                if constexpr (std::is_same_v<T, GameObject>) {
+                    if (!comp.empty()) {
+                        expected = "a path to an object, without \":" + comp + "\"";
+                        return ObjectId{};
+                    }
+                    return target.id();
+                } else if constexpr (std::is_same_v<T, Object>) {
+                    if (comp.empty()) return target.id();
+                    return detail::ResolveComponent(target, comp, typeid(Component),
+                                                    &Codec<Ref<Component>>::isA, expected);
+                } else {
+                    return detail::ResolveComponent(target, comp, typeid(T), &isA, expected);
+                }
+            });
     }
     static void copy(Ref<T>& d, const Ref<T>& s, CloneContext& ctx) { d.SetId(ctx.Map(s.id())); }
     static Json write(const Ref<T>& v) { return detail::WriteRef(v.id()); }
 };
 
 template <class T>
-    requires detail::IsRecord<T>
+requires detail::IsRecord<T>
 struct Codec<T> {
     static void read(const Json& j, T& v, LoadContext& ctx) {
         if (!j.is_object()) ctx.Expected("an object with named fields", j);

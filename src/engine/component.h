@@ -10,6 +10,7 @@
 // - Routines started by a behaviour belong to it: deactivating or destroying
 //   its object stops them; setting `enabled` to false does not.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,13 +34,17 @@ public:
     const std::string& name() const { return gameObject_->name; }
 
     template <class T>
-    T* GetComponent() const { return gameObject_->GetComponent<T>(); }
+    T* GetComponent() const {
+        return gameObject_->GetComponent<T>();
+    }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         return gameObject_->GetComponentInChildren<T>(includeInactive);
     }
     template <class T>
-    T* GetComponentInParent() const { return gameObject_->GetComponentInParent<T>(); }
+    T* GetComponentInParent() const {
+        return gameObject_->GetComponentInParent<T>();
+    }
 
     // The registered type name ("CashController"), or "" for unregistered ones.
     const char* typeName() const;
@@ -60,6 +65,9 @@ protected:
     virtual void OnTriggerStay(Collider&) {}
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnAnimatorIK(int /*layer*/) {}
+    // Engine-internal: the component was attached to an object (also a template
+    // or an inactive object). No other hook has run yet.
+    virtual void OnAttach() {}
 
     // Whether the component takes part in hooks; plain components (Transform,
     // colliders) may ignore it.
@@ -71,6 +79,8 @@ private:
     bool started_ = false;
     bool enabledInWorld_ = false;  // OnEnable delivered, OnDisable not yet
     bool startQueued_ = false;
+    bool destroyed_ = false;
+    size_t liveIndex_ = SIZE_MAX;
 };
 
 class Behaviour : public Component {

@@ -42,18 +42,19 @@ public:
 
     // A template's root object (loaded once, then cached). Throws ContentError.
     GameObject& Template(const std::string& file);
-    // Creates a scene file's objects in the world as roots (scene handle given).
-    // Throws ContentError; on error nothing of the file stays in the world.
-    std::vector<GameObject*> LoadScene(const std::string& file, int sceneHandle);
+    // Builds a scene file's objects, not yet in the world (the world attaches
+    // them). Throws ContentError; nothing is left behind on error.
+    std::vector<std::unique_ptr<GameObject>> LoadScene(const std::string& file, int sceneHandle);
 
     // Checks a file without keeping anything (the --check option).
     void Check(const std::string& file);
 
 private:
-    struct Building;
-    GameObject& BuildObject(const nlohmann::json& j, GameObject* parent, LoadContext& ctx,
-                            Building& b, std::vector<std::string>& templateStack);
-    void ResolveRefs(LoadContext& ctx, Building& b);
+    std::unique_ptr<GameObject> BuildObject(const nlohmann::json& j, LoadContext& ctx,
+                                            std::vector<std::string>& templateStack);
+    void ResolveRefs(LoadContext& ctx, const std::vector<GameObject*>& tops,
+                     std::vector<std::string>& templateStack);
+    void ApplyOverrides(GameObject& obj, const nlohmann::json& set, LoadContext& ctx);
     GameObject& LoadTemplateFile(const std::string& file, std::vector<std::string>& stack);
 
     World& world_;

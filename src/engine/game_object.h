@@ -88,7 +88,7 @@ private:
     friend class World;
     friend class Transform;
     friend class Component;
-    void ForEachInHierarchy(bool includeInactive, const auto& fn) const;
+    friend class ContentLibrary;
     void RefreshActive(bool notify);
 
     Transform* transform_ = nullptr;
@@ -119,7 +119,6 @@ T* GameObject::GetComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    std::vector<const GameObject*> stack{this};
     // Pre-order, children in order.
     struct Walker {
         static void Walk(const GameObject* g, bool inc, std::vector<T*>& out) {

@@ -18,7 +18,8 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file);
 // Writes `text` to `file` through a temporary file in the same folder, flushed
 // to disk and renamed over the old one, so a crash never leaves a torn file.
 // Returns false (with the reason in `error`) when it could not.
+// `simulateCrashBeforeRename` stops after the temporary file is written (tests).
 bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
-                     std::string* error = nullptr);
+                     std::string* error = nullptr, bool simulateCrashBeforeRename = false);
 
 }  // namespace sr

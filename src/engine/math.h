@@ -23,15 +23,31 @@ struct Color {
 
 namespace math {
 
-inline float Clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline float Clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * Clamp01(t); }
-inline Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * t; }
-inline Vec2 Lerp(const Vec2& a, const Vec2& b, float t) { return a + (b - a) * Clamp01(t); }
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec3 Lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline Vec3 LerpUnclamped(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * t;
+}
+inline Vec2 Lerp(const Vec2& a, const Vec2& b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
 Color Lerp(const Color& a, const Color& b, float t);
 
 // Round half to even, as the game's "round" means.
@@ -49,10 +65,14 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t);
 Quat Nlerp(const Quat& a, const Quat& b, float t);
 // Rotation whose forward axis points along `forward`; identity for a zero vector.
 Quat LookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
-inline Quat Identity() { return Quat(1, 0, 0, 0); }
+inline Quat Identity() {
+    return Quat(1, 0, 0, 0);
+}
 
 float Distance(const Vec3& a, const Vec3& b);
-inline float Magnitude(const Vec3& v) { return glm::length(v); }
+inline float Magnitude(const Vec3& v) {
+    return glm::length(v);
+}
 
 }  // namespace math
 }  // namespace sr

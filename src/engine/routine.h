@@ -74,7 +74,15 @@ private:
     Handle handle_;
 };
 
-enum class WaitKind : uint8_t { None, NextFrame, GameSeconds, RealSeconds, Physics, Condition, Child };
+enum class WaitKind : uint8_t {
+    None,
+    NextFrame,
+    GameSeconds,
+    RealSeconds,
+    Physics,
+    Condition,
+    Child
+};
 
 // Awaitables ----------------------------------------------------------------
 struct WaitBase {
@@ -105,8 +113,7 @@ struct WaitUntil : WaitBase {
     void await_suspend(Routine::Handle h) const;
 };
 struct WaitWhile : WaitUntil {
-    explicit WaitWhile(std::function<bool()> p)
-        : WaitUntil([p = std::move(p)] { return !p(); }) {}
+    explicit WaitWhile(std::function<bool()> p) : WaitUntil([p = std::move(p)] { return !p(); }) {}
 };
 // Waits for a routine started elsewhere to finish or be stopped.
 struct WaitForRoutine : WaitBase {

@@ -16,7 +16,7 @@ class RectTransform;
 
 class Transform final : public Component {
 public:
-    Vec3 localPosition() const { return localPosition_; }
+    Vec3 localPosition() const;
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(const Vec3& p);
@@ -64,6 +64,10 @@ public:
 
     // Local-to-world matrix (for rendering).
     glm::mat4 localToWorldMatrix() const;
+
+    // Engine use: the stored local position, whatever owns the placement.
+    Vec3 rawLocalPosition() const { return localPosition_; }
+    void SetRawLocalPosition(const Vec3& p) { localPosition_ = p; }
 
 private:
     Vec3 localPosition_{0, 0, 0};

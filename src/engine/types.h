@@ -95,8 +95,7 @@ public:
             Codec<M>::read(j, static_cast<T*>(obj)->*member, ctx);
         };
         f.copy = [member](void* dst, const void* src, CloneContext& ctx) {
-            Codec<M>::copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member,
-                           ctx);
+            Codec<M>::copy(static_cast<T*>(dst)->*member, static_cast<const T*>(src)->*member, ctx);
         };
         f.write = [member](const void* obj) {
             return Codec<M>::write(static_cast<const T*>(obj)->*member);
@@ -117,11 +116,16 @@ public:
         using V = std::decay_t<A>;
         MethodDesc m;
         m.name = name;
-        if constexpr (std::is_same_v<V, int>) m.arg = MethodDesc::Arg::Int;
-        else if constexpr (std::is_same_v<V, float>) m.arg = MethodDesc::Arg::Float;
-        else if constexpr (std::is_same_v<V, bool>) m.arg = MethodDesc::Arg::Bool;
-        else if constexpr (std::is_same_v<V, std::string>) m.arg = MethodDesc::Arg::String;
-        else static_assert(sizeof(V) == 0, "methods by name take int, float, bool or string");
+        if constexpr (std::is_same_v<V, int>)
+            m.arg = MethodDesc::Arg::Int;
+        else if constexpr (std::is_same_v<V, float>)
+            m.arg = MethodDesc::Arg::Float;
+        else if constexpr (std::is_same_v<V, bool>)
+            m.arg = MethodDesc::Arg::Bool;
+        else if constexpr (std::is_same_v<V, std::string>)
+            m.arg = MethodDesc::Arg::String;
+        else
+            static_assert(sizeof(V) == 0, "methods by name take int, float, bool or string");
         m.call = [fn](Component& c, const MethodArg& a) {
             V v{};
             if (auto* p = std::get_if<V>(&a)) v = *p;
@@ -177,24 +181,26 @@ private:
     static void AddEnabledField(TypeDesc& d);
 };
 
-#define SR_COMPONENT(T) \
-    [[maybe_unused]] static const bool sr_registered_##T = ::sr::TypeRegistry::RegisterComponent<T>(#T)
+#define SR_COMPONENT(T)                                    \
+    [[maybe_unused]] static const bool sr_registered_##T = \
+        ::sr::TypeRegistry::RegisterComponent<T>(#T)
 
 // Calls a registered method by name; returns false when the type has none.
 bool CallMethod(Component& c, std::string_view method, const MethodArg& arg = {});
 
 // ---- enumerations ---------------------------------------------------------------
 
-template <class E>
-struct EnumNames;  // specialised by SR_ENUM_NAMES: static names[] indexed by value
-
-#define SR_ENUM_NAMES(E, ...)                                                   \
-    template <>                                                                 \
-    struct EnumNames<E> {                                                       \
-        static constexpr std::array<const char*,                                \
-                                    std::initializer_list<const char*>{__VA_ARGS__}.size()> \
-            names{__VA_ARGS__};                                                 \
+// Names an enumeration's values 0, 1, 2, ... for content and logs. Use it in
+// the namespace of the enumeration:  SR_ENUM_NAMES(MathTypes, "AddCash", ...);
+#define SR_ENUM_NAMES(E, ...)                             \
+    [[maybe_unused]] constexpr auto SrEnumNames(E) {      \
+        return std::to_array<const char*>({__VA_ARGS__}); \
     }
+
+template <class E>
+struct EnumNames {
+    static constexpr auto names = SrEnumNames(E{});
+};
 
 template <class E>
 const char* EnumName(E v) {

@@ -23,16 +23,16 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/clock.h"
 #include "engine/component.h"
+#include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -42,6 +42,7 @@
 namespace sr {
 
 class RoutineScheduler;
+class CloneContext;
 class Collider;
 class ContentLibrary;
 
@@ -103,8 +104,8 @@ public:
     // fields; references inside the tree point into the copy. With a parent, the
     // copy's local placement is the original's.
     GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
-    GameObject& Instantiate(const GameObject& original, const Vec3& position,
-                            const Quat& rotation, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
     // Deferred to the end of the frame (or `delay` seconds of game time later).
     void Destroy(Object* target, float delay = 0);
     // At once: hooks run and refs read empty now; memory is freed at frame end.
@@ -173,11 +174,25 @@ public:
     // Screen in pixels (the window or the headless default).
     int screenWidth() const { return screenWidth_; }
     int screenHeight() const { return screenHeight_; }
-    void SetScreenSize(int w, int h) { screenWidth_ = w; screenHeight_ = h; }
+    void SetScreenSize(int w, int h) {
+        screenWidth_ = w;
+        screenHeight_ = h;
+    }
+
+    DeviceInfo& device() { return device_; }
+    std::vector<std::string>& logLines() { return log_; }
 
     // Engine use ----------------------------------------------------------------
-    void Attach(GameObject& obj, GameObject* parent, int siblingIndex = -1);
+    // Takes ownership of a built object tree and puts it under `parent` (or at
+    // the roots); with `deliver`, runs the activation hooks that became due.
+    GameObject& Attach(std::unique_ptr<GameObject> obj, GameObject* parent, bool deliver = true);
+    // Removes an object from its parent or the roots, keeping it in the world.
     std::unique_ptr<GameObject> Detach(GameObject& obj);
+    // Runs the hooks due after the objects' activeInHierarchy may have changed:
+    // all Awake calls of newly active components first, then OnEnable.
+    void DeliverActivation(const std::vector<GameObject*>& tops);
+    // A copy of an object tree that is not yet in the world.
+    std::unique_ptr<GameObject> Clone(const GameObject& original);
     void ComponentAdded(Component& c);
     void ActivationChanged(GameObject& obj);
     bool inFrame() const { return inFrame_; }
@@ -197,14 +212,16 @@ private:
     void RunStart();
     void DoPhysics();
     void CallHook(void (Component::*hook)(), bool (*want)(Component&));
-    void DeliverActivation(GameObject& obj);
     void DestroyNow(Object* target, bool immediate);
     void TearDown(GameObject& obj);
     void EndOfFrame();
     void DoSceneLoad(int index);
     void UnloadScene();
-    GameObject& CloneTree(const GameObject& original, GameObject* parent, CloneContext& ctx,
-                          std::vector<std::pair<const Component*, Component*>>& comps);
+    std::unique_ptr<GameObject> CloneTree(
+        const GameObject& original, CloneContext& ctx,
+        std::vector<std::pair<const Component*, Component*>>& comps);
+    void Deactivated(GameObject& obj);
+    void RemoveFromLive(Component& c);
 
     WorldOptions options_;
     World* previous_ = nullptr;
@@ -232,6 +249,9 @@ private:
     int sceneHandle_ = 1;
     int sceneLoads_ = 0;
     int screenWidth_, screenHeight_;
+    double physicsAccumulator_ = 0;
+    DeviceInfo device_;
+    std::vector<std::string> log_;
     bool inFrame_ = false;
     bool tearingDown_ = false;
     size_t liveRemoved_ = 0;
@@ -246,9 +266,13 @@ GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr)
 GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                         Transform* parent = nullptr);
 void Destroy(Object* target, float delay = 0);
-inline void Destroy(Object& target, float delay = 0) { Destroy(&target, delay); }
+inline void Destroy(Object& target, float delay = 0) {
+    Destroy(&target, delay);
+}
 void DestroyImmediate(Object* target);
-inline void DestroyImmediate(Object& target) { DestroyImmediate(&target); }
+inline void DestroyImmediate(Object& target) {
+    DestroyImmediate(&target);
+}
 void DontDestroyOnLoad(GameObject& obj);
 template <class T>
 T* FindFirstObjectOfType(bool includeInactive = false) {

@@ -62,7 +62,7 @@ public:
     static void Describe(TypeInfo<RectTransform>& t);
 
 protected:
-    void Awake() override;
+    void OnAttach() override;
     void OnDestroy() override;
 
 private:

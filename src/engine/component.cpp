@@ -1,0 +1,80 @@
+// Components and behaviours: hooks are driven by World; routines and delayed
+// calls are kept by the world's routine scheduler.
+
+#include "engine/component.h"
+
+#include <cassert>
+
+#include "engine/routine_scheduler.h"
+#include "engine/transform.h"
+#include "engine/types.h"
+#include "engine/world.h"
+
+namespace sr {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+
+const char* Component::typeName() const {
+    const TypeDesc* d = TypeRegistry::Of(*this);
+    return d ? d->name.c_str() : "";
+}
+
+void Behaviour::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (World* w = gameObject().world()) w->ComponentAdded(*this);
+}
+
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject().activeInHierarchy();
+}
+
+RoutineHandle Behaviour::StartRoutine(Routine routine, std::string name) {
+    if (!routine.valid()) return {};
+    if (!gameObject().activeInHierarchy()) {
+        Debug::LogWarning("StartRoutine on inactive object \"" + gameObject().Path() +
+                          "\" ignored: activate it first");
+        return {};
+    }
+    return World::Current().routines().Start(*this, std::move(routine), std::move(name));
+}
+
+RoutineHandle Behaviour::StartRoutine(std::string_view name) {
+    const TypeDesc* d = TypeRegistry::Of(*this);
+    const RoutineDesc* r = d ? d->FindRoutine(name) : nullptr;
+    assert(r && "no routine registered under this name");
+    if (!r) return {};
+    return StartRoutine(r->make(*this), std::string(name));
+}
+
+void Behaviour::StopRoutine(RoutineHandle h) {
+    World::Current().routines().Stop(h);
+}
+void Behaviour::StopRoutine(std::string_view name) {
+    World::Current().routines().StopNamed(*this, name);
+}
+void Behaviour::StopAllRoutines() {
+    World::Current().routines().StopOwnedBy(*this);
+}
+
+void Behaviour::Invoke(std::string_view method, float seconds) {
+    World::Current().routines().Invoke(*this, method, seconds, -1);
+}
+void Behaviour::InvokeRepeating(std::string_view method, float seconds, float repeat) {
+    World::Current().routines().Invoke(*this, method, seconds, repeat);
+}
+void Behaviour::CancelInvoke(std::string_view method) {
+    World::Current().routines().CancelInvoke(*this, method);
+}
+void Behaviour::CancelInvoke() {
+    World::Current().routines().CancelInvoke(*this, {});
+}
+bool Behaviour::IsInvoking(std::string_view method) const {
+    return World::Current().routines().IsInvoking(*this, method);
+}
+
+}  // namespace sr

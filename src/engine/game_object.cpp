@@ -1,0 +1,88 @@
+// Scene objects.
+//
+// - Ownership: a root is owned by the world, a child by its parent; the
+//   Transform is the first component and lives as long as the object.
+// - SetActive changes only this object's flag; the world delivers the
+//   activation hooks to the subtree whose `activeInHierarchy` changed.
+
+#include "engine/game_object.h"
+
+#include <cassert>
+
+#include "engine/component.h"
+#include "engine/transform.h"
+#include "engine/types.h"
+#include "engine/world.h"
+
+namespace sr {
+
+GameObject::GameObject(std::string n) : name(std::move(n)) {
+    auto t = std::make_unique<Transform>();
+    t->gameObject_ = this;
+    transform_ = t.get();
+    components_.push_back(std::move(t));
+}
+
+GameObject::~GameObject() {
+    // Children first, then components, so nothing sees a half-destroyed parent.
+    children_.clear();
+    components_.clear();
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    if (world_) world_->ActivationChanged(*this);
+}
+
+Component& GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    assert(c && !c->gameObject_ && "a component belongs to one object");
+    c->gameObject_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    ref.OnAttach();
+    if (world_) world_->ComponentAdded(ref);
+    return ref;
+}
+
+void GameObject::SendMessage(std::string_view method) {
+    // Copy: a message may add or remove components.
+    std::vector<Ref<Component>> targets;
+    for (auto& c : components_) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.get()) CallMethod(*c, method);
+}
+
+bool GameObject::keptAcrossLoads() const {
+    const GameObject* r = this;
+    while (r->parent_) r = r->parent_;
+    return r->keptRoot_;
+}
+
+std::string GameObject::Path() const {
+    if (!parent_) return name;
+    return parent_->Path() + "/" + name;
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+    const GameObject* cur = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const GameObject* next = nullptr;
+        for (auto& ch : cur->children_)
+            if (ch->name == part) {
+                next = ch.get();
+                break;
+            }
+        if (!next) return nullptr;
+        cur = next;
+        if (slash == std::string_view::npos) break;
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<GameObject*>(cur);
+}
+
+void GameObject::RefreshActive(bool) {}
+
+}  // namespace sr

@@ -1,0 +1,401 @@
+// The component type registry, calls by name, events and the codecs that
+// need more than a line (see types.h and codecs.h).
+
+#include "engine/types.h"
+
+#include <algorithm>
+#include <map>
+
+#include "engine/device.h"
+#include "engine/world.h"
+
+namespace sr {
+
+namespace {
+struct Registry {
+    std::map<std::string, std::unique_ptr<TypeDesc>, std::less<>> byName;
+    std::unordered_map<std::type_index, TypeDesc*> byType;
+};
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+}  // namespace
+
+const FieldDesc* TypeDesc::FindField(std::string_view n) const {
+    for (auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+const MethodDesc* TypeDesc::FindMethod(std::string_view n) const {
+    for (auto& m : methods)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+const RoutineDesc* TypeDesc::FindRoutine(std::string_view n) const {
+    for (auto& r : routines)
+        if (r.name == n) return &r;
+    return nullptr;
+}
+
+TypeDesc& TypeRegistry::Add(const char* name, std::type_index t) {
+    auto& r = registry();
+    auto d = std::make_unique<TypeDesc>();
+    d->name = name;
+    d->type = t;
+    TypeDesc& ref = *d;
+    r.byType[t] = &ref;
+    r.byName[name] = std::move(d);
+    return ref;
+}
+
+void TypeRegistry::AddEnabledField(TypeDesc& d) {
+    FieldDesc f;
+    f.name = kEnabledField;
+    f.read = [](void* obj, const Json& j, LoadContext& ctx) {
+        bool v = true;
+        Codec<bool>::read(j, v, ctx);
+        static_cast<Behaviour*>(static_cast<Component*>(obj))->SetEnabled(v);
+    };
+    f.copy = [](void* dst, const void* src, CloneContext&) {
+        auto* s = static_cast<const Behaviour*>(static_cast<const Component*>(src));
+        static_cast<Behaviour*>(static_cast<Component*>(dst))->SetEnabled(s->enabled());
+    };
+    f.write = [](const void* obj) -> Json {
+        return static_cast<const Behaviour*>(static_cast<const Component*>(obj))->enabled();
+    };
+    d.fields.push_back(std::move(f));
+}
+
+const TypeDesc* TypeRegistry::Find(std::string_view name) {
+    auto& r = registry();
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : it->second.get();
+}
+
+const TypeDesc* TypeRegistry::Of(std::type_index t) {
+    auto& r = registry();
+    auto it = r.byType.find(t);
+    return it == r.byType.end() ? nullptr : it->second;
+}
+
+const TypeDesc* TypeRegistry::Of(const Component& c) {
+    return Of(typeid(c));
+}
+
+std::vector<const TypeDesc*> TypeRegistry::All() {
+    std::vector<const TypeDesc*> out;
+    for (auto& [n, d] : registry().byName) out.push_back(d.get());
+    return out;
+}
+
+bool CallMethod(Component& c, std::string_view method, const MethodArg& arg) {
+    const TypeDesc* d = TypeRegistry::Of(c);
+    if (!d) return false;
+    if (const MethodDesc* m = d->FindMethod(method)) {
+        m->call(c, arg);
+        return true;
+    }
+    if (const RoutineDesc* r = d->FindRoutine(method)) {
+        if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+            b->StartRoutine(r->make(c), std::string(method));
+            return true;
+        }
+    }
+    return false;
+}
+
+void Event::Invoke() const {
+    // Copies: a call may change this event (a panel rebinding its button).
+    std::vector<EventCall> callsCopy = calls;
+    auto listenersCopy = listeners_;
+    for (auto& call : callsCopy) {
+        Object* target = call.target.get();
+        if (!target) continue;
+        if (auto* g = dynamic_cast<GameObject*>(target)) {
+            if (call.method == "SetActive") {
+                const bool* b = std::get_if<bool>(&call.arg);
+                g->SetActive(b ? *b : true);
+            } else if (call.method == "Destroy") {
+                Destroy(g);
+            } else {
+                g->SendMessage(call.method);
+            }
+        } else if (auto* c = dynamic_cast<Component*>(target)) {
+            if (!CallMethod(*c, call.method, call.arg))
+                Debug::LogWarning("event call: " + std::string(c->typeName()) +
+                                  " has no method \"" + call.method + "\"");
+        }
+    }
+    for (auto& fn : listenersCopy) fn();
+}
+
+// ---- codecs ------------------------------------------------------------------------
+
+namespace detail {
+
+std::string TypeNameOf(std::type_index t) {
+    if (const TypeDesc* d = TypeRegistry::Of(t)) return d->name;
+    if (t == typeid(Transform)) return "Transform";
+    if (t == typeid(Component)) return "component";
+    return t.name();
+}
+
+ObjectId ResolveComponent(GameObject& target, const std::string& componentType,
+                          std::type_index wanted, bool (*isA)(Component&), std::string& expected) {
+    for (auto& c : target.components()) {
+        if (!isA(*c)) continue;
+        if (!componentType.empty()) {
+            const TypeDesc* d = TypeRegistry::Of(*c);
+            std::string n = d ? d->name : (dynamic_cast<Transform*>(c.get()) ? "Transform" : "");
+            if (n != componentType) continue;
+        }
+        return c->id();
+    }
+    expected = "a " + (componentType.empty() ? TypeNameOf(wanted) : componentType) +
+               " component on \"" + target.Path() + "\"";
+    return {};
+}
+
+Json WriteRef(ObjectId id) {
+    Object* o = ObjectTable::Lookup(id);
+    if (!o) return nullptr;
+    if (auto* g = dynamic_cast<GameObject*>(o)) return g->Path();
+    if (auto* c = dynamic_cast<Component*>(o)) {
+        const TypeDesc* d = TypeRegistry::Of(*c);
+        return c->gameObject().Path() + ":" + (d ? d->name : "Transform");
+    }
+    return nullptr;
+}
+
+void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx, const char* what) {
+    if (!j.is_array() || int(j.size()) != n) ctx.Expected(what, j);
+    for (int i = 0; i < n; ++i) {
+        if (!j[size_t(i)].is_number()) ctx.Expected(what, j);
+        out[i] = j[size_t(i)].get<float>();
+    }
+}
+
+}  // namespace detail
+
+void Codec<Color>::read(const Json& j, Color& v, LoadContext& ctx) {
+    if (j.is_string()) {
+        std::string s = j.get<std::string>();
+        auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+        bool ok =
+            (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+            std::all_of(s.begin() + 1, s.end(), [](char c) { return std::isxdigit(uint8_t(c)); });
+        if (!ok) ctx.Expected("a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]", j);
+        v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+        return;
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        ctx.Expected("a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a]", j);
+    float f[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) ctx.Expected("colour channels as numbers 0 ... 1", j);
+        f[i] = j[i].get<float>();
+    }
+    v = {f[0], f[1], f[2], f[3]};
+}
+
+// Curves: [[time, value], ...] (linear tangents are derived) or
+// [{"time": t, "value": v, "in": a, "out": b}, ...], or a preset
+// {"linear": [t0, v0, t1, v1]}, {"easeInOut": [t0, v0, t1, v1]}, {"constant": v}.
+void Codec<AnimationCurve>::read(const Json& j, AnimationCurve& v, LoadContext& ctx) {
+    auto four = [&](const Json& a) {
+        if (!a.is_array() || a.size() != 4) ctx.Expected("[t0, v0, t1, v1]", a);
+        float f[4];
+        detail::ReadFloats(a, f, 4, ctx, "[t0, v0, t1, v1]");
+        return std::array<float, 4>{f[0], f[1], f[2], f[3]};
+    };
+    if (j.is_object() && j.contains("linear")) {
+        auto f = four(j["linear"]);
+        v = AnimationCurve::Linear(f[0], f[1], f[2], f[3]);
+        return;
+    }
+    if (j.is_object() && j.contains("easeInOut")) {
+        auto f = four(j["easeInOut"]);
+        v = AnimationCurve::EaseInOut(f[0], f[1], f[2], f[3]);
+        return;
+    }
+    if (j.is_object() && j.contains("constant")) {
+        if (!j["constant"].is_number()) ctx.Expected("a number", j["constant"]);
+        v = AnimationCurve::Constant(0, 1, j["constant"].get<float>());
+        return;
+    }
+    if (!j.is_array()) ctx.Expected("a curve: a list of keys or {\"linear\": [t0, v0, t1, v1]}", j);
+    std::vector<Keyframe> keys;
+    bool derive = false;
+    for (size_t i = 0; i < j.size(); ++i) {
+        PathScope s(ctx, i);
+        const Json& k = j[i];
+        Keyframe kf;
+        if (k.is_array()) {
+            float f[2];
+            detail::ReadFloats(k, f, 2, ctx, "[time, value]");
+            kf.time = f[0];
+            kf.value = f[1];
+            derive = true;
+        } else if (k.is_object()) {
+            for (auto it = k.begin(); it != k.end(); ++it) {
+                if (!it.value().is_number()) ctx.Expected("a number", it.value());
+                float x = it.value().get<float>();
+                if (it.key() == "time")
+                    kf.time = x;
+                else if (it.key() == "value")
+                    kf.value = x;
+                else if (it.key() == "in")
+                    kf.inTangent = x;
+                else if (it.key() == "out")
+                    kf.outTangent = x;
+                else
+                    ctx.Fail("unknown key \"" + it.key() + "\" (time, value, in, out)");
+            }
+        } else {
+            ctx.Expected("a key [time, value] or {\"time\", \"value\", \"in\", \"out\"}", k);
+        }
+        keys.push_back(kf);
+    }
+    std::sort(keys.begin(), keys.end(), [](auto& a, auto& b) { return a.time < b.time; });
+    if (derive) {
+        for (size_t i = 0; i < keys.size(); ++i) {
+            float in = 0, out = 0;
+            if (i > 0)
+                in = (keys[i].value - keys[i - 1].value) /
+                     std::max(1e-6f, keys[i].time - keys[i - 1].time);
+            if (i + 1 < keys.size())
+                out = (keys[i + 1].value - keys[i].value) /
+                      std::max(1e-6f, keys[i + 1].time - keys[i].time);
+            keys[i].inTangent = i > 0 ? in : out;
+            keys[i].outTangent = i + 1 < keys.size() ? out : in;
+        }
+    }
+    v = AnimationCurve(std::move(keys));
+}
+
+Json Codec<AnimationCurve>::write(const AnimationCurve& v) {
+    Json a = Json::array();
+    for (auto& k : v.keys)
+        a.push_back({{"time", JsonFloat(k.time)},
+                     {"value", JsonFloat(k.value)},
+                     {"in", JsonFloat(k.inTangent)},
+                     {"out", JsonFloat(k.outTangent)}});
+    return a;
+}
+
+// Gradients: {"colors": [[t, colour], ...], "alphas": [[t, a], ...], "mode": "blend"|"fixed"}
+// or a plain list of [t, colour] pairs.
+void Codec<Gradient>::read(const Json& j, Gradient& v, LoadContext& ctx) {
+    v = Gradient{};
+    auto readColors = [&](const Json& list) {
+        if (!list.is_array()) ctx.Expected("a list of [time, colour]", list);
+        for (size_t i = 0; i < list.size(); ++i) {
+            PathScope s(ctx, i);
+            const Json& k = list[i];
+            if (!k.is_array() || k.size() != 2 || !k[0].is_number())
+                ctx.Expected("[time, colour]", k);
+            GradientColorKey key;
+            key.time = k[0].get<float>();
+            PathScope s2(ctx, size_t(1));
+            Codec<Color>::read(k[1], key.color, ctx);
+            v.colorKeys.push_back(key);
+        }
+    };
+    if (j.is_array()) {
+        readColors(j);
+    } else if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            PathScope s(ctx, it.key());
+            if (it.key() == "colors") {
+                readColors(it.value());
+            } else if (it.key() == "alphas") {
+                if (!it.value().is_array()) ctx.Expected("a list of [time, alpha]", it.value());
+                for (auto& k : it.value()) {
+                    if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
+                        ctx.Expected("[time, alpha]", k);
+                    v.alphaKeys.push_back({k[1].get<float>(), k[0].get<float>()});
+                }
+            } else if (it.key() == "mode") {
+                std::string m = it.value().is_string() ? it.value().get<std::string>() : "";
+                if (m == "blend")
+                    v.mode = Gradient::Mode::Blend;
+                else if (m == "fixed")
+                    v.mode = Gradient::Mode::Fixed;
+                else
+                    ctx.Expected("\"blend\" or \"fixed\"", it.value());
+            } else {
+                ctx.Fail("unknown key \"" + it.key() + "\" (colors, alphas, mode)");
+            }
+        }
+    } else {
+        ctx.Expected("a gradient {\"colors\": [[t, colour], ...]}", j);
+    }
+    std::sort(v.colorKeys.begin(), v.colorKeys.end(),
+              [](auto& a, auto& b) { return a.time < b.time; });
+    std::sort(v.alphaKeys.begin(), v.alphaKeys.end(),
+              [](auto& a, auto& b) { return a.time < b.time; });
+}
+
+Json Codec<Gradient>::write(const Gradient& v) {
+    Json c = Json::array(), a = Json::array();
+    for (auto& k : v.colorKeys) c.push_back({JsonFloat(k.time), Codec<Color>::write(k.color)});
+    for (auto& k : v.alphaKeys) a.push_back({JsonFloat(k.time), JsonFloat(k.alpha)});
+    return {{"colors", c},
+            {"alphas", a},
+            {"mode", v.mode == Gradient::Mode::Fixed ? "fixed" : "blend"}};
+}
+
+void Codec<Event>::read(const Json& j, Event& v, LoadContext& ctx) {
+    if (!j.is_array()) ctx.Expected("a list of calls {\"target\": path, \"method\": name}", j);
+    v.calls.clear();
+    v.calls.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+        PathScope s(ctx, i);
+        const Json& c = j[i];
+        if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
+            !c["method"].is_string())
+            ctx.Expected("a call {\"target\": path, \"method\": name, \"arg\": value}", c);
+        for (auto it = c.begin(); it != c.end(); ++it)
+            if (it.key() != "target" && it.key() != "method" && it.key() != "arg")
+                ctx.Fail("unknown key \"" + it.key() + "\" (target, method, arg)");
+        v.calls[i].method = c["method"].get<std::string>();
+        if (c.contains("arg")) {
+            const Json& a = c["arg"];
+            if (a.is_boolean())
+                v.calls[i].arg = a.get<bool>();
+            else if (a.is_number_integer())
+                v.calls[i].arg = a.get<int>();
+            else if (a.is_number())
+                v.calls[i].arg = a.get<float>();
+            else if (a.is_string())
+                v.calls[i].arg = a.get<std::string>();
+            else
+                ctx.Expected("an argument: true/false, a number or a text", a);
+        }
+        PathScope st(ctx, "target");
+        Codec<Ref<Object>>::read(c["target"], v.calls[i].target, ctx);
+    }
+}
+
+void Codec<Event>::copy(Event& d, const Event& s, CloneContext& ctx) {
+    d.calls = s.calls;
+    for (auto& c : d.calls) c.target.SetId(ctx.Map(c.target.id()));
+}
+
+Json Codec<Event>::write(const Event& v) {
+    Json a = Json::array();
+    for (auto& c : v.calls) {
+        Json o = {{"target", detail::WriteRef(c.target.id())}, {"method", c.method}};
+        std::visit(
+            [&](auto&& x) {
+                using X = std::decay_t<decltype(x)>;
+                if constexpr (!std::is_same_v<X, std::monostate>) o["arg"] = x;
+            },
+            c.arg);
+        a.push_back(o);
+    }
+    return a;
+}
+
+}  // namespace sr

@@ -1,0 +1,632 @@
+// The engine instance (see world.h for the frame order).
+//
+// - Hooks are delivered from here only. Walks over the live behaviours cover
+//   the list as it was when the walk began; removals leave a null that the end
+//   of the frame compacts.
+// - Destroyed objects run their hooks and read empty at once, but their
+//   memory is kept until the end of the frame, so a hook that destroys its own
+//   object can still return safely.
+
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cassert>
+#include <chrono>
+#include <cstdlib>
+
+#include "engine/content.h"
+#include "engine/routine_scheduler.h"
+#include "engine/types.h"
+
+namespace sr {
+
+namespace {
+World* g_current = nullptr;
+
+std::vector<std::function<void()>>& WorldStartFns() {
+    static std::vector<std::function<void()>> fns;
+    return fns;
+}
+
+std::filesystem::path FindContentDir() {
+    if (const char* c = std::getenv("STACKRUN_CONTENT"); c && *c) return c;
+    return STACKRUN_SOURCE_CONTENT_DIR;
+}
+
+// Pre-order list of a subtree.
+void Collect(GameObject& g, std::vector<GameObject*>& out) {
+    out.push_back(&g);
+    for (auto& ch : g.children()) Collect(*ch, out);
+}
+}  // namespace
+
+bool OnWorldStart(std::function<void()> fn) {
+    WorldStartFns().push_back(std::move(fn));
+    return true;
+}
+
+World& World::Current() {
+    assert(g_current && "no World exists: create one first");
+    return *g_current;
+}
+World* World::CurrentOrNull() {
+    return g_current;
+}
+
+World::World(WorldOptions o)
+    : options_(std::move(o)),
+      screenWidth_(options_.screenWidth),
+      screenHeight_(options_.screenHeight) {
+    previous_ = g_current;
+    g_current = this;
+    dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir_, ec);
+    contentDir_ = options_.contentDir.empty() ? FindContentDir() : options_.contentDir;
+    if (options_.seeded)
+        random_.Seed(options_.seed);
+    else
+        random_.Seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    device_.developmentBuild = options_.developmentBuild;
+    device_.editor = options_.editor;
+    settings_ = std::make_unique<SettingsStore>(dataDir_ / "settings.json");
+    content_ = std::make_unique<ContentLibrary>(*this, contentDir_);
+    routines_ = std::make_unique<RoutineScheduler>(clock_);
+    for (auto& fn : WorldStartFns()) fn();
+}
+
+World::~World() {
+    g_current = this;
+    tearingDown_ = true;
+    settings_->Flush();
+    for (GameObject* r : Roots()) DestroyNow(r, true);
+    routines_.reset();
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    roots_.clear();
+    services_.clear();
+    content_.reset();
+    g_current = previous_;
+}
+
+// ---- frames ---------------------------------------------------------------------------
+
+void World::Step(float realDelta) {
+    World* prev = g_current;
+    g_current = this;
+    inFrame_ = true;
+    clock_.BeginFrame(realDelta < 0 ? options_.frameTime : realDelta);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->SampleInput();
+    RunStart();
+    DoPhysics();
+    CallHook(&Component::Update, nullptr);
+    routines_->ResumeFrame();
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->Animate(clock_.deltaTime);
+    CallHook(&Component::LateUpdate, nullptr);
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->AfterLateUpdate();
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->Present();
+    EndOfFrame();
+    inFrame_ = false;
+    g_current = prev;
+}
+
+void World::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) Step();
+}
+
+void World::RunSeconds(float seconds) {
+    double end = clock_.time + seconds - 1e-6;
+    int guard = 0;
+    while (clock_.time < end && guard++ < 10000000) Step();
+}
+
+bool World::RunUntil(const std::function<bool()>& done, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done()) return true;
+        Step();
+    }
+    return done();
+}
+
+void World::RunStart() {
+    std::vector<Component*> queue;
+    queue.swap(startQueue_);
+    for (Component* c : queue) {
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->destroyed_ || c->started_) continue;
+        if (!c->enabledInWorld_) continue;  // queued again when enabled
+        c->started_ = true;
+        c->Start();
+    }
+}
+
+void World::DoPhysics() {
+    const float fixed = clock_.fixedDeltaTime;
+    if (fixed <= 0) return;
+    physicsAccumulator_ += clock_.deltaTime;
+    int steps = 0;
+    constexpr int kMaxSteps = 8;
+    while (physicsAccumulator_ + 1e-7 >= fixed && steps < kMaxSteps) {
+        physicsAccumulator_ -= fixed;
+        ++steps;
+        clock_.inPhysicsStep = true;
+        clock_.fixedTime += fixed;
+        ++clock_.physicsStepCount;
+        CallHook(&Component::FixedUpdate, nullptr);
+        for (size_t i = 0; i < services_.size(); ++i) services_[i]->PhysicsStep(fixed);
+        routines_->ResumePhysics();
+        clock_.inPhysicsStep = false;
+    }
+    if (steps == kMaxSteps) physicsAccumulator_ = 0;  // too far behind: drop the rest
+}
+
+void World::CallHook(void (Component::*hook)(), bool (*)(Component&)) {
+    const size_t n = live_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = live_[i];
+        if (!c || !c->started_ || c->destroyed_) continue;
+        (c->*hook)();
+    }
+}
+
+void World::SendTrigger(GameObject& obj, Collider& other, TriggerPhase phase) {
+    if (!obj.alive() || !obj.activeInHierarchy()) return;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : obj.components()) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c) continue;
+        switch (phase) {
+            case TriggerPhase::Enter:
+                c->OnTriggerEnter(other);
+                break;
+            case TriggerPhase::Stay:
+                c->OnTriggerStay(other);
+                break;
+            case TriggerPhase::Exit:
+                c->OnTriggerExit(other);
+                break;
+        }
+    }
+}
+
+void World::SendAnimatorIK(GameObject& obj, int layer) {
+    if (!obj.alive() || !obj.activeInHierarchy()) return;
+    std::vector<Ref<Component>> comps;
+    for (auto& c : obj.components()) comps.emplace_back(c.get());
+    for (auto& r : comps)
+        if (Component* c = r.get(); c && c->IsEnabled() && c->enabledInWorld_)
+            c->OnAnimatorIK(layer);
+}
+
+void World::EndOfFrame() {
+    // Delayed destruction that fell due.
+    for (size_t i = 0; i < delayedDestroy_.size();) {
+        if (clock_.time + 1e-5 >= delayedDestroy_[i].at) {
+            destroyQueue_.push_back(delayedDestroy_[i].target);
+            delayedDestroy_.erase(delayedDestroy_.begin() + long(i));
+        } else {
+            ++i;
+        }
+    }
+    // OnDestroy hooks may destroy more: drain until empty.
+    while (!destroyQueue_.empty()) {
+        std::vector<Ref<Object>> q;
+        q.swap(destroyQueue_);
+        for (auto& r : q)
+            if (Object* o = r.get()) DestroyNow(o, false);
+    }
+    if (pendingScene_ >= 0) {
+        int index = pendingScene_;
+        pendingScene_ = -1;
+        DoSceneLoad(index);
+    }
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
+    routines_->Collect();
+    if (liveRemoved_ > 0) {
+        size_t k = 0;
+        for (Component* c : live_)
+            if (c) {
+                c->liveIndex_ = k;
+                live_[k++] = c;
+            }
+        live_.resize(k);
+        liveRemoved_ = 0;
+    }
+    graveyard_.clear();
+    componentGraveyard_.clear();
+    if (settings_->dirty()) settings_->Flush();
+}
+
+// ---- objects ----------------------------------------------------------------------------
+
+GameObject& World::CreateObject(std::string name, Transform* parent) {
+    return Attach(std::make_unique<GameObject>(std::move(name)),
+                  parent ? &parent->gameObject() : nullptr);
+}
+
+GameObject& World::Attach(std::unique_ptr<GameObject> owned, GameObject* parent, bool deliver) {
+    GameObject& obj = *owned;
+    assert(!obj.parent_ && "detach the object first");
+    obj.parent_ = parent;
+    if (parent) {
+        parent->children_.push_back(std::move(owned));
+    } else {
+        if (!obj.keptRoot_) obj.sceneHandle_ = sceneHandle_;
+        roots_.push_back(std::move(owned));
+    }
+    if (!obj.world_) {
+        std::vector<GameObject*> all;
+        Collect(obj, all);
+        for (GameObject* g : all) {
+            g->world_ = this;
+            g->isTemplate_ = false;
+        }
+    }
+    if (deliver) DeliverActivation({&obj});
+    return obj;
+}
+
+std::unique_ptr<GameObject> World::Detach(GameObject& obj) {
+    auto& list = obj.parent_ ? obj.parent_->children_ : roots_;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->get() == &obj) {
+            std::unique_ptr<GameObject> owned = std::move(*it);
+            list.erase(it);
+            obj.parent_ = nullptr;
+            return owned;
+        }
+    assert(false && "object not found under its parent");
+    return nullptr;
+}
+
+void World::RemoveFromLive(Component& c) {
+    if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
+        live_[c.liveIndex_] = nullptr;
+        ++liveRemoved_;
+    }
+    c.liveIndex_ = SIZE_MAX;
+}
+
+void World::DeliverActivation(const std::vector<GameObject*>& tops) {
+    // Recompute activeInHierarchy for each subtree and sort the changes.
+    std::vector<GameObject*> turnedOn, turnedOff;
+    for (GameObject* top : tops) {
+        std::vector<GameObject*> all;
+        Collect(*top, all);
+        for (GameObject* g : all) {
+            bool parentActive = g->parent_ ? g->parent_->activeInHierarchy_ : true;
+            bool now = parentActive && g->activeSelf_ && g->world_ == this && g->alive();
+            if (now == g->activeInHierarchy_) continue;
+            g->activeInHierarchy_ = now;
+            (now ? turnedOn : turnedOff).push_back(g);
+        }
+    }
+    for (GameObject* g : turnedOff) Deactivated(*g);
+    // Awake for every newly active component first, then OnEnable.
+    std::vector<Ref<Component>> comps;
+    for (GameObject* g : turnedOn)
+        for (auto& c : g->components_)
+            if (!dynamic_cast<Transform*>(c.get())) comps.emplace_back(c.get());
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (!c || c->awoken_ || !c->gameObject().activeInHierarchy_) continue;
+        c->awoken_ = true;
+        c->Awake();
+    }
+    for (auto& r : comps) {
+        Component* c = r.get();
+        if (c) ComponentAdded(*c);
+    }
+}
+
+void World::Deactivated(GameObject& g) {
+    for (auto& cptr : g.components_) {
+        Component* c = cptr.get();
+        if (c->enabledInWorld_) {
+            c->enabledInWorld_ = false;
+            RemoveFromLive(*c);
+            c->OnDisable();
+        }
+        if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopOwnedBy(*b);
+    }
+}
+
+void World::ComponentAdded(Component& c) {
+    if (c.destroyed_ || dynamic_cast<Transform*>(&c)) return;
+    GameObject& g = c.gameObject();
+    if (!g.activeInHierarchy_) return;
+    if (!c.awoken_) {
+        c.awoken_ = true;
+        c.Awake();
+        if (c.destroyed_ || !g.activeInHierarchy_) return;
+    }
+    bool want = c.IsEnabled();
+    if (want && !c.enabledInWorld_) {
+        c.enabledInWorld_ = true;
+        c.liveIndex_ = live_.size();
+        live_.push_back(&c);
+        if (!c.started_ && !c.startQueued_) {
+            c.startQueued_ = true;
+            startQueue_.push_back(&c);
+        }
+        c.OnEnable();
+    } else if (!want && c.enabledInWorld_) {
+        c.enabledInWorld_ = false;
+        RemoveFromLive(c);
+        c.OnDisable();
+    }
+}
+
+void World::ActivationChanged(GameObject& obj) {
+    DeliverActivation({&obj});
+}
+
+void World::Destroy(Object* target, float delay) {
+    if (!target || !target->alive()) return;
+    if (delay > 0)
+        delayedDestroy_.push_back({Ref<Object>(target), clock_.time + delay});
+    else
+        destroyQueue_.push_back(Ref<Object>(target));
+}
+
+void World::DestroyImmediate(Object* target) {
+    if (target && target->alive()) DestroyNow(target, true);
+}
+
+void World::DestroyNow(Object* target, bool) {
+    if (auto* g = dynamic_cast<GameObject*>(target)) {
+        if (!g->alive()) return;
+        TearDown(*g);
+        return;
+    }
+    auto* c = dynamic_cast<Component*>(target);
+    if (!c || !c->alive() || c->destroyed_) return;
+    if (dynamic_cast<Transform*>(c)) {
+        Debug::LogWarning("a Transform cannot be destroyed; destroy its object instead");
+        return;
+    }
+    c->destroyed_ = true;
+    if (c->enabledInWorld_) {
+        c->enabledInWorld_ = false;
+        RemoveFromLive(*c);
+        c->OnDisable();
+    }
+    if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopOwnedBy(*b);
+    if (c->awoken_) c->OnDestroy();
+    ObjectTable::Retire(c);
+    for (auto& q : startQueue_)
+        if (q == c) q = nullptr;
+    GameObject& g = c->gameObject();
+    for (auto it = g.components_.begin(); it != g.components_.end(); ++it)
+        if (it->get() == c) {
+            componentGraveyard_.push_back(std::move(*it));
+            g.components_.erase(it);
+            break;
+        }
+}
+
+void World::TearDown(GameObject& root) {
+    std::vector<GameObject*> all;
+    Collect(root, all);
+    // Deactivation hooks, as for SetActive(false).
+    for (GameObject* g : all)
+        if (g->activeInHierarchy_) {
+            g->activeInHierarchy_ = false;
+            Deactivated(*g);
+        }
+    for (GameObject* g : all) g->destroyQueued_ = true;
+    for (GameObject* g : all)
+        for (auto& c : g->components_) {
+            if (c->destroyed_) continue;
+            c->destroyed_ = true;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) routines_->StopOwnedBy(*b);
+            if (c->awoken_) c->OnDestroy();
+        }
+    for (GameObject* g : all) {
+        for (auto& c : g->components_) {
+            ObjectTable::Retire(c.get());
+            for (auto& q : startQueue_)
+                if (q == c.get()) q = nullptr;
+        }
+        ObjectTable::Retire(g);
+    }
+    // The hooks above may have re-parented or destroyed parts; detach what is left.
+    if (root.world_ == this &&
+        (root.parent_ ||
+         std::any_of(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &root; }))) {
+        auto owned = Detach(root);
+        for (GameObject* g : all) g->world_ = nullptr;
+        graveyard_.push_back(std::move(owned));
+    } else {
+        for (GameObject* g : all) g->world_ = nullptr;
+    }
+    if (!inFrame_ && !tearingDown_) {
+        routines_->Collect();
+        graveyard_.clear();
+        componentGraveyard_.clear();
+    }
+}
+
+void World::DontDestroyOnLoad(GameObject& obj) {
+    GameObject* r = &obj;
+    while (r->parent_) r = r->parent_;
+    r->keptRoot_ = true;
+}
+
+std::vector<GameObject*> World::Roots() const {
+    std::vector<GameObject*> out;
+    out.reserve(roots_.size());
+    for (auto& r : roots_)
+        if (!r->keptRoot_ && r->alive()) out.push_back(r.get());
+    for (auto& r : roots_)
+        if (r->keptRoot_ && r->alive()) out.push_back(r.get());
+    return out;
+}
+
+GameObject* World::FindPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (GameObject* r : Roots()) {
+        if (r->name != first) continue;
+        if (slash == std::string_view::npos) return r;
+        if (GameObject* g = r->Find(path.substr(slash + 1))) return g;
+    }
+    return nullptr;
+}
+
+GameObject* World::FindByName(std::string_view name) const {
+    std::vector<GameObject*> stack;
+    auto roots = Roots();
+    for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        if (!g->activeInHierarchy_) continue;
+        if (g->name == name) return g;
+        for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    return nullptr;
+}
+
+// ---- cloning ------------------------------------------------------------------------------
+
+std::unique_ptr<GameObject> World::CloneTree(
+    const GameObject& original, CloneContext& ctx,
+    std::vector<std::pair<const Component*, Component*>>& comps) {
+    auto copy = std::make_unique<GameObject>(original.name);
+    copy->tag = original.tag;
+    copy->layer = original.layer;
+    copy->activeSelf_ = original.activeSelf_;
+    const Transform& ot = original.transform();
+    Transform& ct = copy->transform();
+    ct.SetRawLocalPosition(ot.rawLocalPosition());
+    ct.SetLocalRotation(ot.localRotation());
+    ct.SetLocalScale(ot.localScale());
+    ctx.Add(original.id(), copy->id());
+    ctx.Add(ot.id(), ct.id());
+    for (auto& c : original.components_) {
+        if (dynamic_cast<const Transform*>(c.get())) continue;
+        const TypeDesc* d = TypeRegistry::Of(*c);
+        assert(d && "only registered component types can be copied");
+        if (!d) continue;
+        std::unique_ptr<Component> nc = d->create();
+        Component& added = copy->AttachComponent(std::move(nc));
+        ctx.Add(c->id(), added.id());
+        comps.emplace_back(c.get(), &added);
+    }
+    for (auto& ch : original.children_) {
+        auto child = CloneTree(*ch, ctx, comps);
+        child->parent_ = copy.get();
+        copy->children_.push_back(std::move(child));
+    }
+    return copy;
+}
+
+std::unique_ptr<GameObject> World::Clone(const GameObject& original) {
+    CloneContext ctx;
+    std::vector<std::pair<const Component*, Component*>> comps;
+    auto copy = CloneTree(original, ctx, comps);
+    for (auto& [from, to] : comps) {
+        const TypeDesc* d = TypeRegistry::Of(*from);
+        for (auto& f : d->fields) f.copy(to, from, ctx);
+    }
+    return copy;
+}
+
+GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
+    auto copy = Clone(original);
+    if (!parent) {
+        copy->transform().SetRawLocalPosition(original.transform().position());
+        copy->transform().SetLocalRotation(original.transform().rotation());
+    }
+    return Attach(std::move(copy), parent ? &parent->gameObject() : nullptr);
+}
+
+GameObject& World::Instantiate(const GameObject& original, const Vec3& position,
+                               const Quat& rotation, Transform* parent) {
+    auto copy = Clone(original);
+    Transform& t = copy->transform();
+    if (parent) {
+        t.SetRawLocalPosition(parent->InverseTransformPoint(position));
+        t.SetLocalRotation(glm::inverse(parent->rotation()) * rotation);
+    } else {
+        t.SetRawLocalPosition(position);
+        t.SetLocalRotation(rotation);
+    }
+    return Attach(std::move(copy), parent ? &parent->gameObject() : nullptr);
+}
+
+// ---- scenes ---------------------------------------------------------------------------------
+
+void World::SetBuildList(std::vector<std::string> scenes) {
+    buildList_ = std::move(scenes);
+}
+
+void World::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || size_t(buildIndex) >= buildList_.size()) {
+        Debug::LogError("no scene with build index " + std::to_string(buildIndex));
+        return;
+    }
+    pendingScene_ = buildIndex;
+}
+
+void World::DoSceneLoad(int index) {
+    LoadSceneFile(buildList_[size_t(index)], index);
+}
+
+void World::UnloadScene() {
+    for (size_t i = 0; i < services_.size(); ++i) services_[i]->SceneUnloading();
+    for (GameObject* r : Roots())
+        if (!r->keptRoot_) DestroyNow(r, true);
+}
+
+void World::LoadSceneFile(const std::filesystem::path& file, int buildIndex) {
+    World* prev = g_current;
+    g_current = this;
+    settings_->Flush();
+    // Build first: a content error leaves the current scene as it was.
+    int handle = sceneHandle_ + 1;
+    auto built = content_->LoadScene(file.string(), handle);
+    UnloadScene();
+    sceneHandle_ = handle;
+    activeSceneIndex_ = buildIndex;
+    activeSceneFile_ = file.string();
+    ++sceneLoads_;
+    std::vector<GameObject*> tops;
+    for (auto& g : built) tops.push_back(&Attach(std::move(g), nullptr, false));
+    DeliverActivation(tops);
+    g_current = prev;
+}
+
+// ---- facades ----------------------------------------------------------------------------------
+
+GameObject& Instantiate(const GameObject& original, Transform* parent) {
+    return World::Current().Instantiate(original, parent);
+}
+GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                        Transform* parent) {
+    return World::Current().Instantiate(original, position, rotation, parent);
+}
+void Destroy(Object* target, float delay) {
+    World::Current().Destroy(target, delay);
+}
+void DestroyImmediate(Object* target) {
+    World::Current().DestroyImmediate(target);
+}
+void DontDestroyOnLoad(GameObject& obj) {
+    World::Current().DontDestroyOnLoad(obj);
+}
+
+namespace SceneManager {
+void LoadScene(int buildIndex) {
+    World::Current().LoadScene(buildIndex);
+}
+int ActiveSceneIndex() {
+    return World::Current().activeSceneIndex();
+}
+}  // namespace SceneManager
+
+}  // namespace sr

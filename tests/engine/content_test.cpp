@@ -1,0 +1,163 @@
+// Content files: templates, instances with overrides, and every kind of mistake.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/engine.h"
+#include "support/world_fixture.h"
+
+namespace sr {
+namespace {
+
+enum class Mood { Happy, Sad };
+SR_ENUM_NAMES(Mood, "Happy", "Sad");
+
+struct Side {
+    int XValue = 0;
+    Mood mood = Mood::Happy;
+    Ref<GameObject> Obj;
+    static void Describe(TypeInfo<Side>& t) {
+        t.field("XValue", &Side::XValue).field("mood", &Side::mood).field("Obj", &Side::Obj);
+    }
+};
+
+class Holder : public Behaviour {
+public:
+    float speed = 1;
+    Side left;
+    std::vector<Side> sides;
+    Ref<GameObject> prefab;
+    AnimationCurve curve;
+    Color color;
+    Event onDone;
+    static void Describe(TypeInfo<Holder>& t) {
+        t.field("speed", &Holder::speed)
+            .field("left", &Holder::left)
+            .field("sides", &Holder::sides)
+            .field("prefab", &Holder::prefab)
+            .field("curve", &Holder::curve)
+            .field("color", &Holder::color)
+            .field("onDone", &Holder::onDone);
+    }
+};
+SR_COMPONENT(Holder);
+
+class ContentTest : public test::WorldTest {
+protected:
+    ContentTest() {
+        options.contentDir = dataDir() / "content";
+        std::filesystem::create_directories(dataDir() / "content");
+        Restart();
+    }
+    void Write(const std::string& file, const std::string& text) {
+        std::ofstream(dataDir() / "content" / file) << text;
+    }
+    std::string LoadError(const std::string& file) {
+        try {
+            world().LoadSceneFile(file);
+        } catch (const ContentError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(ContentTest, FieldsRecordsEnumsCurvesAndEvents) {
+    Write("piece.json", R"({"object": {"name": "Piece", "children": [{"name": "Label"}]}})");
+    Write("s.json", R"({"objects": [
+      {"name": "H", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "Holder", "speed": 2.5,
+          "left": {"XValue": 3, "mood": "Sad", "Obj": "H/Child"},
+          "sides": [{"XValue": 1}, {"XValue": 2, "mood": 1}],
+          "prefab": {"template": "piece.json"},
+          "curve": [[0, 0], [1, 2]],
+          "color": "#ff8000",
+          "onDone": [{"target": "H/Child", "method": "SetActive", "arg": false}]}],
+       "children": [{"name": "Child"}]}
+    ]})");
+    world().LoadSceneFile("s.json");
+    auto* h = Find("H").GetComponent<Holder>();
+    ASSERT_NE(h, nullptr);
+    EXPECT_FLOAT_EQ(h->speed, 2.5f);
+    EXPECT_EQ(h->left.XValue, 3);
+    EXPECT_EQ(h->left.mood, Mood::Sad);
+    EXPECT_EQ(h->left.Obj.get(), &Find("H/Child"));
+    ASSERT_EQ(h->sides.size(), 2u);
+    EXPECT_EQ(h->sides[1].mood, Mood::Sad);
+    ASSERT_TRUE(h->prefab);
+    EXPECT_TRUE(h->prefab->isTemplate());
+    EXPECT_FALSE(h->prefab->activeInHierarchy());
+    EXPECT_FLOAT_EQ(h->curve.Evaluate(0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(h->color.g, 128 / 255.0f);
+    EXPECT_NEAR(Find("H").transform().eulerAngles().y, 90, 1e-3);
+    h->onDone.Invoke();
+    EXPECT_FALSE(Find("H/Child").activeSelf());
+    // Spawning the template gives a live copy.
+    GameObject& copy = Instantiate(*h->prefab);
+    EXPECT_TRUE(copy.activeInHierarchy());
+    EXPECT_NE(copy.Find("Label"), nullptr);
+}
+
+TEST_F(ContentTest, TemplateInstancesTakeOverrides) {
+    Write("wall.json",
+          R"({"object": {"name": "Wall", "components": [{"type": "Holder", "speed": 1}],
+                           "children": [{"name": "Panel", "components": [{"type": "Holder"}]}]}})");
+    Write("s.json", R"({"objects": [
+      {"template": "wall.json", "name": "W1", "position": [0, 0, 5],
+       "set": {":Holder.speed": 4, "Panel:Holder.left": {"XValue": 9}}},
+      {"template": "wall.json", "name": "W2"}
+    ]})");
+    world().LoadSceneFile("s.json");
+    EXPECT_FLOAT_EQ(Find("W1").GetComponent<Holder>()->speed, 4);
+    EXPECT_EQ(Find("W1/Panel").GetComponent<Holder>()->left.XValue, 9);
+    EXPECT_FLOAT_EQ(Find("W2").GetComponent<Holder>()->speed, 1);
+    EXPECT_FLOAT_EQ(Find("W1").transform().position().z, 5);
+}
+
+struct BadCase {
+    const char* scene;
+    const char* expected;  // part of the message, file and path included
+};
+
+class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(ContentErrorTest, Message) {
+    Write("loop_a.json", R"({"object": {"name": "A", "children": [{"template": "loop_b.json"}]}})");
+    Write("loop_b.json", R"({"object": {"name": "B", "children": [{"template": "loop_a.json"}]}})");
+    Write("bad.json", GetParam().scene);
+    std::string msg = LoadError("bad.json");
+    EXPECT_NE(msg.find(GetParam().expected), std::string::npos) << msg;
+    EXPECT_TRUE(world().Roots().empty()) << "a failed load leaves nothing behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, ContentErrorTest,
+    ::testing::Values(
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})",
+                "bad.json: /objects/0/components/0/type: unknown component type \"Nope\""},
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Holder", "sped": 1}]}]})",
+                "bad.json: /objects/0/components/0/sped: unknown field \"sped\" of Holder"},
+        BadCase{
+            R"({"objects": [{"name": "X", "components": [{"type": "Holder", "speed": "fast"}]}]})",
+            "/objects/0/components/0/speed: expected a number, got the text \"fast\""},
+        BadCase{
+            R"({"objects": [{"name": "X", "components": [{"type": "Holder", "left": {"mood": "Meh"}}]}]})",
+            "/objects/0/components/0/left/mood: expected one of Happy, Sad"},
+        BadCase{
+            R"({"objects": [{"name": "X", "components": [{"type": "Holder", "prefab": "Y/Z"}]}]})",
+            "/objects/0/components/0/prefab: reference to nothing: no object \"Y/Z\""},
+        BadCase{
+            R"({"objects": [{"name": "X", "components": [{"type": "Holder", "sides": [{"Obj": 3}]}]}]})",
+            "/objects/0/components/0/sides/0/Obj: expected a reference"},
+        BadCase{R"({"objects": [{"template": "loop_a.json"}]})", "template cycle"},
+        BadCase{R"({"objects": [{"name": "X", "colour": 1}]})", "/objects/0/colour: unknown key"},
+        BadCase{R"({"objects": [{"name": "X",, }]})", "bad.json: JSON syntax error at line 1"},
+        BadCase{R"({"objects": [{"name": "X", "layer": 40}]})",
+                "/objects/0/layer: expected a layer"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+}  // namespace
+}  // namespace sr

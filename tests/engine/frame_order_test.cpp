@@ -1,0 +1,150 @@
+// The frame order and the lifecycle hooks, seen by a recording component.
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "support/world_fixture.h"
+
+namespace sr {
+namespace {
+
+std::vector<std::string> g_log;
+
+class Recorder : public Behaviour {
+public:
+    std::string label = "R";
+    static void Describe(TypeInfo<Recorder>& t) {
+        t.field("label", &Recorder::label).method("Ping", &Recorder::Ping);
+    }
+    void Ping() { g_log.push_back(label + ":Ping"); }
+
+protected:
+    void Awake() override { g_log.push_back(label + ":Awake"); }
+    void OnEnable() override { g_log.push_back(label + ":OnEnable"); }
+    void Start() override { g_log.push_back(label + ":Start"); }
+    void FixedUpdate() override { g_log.push_back(label + ":FixedUpdate"); }
+    void Update() override { g_log.push_back(label + ":Update"); }
+    void LateUpdate() override { g_log.push_back(label + ":LateUpdate"); }
+    void OnDisable() override { g_log.push_back(label + ":OnDisable"); }
+    void OnDestroy() override { g_log.push_back(label + ":OnDestroy"); }
+};
+SR_COMPONENT(Recorder);
+
+class FrameOrderTest : public test::WorldTest {
+protected:
+    FrameOrderTest() { g_log.clear(); }
+    Recorder& Make(const std::string& label, bool active = true) {
+        GameObject& g = world().CreateObject(label);
+        g.SetActive(active);
+        auto& r = g.AddComponent<Recorder>();
+        r.label = label;
+        return r;
+    }
+};
+
+TEST_F(FrameOrderTest, CreationRunsAwakeAndOnEnableAtOnceAndStartNextFrame) {
+    Recorder& r = Make("A");
+    // AddComponent on an active object: Awake and OnEnable now (label set after
+    // Awake, so the first two entries carry the default label).
+    EXPECT_EQ(g_log, (std::vector<std::string>{"R:Awake", "R:OnEnable"}));
+    g_log.clear();
+    (void)r;
+    world().Step();  // 1/60 s: no physics step owed yet
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A:Start", "A:Update", "A:LateUpdate"}));
+    g_log.clear();
+    world().Step();  // 2/60 s: one physics step of 0.02 s is owed
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A:FixedUpdate", "A:Update", "A:LateUpdate"}));
+}
+
+TEST_F(FrameOrderTest, PhysicsStepsFollowScaledTime) {
+    Make("A");
+    world().Step();
+    g_log.clear();
+    int fixed = 0;
+    for (int i = 0; i < 60; ++i) {
+        world().Step();
+        for (auto& e : g_log) fixed += e == "A:FixedUpdate";
+        g_log.clear();
+    }
+    EXPECT_NEAR(fixed, 50, 1);  // 50 steps a second at 0.02 s
+    Time::SetTimeScale(0);
+    world().RunFrames(30);
+    for (auto& e : g_log) EXPECT_NE(e, "A:FixedUpdate");
+}
+
+TEST_F(FrameOrderTest, InactiveObjectGetsAwakeOnFirstActivationAndDisableStopsHooks) {
+    Recorder& r = Make("B", false);
+    r.label = "B";
+    EXPECT_TRUE(g_log.empty());
+    r.gameObject().SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B:Awake", "B:OnEnable"}));
+    world().Step();
+    g_log.clear();
+    r.SetEnabled(false);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B:OnDisable"}));
+    world().Step();
+    EXPECT_EQ(g_log.size(), 1u);
+    r.SetEnabled(true);
+    g_log.clear();
+    r.gameObject().SetActive(false);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"B:OnDisable"}));
+}
+
+TEST_F(FrameOrderTest, ActivationFollowsTheHierarchy) {
+    GameObject& parent = world().CreateObject("P");
+    GameObject& child = world().CreateObject("C", &parent.transform());
+    auto& r = child.AddComponent<Recorder>();
+    r.label = "C";
+    g_log.clear();
+    parent.SetActive(false);
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"C:OnDisable"}));
+    child.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_FALSE(child.activeInHierarchy());
+    child.SetActive(true);
+    EXPECT_TRUE(child.activeInHierarchy());
+}
+
+TEST_F(FrameOrderTest, DestroyIsDeferredToTheEndOfTheFrame) {
+    Recorder& r = Make("D");
+    r.label = "D";
+    world().Step();
+    Ref<Recorder> ref(&r);
+    Ref<GameObject> obj(&r.gameObject());
+    g_log.clear();
+    Destroy(&r.gameObject());
+    EXPECT_TRUE(ref);  // still there until the frame ends
+    world().Step();
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(obj);
+    ASSERT_GE(g_log.size(), 2u);
+    EXPECT_EQ(g_log[g_log.size() - 2], "D:OnDisable");
+    EXPECT_EQ(g_log.back(), "D:OnDestroy");
+}
+
+TEST_F(FrameOrderTest, DestroyImmediateAndDelayedDestroy) {
+    Recorder& a = Make("E");
+    Recorder& b = Make("F");
+    Ref<GameObject> ra(&a.gameObject()), rb(&b.gameObject());
+    DestroyImmediate(&a.gameObject());
+    EXPECT_FALSE(ra);
+    Destroy(&b.gameObject(), 1.0f);
+    world().RunFrames(59);
+    EXPECT_TRUE(rb);
+    world().RunFrames(1);
+    EXPECT_FALSE(rb);
+}
+
+TEST_F(FrameOrderTest, SendMessageCallsRegisteredMethods) {
+    Recorder& r = Make("G");
+    r.label = "G";
+    g_log.clear();
+    r.gameObject().SendMessage("Ping");
+    r.gameObject().SendMessage("NoSuchMethod");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"G:Ping"}));
+}
+
+}  // namespace
+}  // namespace sr

@@ -1,0 +1,211 @@
+// Timed routines and delayed calls: when they resume, and when they stop.
+
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "support/world_fixture.h"
+
+namespace sr {
+namespace {
+
+class Runner : public Behaviour {
+public:
+    std::vector<std::string> log;
+    int frameResumed = -1;
+    static void Describe(TypeInfo<Runner>& t) {
+        t.method("Tick", &Runner::Tick).routine("Named", &Runner::Named);
+    }
+    void Tick() { log.push_back("tick@" + std::to_string(Time::frameCount())); }
+
+    Routine WaitOneSecond() {
+        log.push_back("start");
+        co_await WaitForSeconds(1.0f);
+        frameResumed = Time::frameCount();
+    }
+    Routine RealWait() {
+        co_await WaitForSecondsRealtime(0.5f);
+        frameResumed = Time::frameCount();
+    }
+    Routine Forever() {
+        for (;;) {
+            log.push_back("loop");
+            co_await NextFrame();
+        }
+    }
+    Routine Named() {
+        for (;;) {
+            log.push_back("named");
+            co_await NextFrame();
+        }
+    }
+    Routine Child() {
+        log.push_back("child-start");
+        co_await WaitForSeconds(0.5f);
+        log.push_back("child-end");
+    }
+    Routine Parent() {
+        log.push_back("parent-start");
+        co_await Child();
+        log.push_back("parent-end@" + std::to_string(Time::frameCount()));
+    }
+    Routine Instant() {
+        log.push_back("instant");
+        co_return;
+    }
+    Routine ParentOfInstant() {
+        co_await Instant();
+        log.push_back("after-instant@" + std::to_string(Time::frameCount()));
+    }
+    bool flag = false;
+    Routine Until() {
+        co_await WaitUntil([this] { return flag; });
+        log.push_back("until@" + std::to_string(Time::frameCount()));
+    }
+
+    bool startInUpdate = false;
+
+protected:
+    void Update() override {
+        if (startInUpdate) {
+            startInUpdate = false;
+            StartRoutine(Instant());
+        }
+    }
+};
+SR_COMPONENT(Runner);
+
+class RoutineTest : public test::WorldTest {
+protected:
+    Runner& Make() { return world().CreateObject("R").AddComponent<Runner>(); }
+};
+
+TEST_F(RoutineTest, OneSecondAtSixtyFramesPerSecondResumesSixtyFramesLater) {
+    Runner& r = Make();
+    world().RunFrames(3);
+    int started = Time::frameCount();
+    r.StartRoutine(r.WaitOneSecond());
+    EXPECT_EQ(r.log, std::vector<std::string>{"start"});  // first step at once
+    world().RunFrames(59);
+    EXPECT_EQ(r.frameResumed, -1);
+    world().RunFrames(1);
+    EXPECT_EQ(r.frameResumed, started + 60);
+}
+
+TEST_F(RoutineTest, RealTimeWaitsIgnoreTheTimeScale) {
+    Runner& r = Make();
+    Time::SetTimeScale(0);
+    int started = Time::frameCount();
+    r.StartRoutine(r.RealWait());
+    world().RunFrames(30);
+    EXPECT_EQ(r.frameResumed, started + 30);
+}
+
+TEST_F(RoutineTest, GameTimeWaitsFreezeAtTimeScaleZero) {
+    Runner& r = Make();
+    Time::SetTimeScale(0);
+    r.StartRoutine(r.WaitOneSecond());
+    world().RunFrames(200);
+    EXPECT_EQ(r.frameResumed, -1);
+    Time::SetTimeScale(2);
+    world().RunFrames(30);
+    EXPECT_NE(r.frameResumed, -1);
+}
+
+TEST_F(RoutineTest, ARoutineStartedFromAFrameTickRunsItsFirstStepAtOnce) {
+    Runner& r = Make();
+    r.startInUpdate = true;
+    world().Step();
+    EXPECT_EQ(r.log, std::vector<std::string>{"instant"});
+}
+
+TEST_F(RoutineTest, DeactivationStopsRoutinesButDisablingDoesNot) {
+    Runner& r = Make();
+    r.StartRoutine(r.Forever());
+    world().RunFrames(2);
+    EXPECT_EQ(r.log.size(), 3u);
+    r.SetEnabled(false);
+    world().RunFrames(2);
+    EXPECT_EQ(r.log.size(), 5u);
+    r.gameObject().SetActive(false);
+    world().RunFrames(2);
+    EXPECT_EQ(r.log.size(), 5u);
+    r.gameObject().SetActive(true);  // stopped routines do not come back
+    world().RunFrames(2);
+    EXPECT_EQ(r.log.size(), 5u);
+}
+
+TEST_F(RoutineTest, DestructionStopsRoutines) {
+    Runner& r = Make();
+    RoutineHandle h = r.StartRoutine(r.Forever());
+    EXPECT_TRUE(h.running());
+    Destroy(&r.gameObject());
+    world().Step();
+    EXPECT_FALSE(h.running());
+}
+
+TEST_F(RoutineTest, StartAndStopByHandleAndByName) {
+    Runner& r = Make();
+    RoutineHandle h = r.StartRoutine(r.Forever());
+    r.StartRoutine("Named");
+    world().Step();
+    r.StopRoutine(h);
+    r.StopRoutine("Named");
+    size_t n = r.log.size();
+    world().RunFrames(3);
+    EXPECT_EQ(r.log.size(), n);
+    EXPECT_FALSE(h.running());
+}
+
+TEST_F(RoutineTest, AwaitingARoutineRunsItAsAChild) {
+    Runner& r = Make();
+    int start = Time::frameCount();
+    r.StartRoutine(r.Parent());
+    EXPECT_EQ(r.log, (std::vector<std::string>{"parent-start", "child-start"}));
+    world().RunFrames(30);
+    ASSERT_EQ(r.log.size(), 4u);
+    EXPECT_EQ(r.log[2], "child-end");
+    EXPECT_EQ(r.log[3], "parent-end@" + std::to_string(start + 30));
+}
+
+TEST_F(RoutineTest, AChildThatEndsAtOnceDoesNotCostAFrame) {
+    Runner& r = Make();
+    r.StartRoutine(r.ParentOfInstant());
+    EXPECT_EQ(r.log, (std::vector<std::string>{"instant", "after-instant@0"}));
+}
+
+TEST_F(RoutineTest, ConditionIsCheckedEveryFrameFromTheNext) {
+    Runner& r = Make();
+    r.flag = true;
+    r.StartRoutine(r.Until());
+    EXPECT_TRUE(r.log.empty());
+    world().Step();
+    EXPECT_EQ(r.log, std::vector<std::string>{"until@1"});
+}
+
+TEST_F(RoutineTest, DelayedCallsRunWhenDueAndCanBeCancelled) {
+    Runner& r = Make();
+    r.Invoke("Tick", 0.5f);
+    r.Invoke("Tick", 1.0f);
+    EXPECT_TRUE(r.IsInvoking("Tick"));
+    world().RunFrames(30);
+    EXPECT_EQ(r.log, std::vector<std::string>{"tick@30"});
+    r.CancelInvoke("Tick");
+    EXPECT_FALSE(r.IsInvoking("Tick"));
+    world().RunFrames(60);
+    EXPECT_EQ(r.log.size(), 1u);
+}
+
+TEST_F(RoutineTest, DelayedCallsSurviveDeactivationButNotDestruction) {
+    Runner& r = Make();
+    r.Invoke("Tick", 0.1f);
+    r.gameObject().SetActive(false);
+    world().RunFrames(10);
+    EXPECT_EQ(r.log.size(), 1u);
+    Runner& other = Make();
+    other.Invoke("Tick", 0.1f);
+    Destroy(&other.gameObject());
+    world().RunFrames(10);  // nothing runs on a destroyed target
+}
+
+}  // namespace
+}  // namespace sr
