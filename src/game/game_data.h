@@ -1,0 +1,39 @@
+#pragma once
+// The game's persistent counters and switches, read from the settings store on
+// every access (never cached), the run-time flag IsLvlComplete, and the
+// number abbreviation Sortrn.
+
+#include <string>
+
+namespace sr {
+
+class GameData {
+public:
+    static int PP();
+    static void PP(int v);
+    static int LevelNo();
+    static void LevelNo(int v);
+    static int VisibleLevelId();
+    static void VisibleLevelId(int v);
+    static int Coins();
+    static void Coins(int v);
+    static int Score();
+    static void Score(int v);
+    static int Vibration();
+    static void Vibration(int v);
+    static int SoundVolume();
+    static void SoundVolume(int v);
+    static int RemoveAds();
+    static void RemoveAds(int v);
+    static int IsRated();
+    static void IsRated(int v);
+
+    // Set false by the level reset, true by the level's completion; while true
+    // the idle store stops. Not persisted; false in every new world.
+    static inline bool IsLvlComplete = false;
+
+    // 0 -> "0", 900 -> "0.9K", 1100 -> "1.1K", 2147483647 -> "2.1B".
+    static std::string Sortrn(int value);
+};
+
+}  // namespace sr

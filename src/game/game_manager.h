@@ -1,0 +1,72 @@
+#pragma once
+// The level hub: picks the level from the persistent counters, resets the
+// player, the level, the cash stack and both endings, shows the menu, starts
+// the run on the first touch and ends the level as complete or failed.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace sr {
+
+class PlayerMovement;
+class LevelProperties;
+class SlideOnMoney;
+class IdleGameManager;
+class Text;
+
+class GameManager : public Behaviour {
+public:
+    // Designer-set fields, in declaration order.
+    bool CanTest = false;
+    int LevelID = 0;
+    float Speed = 1;
+    int Fps = 60;
+    Ref<PlayerMovement> Player;
+    std::vector<Ref<LevelProperties>> Levels;
+    Ref<GameObject> MainMenuScreen;
+    Ref<GameObject> GamePlayScreen;
+    Ref<GameObject> LevelCompleteScreen;
+    Ref<GameObject> LevelFailScreen;
+    Ref<GameObject> RatePanel;
+    Ref<GameObject> TouchFeild;
+    Ref<GameObject> Upgrading;
+    Ref<GameObject> IdleGameScreen;
+    Ref<Text> WonText;
+    Ref<Transform> UiStatements;
+    Ref<SlideOnMoney> Ending1;
+    Ref<IdleGameManager> Ending2;
+    Ref<GameObject> FinishCam;
+    // Run-time: the cash carried into the ending (the payout).
+    int TempTotalCash = 0;
+
+    // The stored instance, or the first active GameManager of the scene.
+    static GameManager* Instance();
+
+    // Clamps LevelNo into the level list, writes it back, returns that level.
+    LevelProperties* CurrentLevel();
+    void _Reset();
+    void startGame();
+    void LvlComplete();
+    void LvlFail();
+    void Revive();
+    void RestartGame();
+    // Waits t seconds of game time, then calls back once. Start it on any
+    // behaviour: StartRoutine(GameManager::Delay(cb, t)).
+    static Routine Delay(std::function<void()> Callback, float t);
+    std::string Sortrn(int value) const;
+
+    static void Describe(TypeInfo<GameManager>& t);
+
+protected:
+    void Awake() override;
+    void Update() override;
+
+private:
+    static inline Ref<GameManager> instance;
+    friend struct GameManagerStatics;
+};
+
+}  // namespace sr

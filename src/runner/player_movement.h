@@ -1,0 +1,87 @@
+#pragma once
+// The runner character: forward motion along +z under physics, sideways
+// steering by the player's drag, a visual turn toward the steered side, the
+// track-width clamp, and the scripted moves (falls, jumps, walks, the finish
+// run, the fail sequence).
+
+#include <functional>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace sr {
+
+class Rigidbody;
+class Animator;
+class CashController;
+
+class PlayerMovement : public Behaviour {
+public:
+    // Fields in declaration order.
+    float ForwordSpeed = 0;
+    AnimationCurve MoveBehavior;
+    int TurnSpeed = 50;
+    int TurnAngle = 30;
+    Ref<Rigidbody> rigidbody;
+    Ref<Animator> anim;
+    float RampWidth = 0;
+    float minWidth = 0, maxWidth = 0;
+    bool TempStop = true;
+    Ref<GameObject> MovingCamera;
+    Ref<GameObject> FinishCamera;
+    bool CanMoveForword = true;
+    bool CanAim = false;
+    Ref<CashController> _CashController;
+    Vec3 DesireMoveDir{0, 0, 0};
+    Vec3 DesireAngle{0, 0, 0};
+    float MinValue = 0, MaxValue = 0;
+    Quat targetRotation{1, 0, 0, 0};
+
+    void Reset();
+    void OnStartMove();
+    void ResetAgain();
+    void Movemnt();
+    void AimingControlls();
+    void ClampAngle();
+
+    // Scripted moves.
+    Routine ChangePathArea(bool reset, float min, float max);
+    void Fall();
+    Routine MoveOnPoints(std::vector<Ref<Transform>> points);
+    Routine MoveToPoint(Vec3 desirePos, std::function<void()> CallBack, bool canRotate);
+    Routine WallToJump();
+    Routine FinishLine(Vec3 destination);
+    Routine OnFail();
+
+    static void Describe(TypeInfo<PlayerMovement>& t);
+
+protected:
+    void Update() override;
+    void FixedUpdate() override;
+};
+
+// Moves a camera rig's offset back on narrow screens.
+class HightAdjust : public Behaviour {
+public:
+    Ref<Component> cam;  // the rig whose offset is adjusted (a CameraRig)
+    Vec3 Offset{0, 0, 0};
+    Vec3 init{0, 0, 0};
+    void adjustHeight();
+    static void Describe(TypeInfo<HightAdjust>& t);
+
+protected:
+    void Start() override;
+};
+
+// Turns its object so that its forward axis points at the main camera.
+class LookAtCamera : public Behaviour {
+public:
+    Ref<Transform> cam;
+    static void Describe(TypeInfo<LookAtCamera>& t);
+
+protected:
+    void Start() override;
+    void Update() override;
+};
+
+}  // namespace sr
