@@ -64,9 +64,8 @@ protected:
     void Awake() override;
     void Update() override;
 
-private:
+    // The stored single instance.
     static inline Ref<GameManager> instance;
-    friend struct GameManagerStatics;
 };
 
 }  // namespace sr
