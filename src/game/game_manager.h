@@ -42,6 +42,8 @@ public:
     // Run-time: the cash carried into the ending (the payout).
     int TempTotalCash = 0;
 
+    // The stored single instance.
+    static inline Ref<GameManager> instance;
     // The stored instance, or the first active GameManager of the scene.
     static GameManager* Instance();
 
@@ -64,8 +66,6 @@ protected:
     void Awake() override;
     void Update() override;
 
-    // The stored single instance.
-    static inline Ref<GameManager> instance;
 };
 
 }  // namespace sr
