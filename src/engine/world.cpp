@@ -129,9 +129,10 @@ bool World::RunUntil(const std::function<bool()>& done, int maxFrames) {
 }
 
 void World::RunStart() {
-    std::vector<Component*> queue;
+    std::vector<Ref<Component>> queue;
     queue.swap(startQueue_);
-    for (Component* c : queue) {
+    for (auto& r : queue) {
+        Component* c = r.get();
         if (!c) continue;
         c->startQueued_ = false;
         if (c->destroyed_ || c->started_) continue;
@@ -349,7 +350,7 @@ void World::ComponentAdded(Component& c) {
         live_.push_back(&c);
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
-            startQueue_.push_back(&c);
+            startQueue_.emplace_back(&c);
         }
         c.OnEnable();
     } else if (!want && c.enabledInWorld_) {
@@ -396,8 +397,6 @@ void World::DestroyNow(Object* target, bool) {
     if (auto* b = dynamic_cast<Behaviour*>(c)) routines_->StopOwnedBy(*b);
     if (c->awoken_) c->OnDestroy();
     ObjectTable::Retire(c);
-    for (auto& q : startQueue_)
-        if (q == c) q = nullptr;
     GameObject& g = c->gameObject();
     for (auto it = g.components_.begin(); it != g.components_.end(); ++it)
         if (it->get() == c) {
@@ -407,7 +406,7 @@ void World::DestroyNow(Object* target, bool) {
         }
 }
 
-void World::TearDown(GameObject& root) {
+void World::TearDown(GameObject& root, bool detach) {
     std::vector<GameObject*> all;
     Collect(root, all);
     // Deactivation hooks, as for SetActive(false).
@@ -425,23 +424,21 @@ void World::TearDown(GameObject& root) {
             if (c->awoken_) c->OnDestroy();
         }
     for (GameObject* g : all) {
-        for (auto& c : g->components_) {
-            ObjectTable::Retire(c.get());
-            for (auto& q : startQueue_)
-                if (q == c.get()) q = nullptr;
-        }
+        for (auto& c : g->components_) ObjectTable::Retire(c.get());
         ObjectTable::Retire(g);
     }
-    // The hooks above may have re-parented or destroyed parts; detach what is left.
-    if (root.world_ == this &&
-        (root.parent_ ||
-         std::any_of(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &root; }))) {
-        auto owned = Detach(root);
-        for (GameObject* g : all) g->world_ = nullptr;
-        graveyard_.push_back(std::move(owned));
-    } else {
-        for (GameObject* g : all) g->world_ = nullptr;
+    if (detach && root.world_ == this) {
+        // The hooks above may have re-parented parts; detach what is left.
+        auto& list = root.parent_ ? root.parent_->children_ : roots_;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (it->get() == &root) {
+                graveyard_.push_back(std::move(*it));
+                list.erase(it);
+                root.parent_ = nullptr;
+                break;
+            }
     }
+    for (GameObject* g : all) g->world_ = nullptr;
     if (!inFrame_ && !tearingDown_) {
         routines_->Collect();
         graveyard_.clear();
@@ -579,8 +576,20 @@ void World::DoSceneLoad(int index) {
 
 void World::UnloadScene() {
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->SceneUnloading();
+    // Tear down every root of the scene, then drop them from the roots in one pass.
     for (GameObject* r : Roots())
-        if (!r->keptRoot_) DestroyNow(r, true);
+        if (!r->keptRoot_ && r->alive()) TearDown(*r, false);
+    auto gone = [](const std::unique_ptr<GameObject>& r) { return !r->alive(); };
+    for (auto& r : roots_)
+        if (gone(r)) graveyard_.push_back(std::move(r));
+    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
+                                [](const std::unique_ptr<GameObject>& r) { return !r; }),
+                 roots_.end());
+    if (!inFrame_) {
+        routines_->Collect();
+        graveyard_.clear();
+        componentGraveyard_.clear();
+    }
 }
 
 void World::LoadSceneFile(const std::filesystem::path& file, int buildIndex) {

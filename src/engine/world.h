@@ -213,7 +213,8 @@ private:
     void DoPhysics();
     void CallHook(void (Component::*hook)(), bool (*want)(Component&));
     void DestroyNow(Object* target, bool immediate);
-    void TearDown(GameObject& obj);
+    // Hooks and retirement of a subtree; `detach` moves it to the graveyard.
+    void TearDown(GameObject& obj, bool detach = true);
     void EndOfFrame();
     void DoSceneLoad(int index);
     void UnloadScene();
@@ -237,7 +238,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     // Behaviours with OnEnable delivered, in activation order; null = removed.
     std::vector<Component*> live_;
-    std::vector<Component*> startQueue_;
+    std::vector<Ref<Component>> startQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Ref<Object>> destroyQueue_;
