@@ -1,0 +1,150 @@
+// Command-line parsing for stackrun.
+
+#include "app/options.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace sr::app {
+
+const char* Usage() {
+    return R"(usage: stackrun [options]
+       stackrun tool NAME [args...]
+
+Plays Stack Run. Without --headless the game opens in a window (when the
+window is built); with --headless it runs the same game loop without one and
+prints one JSON summary line at the end.
+
+options:
+  --headless            run without a window
+  --scene FILE          run this scene file instead of the game's build list
+  --frames N            stop after N frames
+  --seconds S           stop after S seconds of game time (headless default: 30)
+  --until OUTCOME       stop as soon as the outcome is OUTCOME: complete, fail or ended
+  --fps N               frames per second of the virtual clock (default 60)
+  --seed N              random seed (default: from the clock)
+  --data DIR            data folder (default: $STACKRUN_DATA, else $XDG_DATA_HOME/stackrun,
+                        else ~/.local/share/stackrun)
+  --content DIR         content folder (default: the game's content)
+  --platform FILE       platform settings JSON (reachability, ping, ads, remote values,
+                        device memory and model; see docs/platform.md)
+  --script FILE         input script: timed touches, drags, joystick and button presses
+                        (see docs/input-script.md)
+  --events FILE         where the event log goes (default: DATA/events.jsonl)
+  --width W --height H  screen size in pixels (headless default 1080 x 1920)
+  --development         behave as a development build
+  --check FILE          load a content file, report any mistake and exit
+  --screenshot FILE     (window build) run --frames frames and write a PNG
+  --bench-frames N      (window build) run N frames and print frame-time statistics
+  --help                show this text
+
+tools:
+  tool stairs FILE [--object PATH] OPERATION...
+                        run staircase authoring operations on a scene file and write
+                        it back (see `stackrun tool stairs --help`)
+
+exit codes: 0 done, 1 failure while running, 2 bad options, script or content.
+)";
+}
+
+namespace {
+bool ParseNumber(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(s.c_str(), &end);
+    return errno == 0 && end && *end == '\0';
+}
+bool ParseWhole(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || !end || *end != '\0') return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "tool") {
+        o.tool.assign(args.begin() + 1, args.end());
+        if (o.tool.empty()) {
+            error = "tool: name a tool (see --help)";
+            return false;
+        }
+        return true;
+    }
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto whole = [&](long& out, long min) {
+            std::string v;
+            if (!value(v)) return false;
+            if (!ParseWhole(v, out) || out < min) {
+                error = a + ": expected a whole number of at least " + std::to_string(min) +
+                        ", got '" + v + "'";
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--headless") o.headless = true;
+        else if (a == "--development") o.development = true;
+        else if (a == "--scene") { if (!value(o.scene)) return false; }
+        else if (a == "--data") { if (!value(o.dataDir)) return false; }
+        else if (a == "--content") { if (!value(o.contentDir)) return false; }
+        else if (a == "--platform") { if (!value(o.platformFile)) return false; }
+        else if (a == "--script") { if (!value(o.scriptFile)) return false; }
+        else if (a == "--events") { if (!value(o.eventsFile)) return false; }
+        else if (a == "--check") { if (!value(o.check)) return false; }
+        else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
+        else if (a == "--until") {
+            if (!value(o.until)) return false;
+            if (o.until != "complete" && o.until != "fail" && o.until != "ended") {
+                error = "--until: expected complete, fail or ended, got '" + o.until + "'";
+                return false;
+            }
+        } else if (a == "--frames") {
+            if (!whole(n, 1)) return false;
+            o.frames = n;
+        } else if (a == "--bench-frames") {
+            if (!whole(n, 1)) return false;
+            o.benchFrames = n;
+        } else if (a == "--width") {
+            if (!whole(n, 16)) return false;
+            o.width = int(n);
+        } else if (a == "--height") {
+            if (!whole(n, 16)) return false;
+            o.height = int(n);
+        } else if (a == "--seed") {
+            if (!whole(n, 0)) return false;
+            o.seed = (unsigned long long)n;
+        } else if (a == "--seconds" || a == "--fps") {
+            if (!value(v)) return false;
+            double d = 0;
+            if (!ParseNumber(v, d) || d <= 0 || d > 1e7) {
+                error = a + ": expected a positive number, got '" + v + "'";
+                return false;
+            }
+            if (a == "--seconds") o.seconds = d;
+            else o.fps = d;
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace sr::app

@@ -1,0 +1,127 @@
+// The headless runner and the start of every mode.
+//
+// - Content mistakes, bad options and bad scripts end with a message and exit
+//   code 2 before or while the game runs; nothing saved is lost.
+// - A headless run ends with exactly one JSON line on standard output.
+
+#include "app/runner.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "engine/json_util.h"
+
+namespace sr::app {
+
+namespace {
+
+WorldOptions MakeWorldOptions(const Options& o, bool headless) {
+    WorldOptions w;
+    if (!o.dataDir.empty()) w.dataDir = o.dataDir;
+    if (!o.contentDir.empty()) w.contentDir = o.contentDir;
+    if (o.seed) {
+        w.seed = *o.seed;
+        w.seeded = true;
+    }
+    w.frameTime = float(1.0 / o.fps);
+    w.headless = headless;
+    w.developmentBuild = o.development;
+    if (o.width > 0) w.screenWidth = o.width;
+    if (o.height > 0) w.screenHeight = o.height;
+    return w;
+}
+
+// Reads content/build.json: {"scenes": ["scenes/startup.json", ...]}.
+std::vector<std::string> ReadBuildList(World& world) {
+    auto file = world.contentDir() / "build.json";
+    nlohmann::json j = ReadJsonFile(file);
+    LoadContext ctx(file.string());
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array() || j["scenes"].empty())
+        ctx.Fail("expected {\"scenes\": [\"scenes/first.json\", ...]} with at least one scene");
+    std::vector<std::string> scenes;
+    for (size_t i = 0; i < j["scenes"].size(); ++i) {
+        PathScope s(ctx, "scenes");
+        PathScope s2(ctx, i);
+        if (!j["scenes"][i].is_string()) ctx.Expected("a scene file name", j["scenes"][i]);
+        scenes.push_back(j["scenes"][i].get<std::string>());
+    }
+    return scenes;
+}
+
+bool OutcomeReached(World& world, const std::string& until) {
+    nlohmann::json s = Summary(world);
+    std::string outcome = s.value("outcome", "running");
+    if (until == "ended") return outcome == "complete" || outcome == "fail";
+    return outcome == until;
+}
+
+int RunHeadless(const Options& o) {
+    World world(MakeWorldOptions(o, true));
+    if (o.scene.empty()) {
+        world.SetBuildList(ReadBuildList(world));
+        world.LoadSceneFile(world.buildList()[0], 0);
+    } else {
+        world.SetBuildList({o.scene});
+        world.LoadSceneFile(o.scene, 0);
+    }
+    const double seconds = o.seconds ? *o.seconds : (o.frames ? 1e12 : 30.0);
+    const long frames = o.frames ? *o.frames : long(std::ceil(seconds * o.fps)) + 1;
+    long ran = 0;
+    while (ran < frames && world.clock().time + 1e-9 < seconds) {
+        world.Step();
+        ++ran;
+        if (!o.until.empty() && OutcomeReached(world, o.until)) break;
+    }
+    nlohmann::json summary = Summary(world);
+    std::cout << summary.dump() << std::endl;
+    return 0;
+}
+
+}  // namespace
+
+nlohmann::json Summary(World& world) {
+    nlohmann::json s;
+    s["scene"] = world.activeSceneFile();
+    s["sceneIndex"] = world.activeSceneIndex();
+    s["frames"] = world.clock().frameCount;
+    s["seconds"] = JsonFloat(float(world.clock().time));
+    s["seed"] = world.options().seeded ? nlohmann::json(world.options().seed) : nlohmann::json(nullptr);
+    s["outcome"] = "running";
+    for (auto& provide : world.summaryProviders) provide(s);
+    return s;
+}
+
+int RunTool(const std::vector<std::string>& args) {
+    std::cerr << "stackrun: unknown tool '" << args[0] << "' (see --help)\n";
+    return 2;
+}
+
+int Run(const Options& o) {
+    try {
+        if (!o.tool.empty()) return RunTool(o.tool);
+        if (!o.check.empty()) {
+            World world(MakeWorldOptions(o, true));
+            world.content().Check(o.check);
+            std::cout << o.check << ": ok\n";
+            return 0;
+        }
+        for (const std::string* f : {&o.platformFile, &o.scriptFile})
+            if (!f->empty() && !std::filesystem::exists(*f)) {
+                std::cerr << "stackrun: no such file: " << *f << "\n";
+                return 2;
+            }
+        if (!o.platformFile.empty() || !o.scriptFile.empty() || !o.eventsFile.empty()) {
+            std::cerr << "stackrun: --platform, --script and --events are not available in this "
+                         "build yet\n";
+            return 2;
+        }
+        if (!o.headless)
+            std::cerr << "stackrun: this build has no window yet; running headless\n";
+        return RunHeadless(o);
+    } catch (const ContentError& e) {
+        std::cerr << "stackrun: content error: " << e.what() << "\n";
+        return 2;
+    }
+}
+
+}  // namespace sr::app
