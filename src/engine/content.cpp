@@ -27,6 +27,31 @@ std::string KnownFields(const TypeDesc& d) {
     return s.empty() ? "none" : s;
 }
 
+void QueueTemplateChecks(GameObject& g, const std::string& relPath, LoadContext& ctx) {
+    for (auto& c : g.components())
+        if (const char* type = c->typeName(); *type)
+            ctx.checks().push_back({c.get(), ctx.jsonPath(), relPath + ":" + type});
+    for (auto& ch : g.children())
+        QueueTemplateChecks(*ch, relPath.empty() ? ch->name : relPath + "/" + ch->name, ctx);
+}
+
+// Runs the content checks queued while the file was built.
+void RunChecks(LoadContext& ctx) {
+    auto checks = std::move(ctx.checks());
+    ctx.checks().clear();
+    for (auto& p : checks) {
+        LoadContext at(ctx.file());
+        if (p.jsonPath.size() > 1) at.Push(p.jsonPath.substr(1));
+        try {
+            ContentChecks::Run(*p.component, at);
+        } catch (const ContentError& e) {
+            if (p.where.empty()) throw;
+            throw ContentError(e.file(), e.jsonPath(),
+                               "in the template's " + p.where + ": " + e.message());
+        }
+    }
+}
+
 void MarkTemplate(GameObject& g, std::vector<GameObject*>& out) {
     out.push_back(&g);
     for (auto& c : g.children()) MarkTemplate(*c, out);
@@ -73,6 +98,7 @@ GameObject& ContentLibrary::LoadTemplateFile(const std::string& file,
         root = BuildObject(j["object"], ctx, stack);
     }
     ResolveRefs(ctx, {root.get()}, stack);
+    RunChecks(ctx);
     std::vector<GameObject*> all;
     MarkTemplate(*root, all);
     for (GameObject* g : all) g->isTemplate_ = true;
@@ -105,6 +131,7 @@ std::vector<std::unique_ptr<GameObject>> ContentLibrary::LoadScene(const std::st
     std::vector<GameObject*> tops;
     for (auto& o : out) tops.push_back(o.get());
     ResolveRefs(ctx, tops, stack);
+    RunChecks(ctx);
     return out;
 }
 
@@ -215,6 +242,7 @@ std::unique_ptr<GameObject> ContentLibrary::BuildObject(const nlohmann::json& j,
                              " (fields: " + KnownFields(*d) + ")");
                 f->read(&comp, it.value(), ctx);
             }
+            ctx.checks().push_back({&comp, ctx.jsonPath(), ""});
         }
     }
     if (j.contains("children")) {
@@ -232,6 +260,8 @@ std::unique_ptr<GameObject> ContentLibrary::BuildObject(const nlohmann::json& j,
         PathScope s(ctx, "set");
         ApplyOverrides(g, j["set"], ctx);
     }
+    // A template's copy is checked again: "set" may have changed its values.
+    if (j.contains("template")) QueueTemplateChecks(g, "", ctx);
     return obj;
 }
 

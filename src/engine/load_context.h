@@ -20,6 +20,7 @@
 namespace sr {
 
 class GameObject;
+class Component;
 
 // A mistake in a content file: file, JSON path and what was expected.
 class ContentError : public std::runtime_error {
@@ -67,6 +68,13 @@ public:
         Resolver resolver;
     };
     std::vector<PendingRef>& pending() { return pending_; }
+    // Components whose content checks run once the file's references resolve.
+    struct PendingCheck {
+        Component* component;
+        std::string jsonPath;
+        std::string where;  // for copies of a template: "Child/Path:Type" inside it
+    };
+    std::vector<PendingCheck>& checks() { return checks_; }
     // Loads a template for {"template": ...} references; set by the loader.
     std::function<GameObject*(const std::string& file, const LoadContext& from)> loadTemplate;
 
@@ -74,6 +82,7 @@ private:
     std::string file_;
     std::vector<std::string> path_;
     std::vector<PendingRef> pending_;
+    std::vector<PendingCheck> checks_;
 };
 
 struct PathScope {

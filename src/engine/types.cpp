@@ -20,7 +20,24 @@ Registry& registry() {
     static Registry r;
     return r;
 }
+
+std::unordered_map<std::type_index, std::vector<ContentChecks::Check>>& contentChecks() {
+    static std::unordered_map<std::type_index, std::vector<ContentChecks::Check>> m;
+    return m;
+}
 }  // namespace
+
+bool ContentChecks::AddFor(std::type_index t, Check check) {
+    contentChecks()[t].push_back(std::move(check));
+    return true;
+}
+
+void ContentChecks::Run(const Component& c, LoadContext& ctx) {
+    auto& m = contentChecks();
+    auto it = m.find(typeid(c));
+    if (it == m.end()) return;
+    for (auto& check : it->second) check(c, ctx);
+}
 
 const FieldDesc* TypeDesc::FindField(std::string_view n) const {
     for (auto& f : fields)

@@ -188,6 +188,34 @@ private:
 // Calls a registered method by name; returns false when the type has none.
 bool CallMethod(Component& c, std::string_view method, const MethodArg& arg = {});
 
+// ---- content checks ---------------------------------------------------------------
+
+// A check of a component's designer-set values, run once the content file that
+// holds the component has loaded and its references are resolved, before
+// anything enters the world. It reports a mistake with ctx.Fail (the context's
+// path is the component's, so ctx.Push("field") names the field). Register it
+// from any .cpp, in any order relative to the component's own registration:
+//     static void CheckSpinner(const Spinner& s, LoadContext& ctx) { ... }
+//     SR_CONTENT_CHECK(Spinner, CheckSpinner);
+class ContentChecks {
+public:
+    using Check = std::function<void(const Component&, LoadContext&)>;
+    template <class T>
+    static bool Add(void (*fn)(const T&, LoadContext&)) {
+        return AddFor(typeid(T), [fn](const Component& c, LoadContext& ctx) {
+            fn(static_cast<const T&>(c), ctx);
+        });
+    }
+    // Runs every check registered for the component's exact type.
+    static void Run(const Component& c, LoadContext& ctx);
+
+private:
+    static bool AddFor(std::type_index t, Check check);
+};
+
+#define SR_CONTENT_CHECK(T, fn) \
+    [[maybe_unused]] static const bool sr_content_check_##T##_ = ::sr::ContentChecks::Add<T>(fn)
+
 // ---- enumerations ---------------------------------------------------------------
 
 // Names an enumeration's values 0, 1, 2, ... for content and logs. Use it in

@@ -115,6 +115,55 @@ TEST_F(ContentTest, TemplateInstancesTakeOverrides) {
     EXPECT_FLOAT_EQ(Find("W1").transform().position().z, 5);
 }
 
+// A component whose values are checked once its file has loaded.
+class Gauge : public Behaviour {
+public:
+    int count = 1;
+    Ref<GameObject> needle;
+    static void Describe(TypeInfo<Gauge>& t) {
+        t.field("count", &Gauge::count).field("needle", &Gauge::needle);
+    }
+};
+SR_COMPONENT(Gauge);
+
+void CheckGauge(const Gauge& g, LoadContext& ctx) {
+    PathScope s(ctx, "count");
+    if (g.count < 1) ctx.Fail("count must be at least 1, got " + std::to_string(g.count));
+}
+SR_CONTENT_CHECK(Gauge, CheckGauge);
+
+TEST_F(ContentTest, ContentChecksRunAfterLoadingAndNameTheirPlace) {
+    Write("gauge.json", R"({"object": {"name": "G", "children": [
+        {"name": "Dial", "components": [{"type": "Gauge", "count": 2, "needle": "G"}]}]}})");
+    Write("bad_gauge.json",
+          R"({"object": {"name": "G", "components": [{"type": "Gauge", "count": 0}]}})");
+    Write("ok.json", R"({"objects": [{"template": "gauge.json", "name": "A"}]})");
+    Write("own.json", R"({"objects": [{"name": "ok"},
+        {"name": "X", "components": [{"type": "Gauge", "count": -1}]}]})");
+    Write("set.json", R"({"objects": [{"template": "gauge.json", "name": "A",
+        "set": {"Dial:Gauge.count": 0}}]})");
+    Write("tpl.json", R"({"objects": [{"template": "bad_gauge.json"}]})");
+
+    world().LoadSceneFile("ok.json");
+    EXPECT_EQ(Find("A/Dial").GetComponent<Gauge>()->needle.get(), &Find("A"));
+
+    EXPECT_NE(LoadError("own.json")
+                  .find("own.json: /objects/1/components/0/count: count must be at "
+                        "least 1, got -1"),
+              std::string::npos)
+        << LoadError("own.json");
+    EXPECT_NE(LoadError("set.json")
+                  .find("set.json: /objects/0/count: in the template's "
+                        "Dial:Gauge: count must be at least 1, got 0"),
+              std::string::npos)
+        << LoadError("set.json");
+    EXPECT_NE(LoadError("tpl.json").find("bad_gauge.json: /object/components/0/count"),
+              std::string::npos)
+        << LoadError("tpl.json");
+    // A failed load leaves the scene that was loaded before.
+    EXPECT_NE(world().FindPath("A/Dial"), nullptr);
+}
+
 struct BadCase {
     const char* scene;
     const char* expected;  // part of the message, file and path included
