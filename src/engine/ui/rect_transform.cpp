@@ -1,7 +1,17 @@
 // Canvas layout of interface elements (see rect_transform.h).
+//
+// - Nothing is cached: every query lays the element out from its root canvas
+//   down, so a new screen size or a moved parent shows at once.
+// - The root canvas (the topmost Canvas above an element) sets the scale;
+//   canvases nested inside it lay out like any other element.
+// - Objects without a RectTransform between elements are skipped: the child
+//   lays out in the nearest element above it.
+// - Local scale scales an element's rect about its pivot, and everything
+//   under it with it.
 
 #include "engine/ui/rect_transform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/transform.h"
@@ -12,6 +22,102 @@ namespace sr {
 SR_COMPONENT(Canvas);
 SR_COMPONENT(RectTransform);
 
+namespace {
+
+Vec2 ScreenSize(const GameObject* g) {
+    World* w = g && g->world() ? g->world() : World::CurrentOrNull();
+    if (!w) return {1080, 1920};
+    return {float(w->screenWidth()), float(w->screenHeight())};
+}
+
+// Maps a point of one layout space to screen pixels: offset + scale * q.
+struct Frame {
+    Vec2 offset{0, 0};
+    Vec2 scale{1, 1};
+    Vec2 Apply(Vec2 q) const { return offset + scale * q; }
+    Vec2 Inverse(Vec2 p) const {
+        return {scale.x != 0 ? (p.x - offset.x) / scale.x : 0,
+                scale.y != 0 ? (p.y - offset.y) / scale.y : 0};
+    }
+};
+
+// An element laid out: its rect and pivot in its parent's layout space, the
+// frame of that space, and the frame its children lay out in.
+struct Node {
+    Rect rect;
+    Vec2 pivot{0, 0};
+    Frame outer;
+    Frame inner;
+    float rootScale = 1;
+};
+
+Node RootNode(const GameObject* canvasObject, const Canvas* canvas) {
+    float sf = canvas ? canvas->scaleFactor() : 1.0f;
+    Node n;
+    n.rootScale = sf;
+    n.rect = {{0, 0}, ScreenSize(canvasObject) / sf};
+    const RectTransform* rt = canvasObject ? canvasObject->GetComponent<RectTransform>() : nullptr;
+    n.pivot = n.rect.min + n.rect.size() * (rt ? rt->pivot : Vec2(0.5f, 0.5f));
+    n.outer = {{0, 0}, {sf, sf}};
+    n.inner = n.outer;
+    return n;
+}
+
+Node ChildNode(const Node& parent, const RectTransform& r) {
+    const Rect& p = parent.rect;
+    Vec2 amin = p.min + p.size() * r.anchorMin;
+    Vec2 amax = p.min + p.size() * r.anchorMax;
+    Vec2 size = (amax - amin) + r.sizeDelta;
+    Node n;
+    n.rootScale = parent.rootScale;
+    n.pivot = amin + (amax - amin) * r.pivot + r.anchoredPosition;
+    n.rect.min = n.pivot - size * r.pivot;
+    n.rect.max = n.rect.min + size;
+    n.outer = parent.inner;
+    Vec3 ls = r.transform().localScale();
+    Vec2 s{ls.x, ls.y};
+    n.inner.offset = n.outer.offset + n.outer.scale * n.pivot * (Vec2(1, 1) - s);
+    n.inner.scale = n.outer.scale * s;
+    return n;
+}
+
+const GameObject* RootCanvasObject(const GameObject& g) {
+    const GameObject* found = nullptr;
+    for (const GameObject* o = &g; o; o = o->parent())
+        if (o->GetComponent<Canvas>()) found = o;
+    return found;
+}
+
+// Lays out `g` (an object with a RectTransform, or the root canvas object).
+Node Layout(const GameObject& g, const GameObject* root) {
+    if (&g == root) return RootNode(root, root->GetComponent<Canvas>());
+    const GameObject* p = g.parent();
+    while (p && p != root && !p->GetComponent<RectTransform>()) p = p->parent();
+    Node parent = p ? Layout(*p, root) : RootNode(nullptr, nullptr);
+    return ChildNode(parent, *g.GetComponent<RectTransform>());
+}
+
+Node LayoutWithParent(const RectTransform& r, Node* parentOut) {
+    const GameObject& g = r.gameObject();
+    const GameObject* root = RootCanvasObject(g);
+    if (&g == root) {
+        Node n = RootNode(root, root->GetComponent<Canvas>());
+        if (parentOut) *parentOut = n;
+        return n;
+    }
+    const GameObject* p = g.parent();
+    while (p && p != root && !p->GetComponent<RectTransform>()) p = p->parent();
+    Node parent = p ? Layout(*p, root) : RootNode(nullptr, nullptr);
+    if (parentOut) *parentOut = parent;
+    return ChildNode(parent, r);
+}
+
+Rect Sorted(Vec2 a, Vec2 b) {
+    return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+}  // namespace
+
 void Canvas::Describe(TypeInfo<Canvas>& t) {
     t.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
@@ -19,13 +125,15 @@ void Canvas::Describe(TypeInfo<Canvas>& t) {
 }
 
 float Canvas::scaleFactor() const {
-    World* w = World::CurrentOrNull();
-    float sw = w ? float(w->screenWidth()) : referenceResolution.x;
-    float sh = w ? float(w->screenHeight()) : referenceResolution.y;
-    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || sw <= 0 || sh <= 0) return 1;
-    float lw = std::log2(sw / referenceResolution.x);
-    float lh = std::log2(sh / referenceResolution.y);
-    return std::exp2(lw + (lh - lw) * matchWidthOrHeight);
+    Vec2 screen = ScreenSize(&gameObject());
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
+    // Blend of the width and height ratios in log space, so a screen twice
+    // as wide and half as high as the reference keeps scale 1 at 0.5.
+    float lw = std::log2(screen.x / referenceResolution.x);
+    float lh = std::log2(screen.y / referenceResolution.y);
+    float match = math::Clamp01(matchWidthOrHeight);
+    return std::exp2(lw + (lh - lw) * match);
 }
 
 void RectTransform::Describe(TypeInfo<RectTransform>& t) {
@@ -40,14 +148,23 @@ void RectTransform::OnAttach() {
     transform().rect = this;
 }
 
+// The depth (z) stays in the Transform's stored position, so copies keep it.
+float RectTransform::depth() const {
+    return transform().rawLocalPosition().z;
+}
+
+void RectTransform::SetDepth(float z) {
+    Vec3 raw = transform().rawLocalPosition();
+    transform().SetRawLocalPosition({raw.x, raw.y, z});
+}
+
 void RectTransform::OnDestroy() {
     if (transform().rect == this) transform().rect = nullptr;
 }
 
 Canvas* RectTransform::canvas() const {
-    for (GameObject* g = &gameObject(); g; g = g->parent())
-        if (auto* c = g->GetComponent<Canvas>()) return c;
-    return nullptr;
+    const GameObject* root = RootCanvasObject(gameObject());
+    return root ? root->GetComponent<Canvas>() : nullptr;
 }
 
 float RectTransform::scaleFactor() const {
@@ -55,84 +172,41 @@ float RectTransform::scaleFactor() const {
     return c ? c->scaleFactor() : 1.0f;
 }
 
-namespace {
-Rect FullCanvas(float scale) {
-    World* w = World::CurrentOrNull();
-    float sw = w ? float(w->screenWidth()) : 1080, sh = w ? float(w->screenHeight()) : 1920;
-    return {{0, 0}, {sw / scale, sh / scale}};
+Rect RectTransform::screenRect() const {
+    Node n = LayoutWithParent(*this, nullptr);
+    return Sorted(n.inner.Apply(n.rect.min), n.inner.Apply(n.rect.max));
 }
-
-Rect ParentRect(const RectTransform& r) {
-    GameObject* p = r.gameObject().parent();
-    if (r.gameObject().GetComponent<Canvas>() || !p) return FullCanvas(r.scaleFactor());
-    if (auto* pr = p->GetComponent<RectTransform>()) return pr->canvasRect();
-    return FullCanvas(r.scaleFactor());
-}
-
-Vec2 PivotPoint(const RectTransform& r, const Rect& parent) {
-    Vec2 amin = parent.min + parent.size() * r.anchorMin;
-    Vec2 amax = parent.min + parent.size() * r.anchorMax;
-    Vec2 ref = amin + (amax - amin) * r.pivot;
-    return ref + r.anchoredPosition;
-}
-}  // namespace
 
 Rect RectTransform::canvasRect() const {
-    if (gameObject().GetComponent<Canvas>()) return FullCanvas(scaleFactor());
-    Rect parent = ParentRect(*this);
-    Vec2 amin = parent.min + parent.size() * anchorMin;
-    Vec2 amax = parent.min + parent.size() * anchorMax;
-    Vec2 size = (amax - amin) + sizeDelta;
-    Vec2 pivotPos = PivotPoint(*this, parent);
-    Rect r;
-    r.min = pivotPos - size * pivot;
-    r.max = r.min + size;
-    return r;
-}
-
-Rect RectTransform::screenRect() const {
-    float s = scaleFactor();
-    Rect c = canvasRect();
-    Vec2 pivotPos = c.min + c.size() * pivot;
-    Vec3 ls = transform().lossyScale();
-    Rect out;
-    out.min = (pivotPos + (c.min - pivotPos) * Vec2(ls.x, ls.y)) * s;
-    out.max = (pivotPos + (c.max - pivotPos) * Vec2(ls.x, ls.y)) * s;
-    return out;
+    Node n = LayoutWithParent(*this, nullptr);
+    Rect s = Sorted(n.inner.Apply(n.rect.min), n.inner.Apply(n.rect.max));
+    return {s.min / n.rootScale, s.max / n.rootScale};
 }
 
 Vec3 RectTransform::ScreenPosition() const {
-    Rect c = canvasRect();
-    Vec2 p = c.min + c.size() * pivot;
-    float s = scaleFactor();
-    return {p.x * s, p.y * s, z_};
+    Node n = LayoutWithParent(*this, nullptr);
+    Vec2 p = n.outer.Apply(n.pivot);
+    return {p.x, p.y, depth()};
 }
 
 void RectTransform::SetScreenPosition(const Vec3& pixels) {
-    float s = scaleFactor();
-    Vec3 cur = ScreenPosition();
-    anchoredPosition += Vec2(pixels.x - cur.x, pixels.y - cur.y) / s;
-    z_ = pixels.z;
+    Node n = LayoutWithParent(*this, nullptr);
+    anchoredPosition += n.outer.Inverse({pixels.x, pixels.y}) - n.pivot;
+    SetDepth(pixels.z);
 }
 
 Vec3 RectTransform::LocalPosition() const {
-    Rect c = canvasRect();
-    Vec2 p = c.min + c.size() * pivot;
-    Vec2 pp{0, 0};
-    GameObject* parent = gameObject().parent();
-    if (auto* pr = parent ? parent->GetComponent<RectTransform>() : nullptr) {
-        Rect prc = pr->canvasRect();
-        pp = prc.min + prc.size() * pr->pivot;
-    } else {
-        pp = ParentRect(*this).center();
-    }
-    return {p.x - pp.x, p.y - pp.y, z_};
+    Node parent;
+    Node n = LayoutWithParent(*this, &parent);
+    Vec2 d = n.pivot - parent.pivot;
+    return {d.x, d.y, depth()};
 }
 
 void RectTransform::SetLocalPosition(const Vec3& v) {
-    Vec3 cur = LocalPosition();
-    anchoredPosition += Vec2(v.x - cur.x, v.y - cur.y);
-    z_ = v.z;
+    Node parent;
+    Node n = LayoutWithParent(*this, &parent);
+    anchoredPosition += (parent.pivot + Vec2(v.x, v.y)) - n.pivot;
+    SetDepth(v.z);
 }
 
 }  // namespace sr

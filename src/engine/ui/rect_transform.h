@@ -47,9 +47,12 @@ public:
     Vec2 sizeDelta{100, 100};
 
     // The element's rect in canvas units of its canvas (origin bottom left).
+    // Local scales are included, as in screenRect().
     Rect canvasRect() const;
     // The element's rect in screen pixels, local scale included.
     Rect screenRect() const;
+    // The root canvas: the topmost Canvas on this object or above it (null
+    // outside canvases, where one canvas unit is one pixel).
     Canvas* canvas() const;
     float scaleFactor() const;
 
@@ -66,7 +69,8 @@ protected:
     void OnDestroy() override;
 
 private:
-    float z_ = 0;
+    float depth() const;
+    void SetDepth(float z);
 };
 
 }  // namespace sr

@@ -1,0 +1,55 @@
+#pragma once
+// The touch field: the full-screen area the player drags a finger on to steer.
+//
+// - `Pressed` is true while a finger that went down on a touch field is
+//   down; it turns false when the finger lifts or that field is deactivated.
+// - The drag h is the finger's horizontal distance in pixels from the
+//   reference point (positive to the right) divided by the screen width. The
+//   reference is where the finger went down or, with `reAnchor`, where it
+//   was in the previous frame. h is 0 while no finger is down on the field.
+// - `hint` is shown while the field is active and no finger is down on it.
+// - `Flag` is the game's start latch, kept here; nothing in the field reads
+//   or writes it. Both statics are false in every new World.
+// - A field without a RectTransform covers the whole screen. Other controls
+//   (buttons, input fields, joysticks) always take a touch before it.
+
+#include "engine/input/pointer.h"
+#include "engine/types.h"
+
+namespace sr {
+
+class TouchField : public Behaviour, public PointerHandler {
+public:
+    static bool Pressed;
+    static bool Flag;
+
+    bool reAnchor = false;
+    Ref<GameObject> hint;
+
+    // h of the finger on any touch field (0 while none is pressed).
+    static float Horizontal();
+    // h of this field.
+    float drag() const { return drag_; }
+    bool isPressed() const { return pressed_; }
+
+    bool IsBackground() const override { return true; }
+
+    static void Describe(TypeInfo<TouchField>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnPointerDown(const PointerEvent& e) override;
+    void OnPointerHeld(const PointerEvent& e) override;
+    void OnPointerUp(const PointerEvent& e) override;
+    void OnPointerCancel() override;
+
+private:
+    void Release();
+    void ShowHint(bool show);
+    bool pressed_ = false;
+    float drag_ = 0;
+    Vec2 reference_{0, 0};
+};
+
+}  // namespace sr
