@@ -1,16 +1,82 @@
-// The ads facade (placeholder until the ad controllers are built).
+// The ads facade.
+//
+// - "RemoveAds" switches banners and facade interstitials off; rewarded
+//   videos do not look at it.
+// - Every operation but MediationAd swallows errors: a missing or failing ad
+//   controller never stops the game.
+// - A rewarded request that cannot be served at all ends in its failure
+//   callback and "Sorry,No Video Available".
 
 #include "ads/ads_manager.h"
 
+#include "ads/ad_guard.h"
+#include "ads/ad_platform.h"
+#include "ads/check_internet_connectivity.h"
+#include "ads/fallback_ads_controller.h"
+#include "ads/mediation_ads_controller.h"
+#include "ads/watch_rewarded_video_ad.h"
+#include "analytics/analytics.h"
+#include "game/game_data.h"
+
 namespace sr {
 
-void AdsManager::ShowBanner() {}
-void AdsManager::HideBanner() {}
-void AdsManager::ShowAds() {}
-void AdsManager::staticAd() {}
-void AdsManager::MediationAd() {}
-void AdsManager::ShowRewardedAd(std::function<void()>, std::function<void()> OnFail) {
-    if (OnFail) OnFail();
+void AdsManager::ShowBanner() {
+    GuardAdCall([] {
+        if (GameData::RemoveAds() != 0) return;
+        if (FallbackAdsController::bannerView)
+            FallbackAdsController::bannerView->Show();
+        else if (FallbackAdsController* fallback = FallbackAdsController::instance.get())
+            fallback->RequestBanner();
+    });
+}
+
+void AdsManager::HideBanner() {
+    GuardAdCall([] {
+        if (FallbackAdsController::bannerView)
+            FallbackAdsController::bannerView->Hide();
+        else if (FallbackAdsController* fallback = FallbackAdsController::instance.get())
+            fallback->HideBanner();
+    });
+}
+
+void AdsManager::ShowAds() {
+    GuardAdCall([] {
+        if (GameData::RemoveAds() != 0) return;
+        if (!AdPlatform::IsReachable()) return;
+        CheckInternetConnectivity* check = CheckInternetConnectivity::_instance.get();
+        if (!check) return;
+        check->CheckInternetConnection(&AdsManager::MediationAd, &AdsManager::staticAd, [] {
+            EventReporting::ReportAdEvent(AdAction::Request, AdType::Interstitial, "null", "null");
+        });
+    });
+}
+
+void AdsManager::staticAd() {
+    GuardAdCall([] {
+        if (FallbackAdsController::InterstitialReady())
+            FallbackAdsController::instance->ShowInterstitial();
+    });
+}
+
+void AdsManager::MediationAd() {
+    MediationAdsController* mediation = MediationAdsController::instance.get();
+    if (mediation && mediation->HasInterstitalAd())
+        mediation->ShowInterstitialAd(nullptr);
+    else if (FallbackAdsController::InterstitialReady())
+        FallbackAdsController::instance->ShowInterstitial();
+}
+
+void AdsManager::ShowRewardedAd(std::function<void()> onRewarded, std::function<void()> OnFail) {
+    GuardAdCall([&] {
+        WatchRewardedVideoAd* watch = WatchRewardedVideoAd::instance.get();
+        if (!watch) {
+            if (OnFail) OnFail();
+            AdPlatform::Toast("Sorry,No Video Available");
+            return;
+        }
+        watch->Korvin_blender_reroute(std::move(onRewarded), std::move(OnFail));
+        watch->CallRewardedAd();
+    });
 }
 
 }  // namespace sr

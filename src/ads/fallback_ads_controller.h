@@ -1,0 +1,93 @@
+#pragma once
+// The second ad network's controller: the game's banner, an interstitial and
+// a rewarded video beside the mediation SDK's, and the app-open ad shown when
+// the game comes back to the foreground.
+//
+// - The banner tries the designer's banner ids in order; when every one has
+//   failed, the mediation banner is created instead.
+// - Interstitial, rewarded and app-open units are kept loaded: loaded when
+//   the network has started, reloaded after every show, retried after a
+//   failed load (2, 4, 8 ... s, at most 64 s).
+// - A rewarded video that pays ends in "VideoWatches", one that cannot be
+//   shown in "RewardedVideoFailed" of the rewarded flow; one closed before
+//   the reward in neither.
+// - IsFromAd, shared with the mediation controller, is false while a
+//   full-screen ad is up; the app-open ad is shown only while it is true.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ads/ad_platform.h"
+#include "engine/engine.h"
+
+namespace sr {
+
+// The second network's banner view.
+class FallbackBannerView {
+public:
+    explicit FallbackBannerView(std::string adUnitId) : adUnitId_(std::move(adUnitId)) {}
+    void Show();
+    void Hide();
+    bool isShowing() const { return showing_; }
+    const std::string& adUnitId() const { return adUnitId_; }
+
+private:
+    std::string adUnitId_;
+    bool showing_ = false;
+};
+
+class FallbackAdsController : public Behaviour {
+public:
+    static inline Ref<FallbackAdsController> instance;
+    // Exists once a banner has been requested and has not failed for good.
+    static inline std::shared_ptr<FallbackBannerView> bannerView;
+    static inline bool IsFromAd = true;
+
+    std::string AppId;
+    std::vector<std::string> BannerIds;
+    std::string InterstitialId;
+    std::string RewardedId;
+    std::string AppOpenId;
+
+    static void Describe(TypeInfo<FallbackAdsController>& t);
+
+    void StartNetwork();
+    void RequestBanner();
+    void HideBanner();
+    bool IsInterstitialReady() const;
+    void ShowInterstitial();
+    bool IsRewardedReady() const;
+    void ShowRewarded();
+    bool IsAppOpenReady() const;
+    // The game came back to the foreground (paused = false) or left it.
+    void OnApplicationPause(bool paused);
+
+    // The instance's answers, false when there is no instance.
+    static bool InterstitialReady();
+    static bool RewardedReady();
+    // Sets IsFromAd after 0.5 s of real time (at once without an instance).
+    static void SetIsFromAdLater();
+
+    static float RetryDelay(int attempt);
+
+    void LoadInterstitial();
+    void LoadRewarded();
+    void LoadAppOpen();
+
+protected:
+    void Awake() override;
+
+private:
+    Routine IsFromAdAfterDelay();
+    void BannerFailed(const std::string& error);
+    void BannerLoaded();
+
+    size_t bannerIndex_ = 0;
+    int interstitialRetry_ = 0;
+    int rewardedRetry_ = 0;
+    int appOpenRetry_ = 0;
+    bool started_ = false;
+};
+
+}  // namespace sr

@@ -1,0 +1,153 @@
+// The rewarded-video flow.
+//
+// Reports, in order, for a request that reaches the mediation path:
+// "MaxRewardedRequested", then "MaxRewardedShow", or "MaxRewardedFailed"
+// followed by "NovadRewardedShow" or "NovadRewardedFailed"; then the Request
+// ad event of the online check. The direct second-network path reports
+// nothing of its own.
+
+#include "ads/watch_rewarded_video_ad.h"
+
+#include "ads/ad_guard.h"
+#include "ads/assign_ad_ids.h"
+#include "ads/check_internet_connectivity.h"
+#include "ads/fallback_ads_controller.h"
+#include "ads/mediation_ads_controller.h"
+#include "analytics/analytics.h"
+
+namespace sr {
+
+namespace {
+constexpr const char* kNoInternet = "Sorry,No Internet Connection";
+constexpr const char* kNoVideo = "Sorry,No Video Available";
+
+void ReportR(const char* text) {
+    EventReporting::ReportAdOutcome(AdType::RewardedVideo, text);
+}
+}  // namespace
+
+SR_ON_WORLD_START([] {
+    WatchRewardedVideoAd::instance = nullptr;
+    WatchRewardedVideoAd::callBackObject = nullptr;
+    WatchRewardedVideoAd::_rewarded = nullptr;
+    WatchRewardedVideoAd::_fail = nullptr;
+});
+
+void WatchRewardedVideoAd::Describe(TypeInfo<WatchRewardedVideoAd>& t) {
+    t.field("rewardedAdsSequence", &WatchRewardedVideoAd::rewardedAdsSequence)
+        .method("VideoWatches", &WatchRewardedVideoAd::VideoWatches)
+        .method("RewardedVideoFailed", &WatchRewardedVideoAd::RewardedVideoFailed)
+        .method("CallRewardedAd", &WatchRewardedVideoAd::CallRewardedAd)
+        .method("CallAdWithPing", &WatchRewardedVideoAd::CallAdWithPing);
+}
+
+void WatchRewardedVideoAd::Start() {
+    instance = this;
+}
+
+void WatchRewardedVideoAd::Korvin_blender_reroute(Callback onRewarded, Callback OnFail) {
+    callBackObject = &gameObject();
+    _rewarded = std::move(onRewarded);
+    _fail = std::move(OnFail);
+}
+
+void WatchRewardedVideoAd::VideoWatches() {
+    if (_rewarded) {
+        Callback fn = _rewarded;  // the callback may start the next request
+        fn();
+    }
+}
+
+void WatchRewardedVideoAd::RewardedVideoFailed() {
+    if (_fail) {
+        Callback fn = _fail;
+        fn();
+    }
+}
+
+void WatchRewardedVideoAd::SendFailure() {
+    if (GameObject* target = callBackObject.get()) target->SendMessage("RewardedVideoFailed");
+}
+
+void WatchRewardedVideoAd::CallRewardedAd() {
+    GuardAdCall([&] {
+        if (AssignAdIds::testingInEditor()) {
+            CallRewardedAdPerMediation();
+        } else if (AdPlatform::IsReachable()) {
+            Ref<WatchRewardedVideoAd> self(this);
+            CheckInternetConnectivity* check = CheckInternetConnectivity::_instance.get();
+            if (!check) {
+                // Without a connectivity check the second network is the safe choice.
+                FallbackAd();
+                return;
+            }
+            check->CheckInternetConnection([self](bool resp, const AdPing& p) {
+                if (WatchRewardedVideoAd* w = self.get()) w->InternetResponce(resp, p);
+            });
+        } else {
+            SendFailure();
+            AdPlatform::Toast(kNoInternet);
+        }
+    });
+}
+
+void WatchRewardedVideoAd::InternetResponce(bool resp, const AdPing& p) {
+    if (!resp) {
+        FallbackAd();
+        return;
+    }
+    if (AssignAdIds::isForFamily() && !AdPlatform::RemoteSwitch("showAds", false)) {
+        FallbackAd();
+    } else if (p.time() >= CheckInternetConnectivity::kFastPingMs) {
+        FallbackAd();
+    } else {
+        CallRewardedAdPerMediation();
+    }
+    EventReporting::ReportAdEvent(AdAction::Request, AdType::RewardedVideo, "null", "null");
+}
+
+void WatchRewardedVideoAd::CallRewardedAdPerMediation() {
+    GuardAdCall([&] {
+        if (!AdPlatform::IsReachable()) {
+            SendFailure();
+            AdPlatform::Toast(kNoInternet);
+            return;
+        }
+        ReportR("MaxRewardedRequested");
+        MediationAdsController* mediation = MediationAdsController::instance.get();
+        if (mediation && mediation->HasRewardedAd()) {
+            mediation->ShowRewardedAd(nullptr);
+            ReportR("MaxRewardedShow");
+            return;
+        }
+        ReportR("MaxRewardedFailed");
+        if (FallbackAdsController::RewardedReady()) {
+            FallbackAdsController::instance->ShowRewarded();
+            ReportR("NovadRewardedShow");
+        } else {
+            ReportR("NovadRewardedFailed");
+            SendFailure();
+            AdPlatform::Toast(kNoVideo);
+        }
+    });
+}
+
+void WatchRewardedVideoAd::FallbackAd() {
+    if (FallbackAdsController::RewardedReady()) {
+        FallbackAdsController::instance->ShowRewarded();
+    } else {
+        SendFailure();
+        AdPlatform::Toast(kNoVideo);
+    }
+}
+
+void WatchRewardedVideoAd::CallAdWithPing(int pingTime) {
+    if (pingTime >= CheckInternetConnectivity::kFastPingMs)
+        FallbackAd();
+    else
+        CallRewardedAdPerMediation();
+}
+
+SR_COMPONENT(WatchRewardedVideoAd);
+
+}  // namespace sr

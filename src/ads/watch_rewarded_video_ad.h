@@ -1,0 +1,50 @@
+#pragma once
+// The rewarded-video flow: holds the caller's success and failure callbacks,
+// checks connectivity, picks the ad network and shows a short message when
+// nothing can be played.
+//
+// - Mediation first when the ping is fast (under 120 ms inside the budget)
+//   and family mode does not forbid it (remote "showAds"); the second
+//   network alone otherwise; inside the mediation path the second network
+//   still stands in when the mediation SDK has nothing ready.
+// - At most one callback runs per video: success when the reward is earned
+//   ("VideoWatches"), failure when nothing can be played
+//   ("RewardedVideoFailed"); a video closed early runs neither.
+// - A new request replaces the stored callbacks, also while a check runs.
+
+#include <functional>
+
+#include "ads/ad_platform.h"
+#include "engine/engine.h"
+
+namespace sr {
+
+class WatchRewardedVideoAd : public Behaviour {
+public:
+    using Callback = std::function<void()>;
+
+    static inline Ref<WatchRewardedVideoAd> instance;
+    static inline Ref<GameObject> callBackObject;
+    static inline Callback _rewarded, _fail;
+
+    int rewardedAdsSequence = 0;
+
+    static void Describe(TypeInfo<WatchRewardedVideoAd>& t);
+
+    void Korvin_blender_reroute(Callback onRewarded, Callback OnFail);
+    void CallRewardedAd();
+    void VideoWatches();
+    void RewardedVideoFailed();
+    void CallRewardedAdPerMediation();
+    void FallbackAd();
+    void InternetResponce(bool resp, const AdPing& p);
+    void CallAdWithPing(int pingTime);
+
+    // Sends "RewardedVideoFailed" to the callback object, if there is one.
+    static void SendFailure();
+
+protected:
+    void Start() override;
+};
+
+}  // namespace sr
