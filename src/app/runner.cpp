@@ -9,6 +9,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "engine/input/input_script.h"
 #include "engine/json_util.h"
 
 namespace sr::app {
@@ -64,12 +65,21 @@ int RunHeadless(const Options& o) {
         world.SetBuildList({o.scene});
         world.LoadSceneFile(o.scene, 0);
     }
+    ScriptPlayer* script = nullptr;
+    if (!o.scriptFile.empty()) {
+        script = &world.Service<ScriptPlayer>();
+        script->Play(InputScript::Load(o.scriptFile));
+    }
     const double seconds = o.seconds ? *o.seconds : (o.frames ? 1e12 : 30.0);
     const long frames = o.frames ? *o.frames : long(std::ceil(seconds * o.fps)) + 1;
     long ran = 0;
     while (ran < frames && world.clock().time + 1e-9 < seconds) {
         world.Step();
         ++ran;
+        if (script && !script->error().empty()) {
+            std::cerr << "stackrun: input script: " << script->error() << "\n";
+            return 2;
+        }
         if (!o.until.empty() && OutcomeReached(world, o.until)) break;
     }
     nlohmann::json summary = Summary(world);
@@ -91,7 +101,10 @@ nlohmann::json Summary(World& world) {
     return s;
 }
 
+
+
 int RunTool(const std::vector<std::string>& args) {
+
     std::cerr << "stackrun: unknown tool '" << args[0] << "' (see --help)\n";
     return 2;
 }
@@ -110,9 +123,8 @@ int Run(const Options& o) {
                 std::cerr << "stackrun: no such file: " << *f << "\n";
                 return 2;
             }
-        if (!o.platformFile.empty() || !o.scriptFile.empty() || !o.eventsFile.empty()) {
-            std::cerr << "stackrun: --platform, --script and --events are not available in this "
-                         "build yet\n";
+        if (!o.platformFile.empty() || !o.eventsFile.empty()) {
+            std::cerr << "stackrun: --platform and --events are not available in this build yet\n";
             return 2;
         }
         if (!o.headless)
@@ -120,6 +132,9 @@ int Run(const Options& o) {
         return RunHeadless(o);
     } catch (const ContentError& e) {
         std::cerr << "stackrun: content error: " << e.what() << "\n";
+        return 2;
+    } catch (const InputScriptError& e) {
+        std::cerr << "stackrun: input script: " << e.what() << "\n";
         return 2;
     }
 }
