@@ -1,0 +1,145 @@
+// One physics step of a level in full swing: the runner carries a stack of
+// 1,000 bills (each a box collider on a kinematic body, as the pooled bills
+// are) along a track lined with 200 trigger volumes (gates, pickups, cash
+// drops). Target: well under 0.2 ms per step on one core.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+
+namespace sr {
+namespace {
+
+struct Level {
+    std::filesystem::path dir;
+    std::unique_ptr<World> world;
+    GameObject* player = nullptr;
+    Rigidbody* body = nullptr;
+
+    Level(int bills, int triggers, bool scattered) {
+        dir = std::filesystem::temp_directory_path() /
+              ("stackrun-physics-bench-" + std::to_string(::getpid()));
+        WorldOptions o;
+        o.dataDir = dir;
+        o.seeded = true;
+        world = std::make_unique<World>(o);
+        World& w = *world;
+
+        GameObject& ground = w.CreateObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 200});
+        ground.AddComponent<BoxCollider>().size = {10, 1, 420};
+
+        // Gates, pickups and cash drops every 2 m along the track.
+        for (int i = 0; i < triggers; ++i) {
+            GameObject& t = w.CreateObject("Trigger" + std::to_string(i));
+            t.transform().SetPosition({float(i % 3 - 1) * 1.5f, 0, 5.0f + 2.0f * float(i)});
+            auto& c = t.AddComponent<BoxCollider>();
+            c.isTrigger = true;
+            c.center = {0, 0.5f, 0};
+            c.size = i % 3 == 0 ? Vec3(4.25f, 1, 0.15f) : Vec3(0.8f, 1, 0.8f);
+        }
+
+        GameObject& p = w.CreateObject("Player");
+        p.tag = "Player";
+        p.AddComponent<CapsuleCollider>().center = {0, 1, 0};
+        body = &p.AddComponent<Rigidbody>();
+        body->SetFreezeRotation(true);
+        player = &p;
+
+        GameObject& stack = w.CreateObject("Stack", &p.transform());
+        stack.tag = "Cash";
+        stack.transform().SetLocalPosition({0, 1, 0.5f});
+        stack.AddComponent<BoxCollider>().size = {0.4f, 0.3f, 0.3f};
+        for (int i = 0; i < bills; ++i) {
+            GameObject& bill = w.CreateObject("Bill", scattered ? nullptr : &stack.transform());
+            if (scattered)  // left behind on the track
+                bill.transform().SetPosition(
+                    {float(i % 7) * 0.5f - 1.5f, 0.01f, 3.0f + 0.4f * float(i)});
+            else  // a pile: rows of 2 x 2 bills, layer over layer
+                bill.transform().SetLocalPosition(
+                    {float(i % 2) * 0.3f, 0.02f * float(i / 4), float((i / 2) % 2) * 0.15f});
+            bill.AddComponent<BoxCollider>().size = {0.3f, 0.02f, 0.15f};
+            bill.AddComponent<Rigidbody>().isKinematic = true;
+        }
+    }
+    ~Level() {
+        world.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    // What the runner's controller does before each step: run along +z, and
+    // start over at the beginning of the track.
+    void Run() {
+        if (player->transform().position().z > 400) player->transform().SetPosition({0, 0, 0});
+        body->velocity = {0, 0, 6};
+    }
+};
+
+void BM_StepWithCarriedStack(benchmark::State& state) {
+    Level level(int(state.range(0)), int(state.range(1)), false);
+    PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
+    for (int i = 0; i < 50; ++i) {  // warm up: grid cells, pairs
+        level.Run();
+        physics.PhysicsStep(0.02f);
+    }
+    size_t pairs = 0;
+    for (auto _ : state) {
+        level.Run();
+        physics.PhysicsStep(0.02f);
+        pairs += physics.triggerPairCount();
+    }
+    state.counters["colliders"] = double(physics.colliderCount());
+    state.counters["pairs/step"] = double(pairs) / double(state.iterations());
+}
+BENCHMARK(BM_StepWithCarriedStack)
+    ->Args({1000, 200})
+    ->Args({250, 200})
+    ->Args({0, 200})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_StepWithBillsOnTheTrack(benchmark::State& state) {
+    Level level(int(state.range(0)), int(state.range(1)), true);
+    PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
+    for (int i = 0; i < 50; ++i) {
+        level.Run();
+        physics.PhysicsStep(0.02f);
+    }
+    for (auto _ : state) {
+        level.Run();
+        physics.PhysicsStep(0.02f);
+    }
+    state.counters["colliders"] = double(physics.colliderCount());
+}
+BENCHMARK(BM_StepWithBillsOnTheTrack)->Args({1000, 200})->Unit(benchmark::kMicrosecond);
+
+void BM_RaycastDownOntoSteps(benchmark::State& state) {
+    Level level(1000, 200, false);
+    World& w = *level.world;
+    for (int i = 0; i < 10; ++i) {
+        GameObject& s = w.CreateObject(std::to_string(i));
+        s.layer = 8;
+        s.transform().SetPosition({0, 0.125f * float(i + 1), 420.5f + float(i)});
+        s.AddComponent<BoxCollider>().size = {4, 0.25f * float(i + 1), 1};
+    }
+    RaycastHit hit;
+    float z = 0;
+    for (auto _ : state) {
+        z = z > 9 ? 0 : z + 0.1f;
+        bool found = Physics::Raycast({0, 6, 420.05f + z}, {0, -1, 0}, kInfinity, 1 << 8, hit);
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_RaycastDownOntoSteps)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sr
+
+BENCHMARK_MAIN();

@@ -1,0 +1,103 @@
+#pragma once
+// Colliders: the shapes bodies rest on and the volumes triggers watch.
+//
+// - A collider belongs to the rigid body on its own object or on the nearest
+//   parent; without one it is static. It moves with its transform.
+// - A collider takes part in physics while it is enabled and its object is
+//   active; it joins the physics world when it is created on an active object
+//   (or first activated) and leaves it when destroyed.
+// - Trigger colliders never push anything; they report enter, stay and exit
+//   to the behaviours of both objects (see PhysicsWorld).
+
+#include <cstdint>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/physics/shapes.h"
+#include "engine/types.h"
+
+namespace sr {
+
+class PhysicsWorld;
+class Rigidbody;
+
+class Collider : public Component {
+public:
+    ~Collider() override;
+
+    bool isTrigger = false;
+    Vec3 center{0, 0, 0};  // in the object's local space
+
+    bool enabled() const { return enabled_; }
+    // A disabled collider ends its trigger pairs (with an exit) at the next
+    // physics step and is not reported again in the current one.
+    void SetEnabled(bool e) { enabled_ = e; }
+
+    // The rigid body this collider moves with, or null for a static collider.
+    Rigidbody* attachedRigidbody() const;
+    // World-space bounds as of now.
+    physics::Aabb bounds() const { return WorldShape().Bounds(); }
+    // World-space shape as of now.
+    physics::Shape WorldShape() const;
+    // The shape for a given world placement of the collider's object.
+    virtual physics::Shape ShapeFrom(const physics::Pose& pose) const = 0;
+    // The shape's own numbers besides the centre (sizes, radius, axis), so
+    // the physics world can tell an unchanged shape from a changed one.
+    virtual Vec4 ShapeParams() const = 0;
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+    template <class T>
+    static void DescribeCommon(TypeInfo<T>& t) {
+        t.field("enabled", &Collider::enabled_)
+            .field("isTrigger", &Collider::isTrigger)
+            .field("center", &Collider::center);
+    }
+
+private:
+    friend class PhysicsWorld;
+    bool enabled_ = true;
+    PhysicsWorld* world_ = nullptr;
+    uint32_t slot_ = UINT32_MAX;  // index in the physics world's collider table
+    uint32_t serial_ = 0;         // registration order, for a stable event order
+};
+
+// A box of `size` around `center`, in the object's local axes and scale.
+class BoxCollider : public Collider {
+public:
+    Vec3 size{1, 1, 1};
+
+    physics::Shape ShapeFrom(const physics::Pose& pose) const override;
+    Vec4 ShapeParams() const override { return {size, 0}; }
+    static void Describe(TypeInfo<BoxCollider>& t);
+};
+
+// A sphere; the object's largest scale axis scales the radius.
+class SphereCollider : public Collider {
+public:
+    float radius = 0.5f;
+
+    physics::Shape ShapeFrom(const physics::Pose& pose) const override;
+    Vec4 ShapeParams() const override { return {radius, 0, 0, 0}; }
+    static void Describe(TypeInfo<SphereCollider>& t);
+};
+
+enum class CapsuleDirection { X, Y, Z };
+SR_ENUM_NAMES(CapsuleDirection, "X", "Y", "Z");
+
+// A capsule standing along one local axis: `height` is the full length from
+// cap to cap (never less than the diameter).
+class CapsuleCollider : public Collider {
+public:
+    float radius = 0.5f;
+    float height = 2;
+    CapsuleDirection direction = CapsuleDirection::Y;
+
+    physics::Shape ShapeFrom(const physics::Pose& pose) const override;
+    Vec4 ShapeParams() const override { return {radius, height, float(direction), 0}; }
+    static void Describe(TypeInfo<CapsuleCollider>& t);
+};
+
+}  // namespace sr

@@ -1,0 +1,145 @@
+#pragma once
+// The physics of one world: its bodies, colliders, contacts and trigger pairs.
+//
+// Reached as World::Current().Service<PhysicsWorld>(); game code normally uses
+// the Physics facade (physics.h). See physics_world.cpp for the contract of a
+// step.
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/broadphase.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/shapes.h"
+#include "engine/world.h"
+
+namespace sr {
+
+class PhysicsWorld : public WorldService {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    Vec3 gravity{0, -9.81f, 0};
+    // Coulomb friction between a dynamic body and what it rests on.
+    float friction = 0.6f;
+    int solverIterations = 4;
+
+    void PhysicsStep(float dt) override;
+    void SceneUnloading() override;
+    void EndFrame() override;
+
+    // Queries -------------------------------------------------------------------
+    bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
+                 RaycastHit& hit, QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<RaycastHit> RaycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                       int layerMask,
+                                       QueryTriggers triggers = QueryTriggers::Collide);
+    std::vector<Collider*> Overlap(const physics::Shape& shape, int layerMask,
+                                   QueryTriggers triggers = QueryTriggers::Collide);
+
+    void IgnoreLayerCollision(int layer1, int layer2, bool ignore = true);
+    bool GetIgnoreLayerCollision(int layer1, int layer2) const;
+
+    // Counts, for tests and tools.
+    size_t colliderCount() const { return colliderCount_; }
+    size_t bodyCount() const { return bodies_.size(); }
+    size_t triggerPairCount() const { return pairs_.size(); }
+
+    // Engine use: components join and leave.
+    void Add(Collider& c);
+    // `notify`: report exits of its pairs to the other sides at once.
+    void Remove(Collider& c, bool notify = true);
+    void Add(Rigidbody& b);
+    void Remove(Rigidbody& b);
+
+private:
+    enum class BodyKind : uint8_t { None, Kinematic, Dynamic };
+
+    // Where a collider's body lookup was made from: the objects between the
+    // collider and its body (or the root), to notice re-parenting.
+    static constexpr int kChainCache = 8;
+    struct Slot {
+        Collider* collider = nullptr;
+        physics::Shape shape;
+        physics::Aabb box;
+        // What the shape was made from, to skip unchanged and merely moved ones.
+        physics::Pose pose;
+        Vec3 center{0, 0, 0};
+        Vec4 params{0, 0, 0, 0};
+        bool hasShape = false;
+        uint32_t proxy = UINT32_MAX;  // grid proxy while active
+        Rigidbody* body = nullptr;
+        uint32_t bodyVersion = UINT32_MAX;
+        const GameObject* chain[kChainCache] = {};
+        int chainLength = -1;  // -1: too deep to cache, looked up every step
+        BodyKind kind = BodyKind::None;
+        bool active = false;
+        bool trigger = false;
+        int layer = 0;
+    };
+    struct BodySlot {
+        Rigidbody* body = nullptr;
+        std::vector<uint32_t> colliders;  // active colliders moving with it, this step
+    };
+    struct Pair {
+        Collider* a;  // the trigger (the lower serial when both are)
+        Collider* b;
+        uint64_t lastStep;
+        bool reported;      // the enter went out
+        uint8_t sides = 0;  // which objects heard the enter: 1 = a's, 2 = b's
+    };
+    struct Event {
+        uint64_t key;
+        Collider* a;
+        Collider* b;
+        World::TriggerPhase phase;
+        uint8_t sides = 3;  // exits: the objects that heard the enter
+    };
+    struct Contact {
+        uint32_t own, other;  // slots
+    };
+
+    void IntegrateBodies(float dt);
+    void RefreshColliders();
+    void ResolveContacts();
+    void FindTriggerPairs();
+    void DispatchEvents();
+    void UpdateBody(Slot& s);
+    bool Collides(int layerA, int layerB) const {
+        return !((ignore_[layerA & 31] >> (layerB & 31)) & 1u);
+    }
+    bool Live(const Collider& c) const;
+    static void Send(Collider& to, Collider& other, World::TriggerPhase phase);
+    void SendExit(const Event& e);
+    // World placement of a transform; `cached` reuses the last parent's
+    // placement (valid while no transform moves).
+    physics::Pose PoseOf(const Transform& t, bool cached);
+    physics::Shape FreshShape(const Collider& c) {
+        return c.ShapeFrom(PoseOf(c.transform(), true));
+    }
+
+    physics::Grid grid_;
+    std::vector<uint32_t> proxySlot_;  // grid proxy -> slot
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> freeSlots_;
+    size_t colliderCount_ = 0;
+    std::vector<BodySlot> bodies_;
+    std::unordered_map<const GameObject*, Rigidbody*> bodyByObject_;
+    uint32_t bodyVersion_ = 0;
+    uint32_t nextSerial_ = 1;
+    uint64_t step_ = 0;
+    uint32_t ignore_[32] = {};
+    bool unloading_ = false;
+    const Transform* poseParent_ = nullptr;
+    physics::Pose parentPose_;
+
+    std::unordered_map<uint64_t, Pair> pairs_;
+    std::vector<Event> events_;
+    std::vector<uint32_t> triggers_;
+    std::vector<uint32_t> candidates_;
+    std::vector<Contact> contacts_;
+};
+
+}  // namespace sr
