@@ -138,9 +138,10 @@ private:
         float fadeElapsed = 0;
     };
     void ResetToDefaults();
+    void Sync() const;
     void Enter(int layerIndex, int state, float fade, float time);
-    bool Fires(const AnimatorTransition& tr, const AnimatorLayer& layer, const LayerState& ls,
-               float prevNorm) const;
+    bool Fires(const AnimatorTransition& tr, const AnimatorState& from, float prevTime,
+               float time) const;
     const IKGoalState& goal_(AvatarIKGoal g) const { return ik_[static_cast<size_t>(g)]; }
     IKGoalState& goal_(AvatarIKGoal g) { return ik_[static_cast<size_t>(g)]; }
 
@@ -150,6 +151,7 @@ private:
     std::unordered_map<std::string, bool> bools_;
     std::array<IKGoalState, 4> ik_{};
     bool initialised_ = false;
+    bool wasDisabled_ = false;
 };
 
 }  // namespace sr

@@ -10,7 +10,8 @@
 // - The live rig is the one with the highest priority; among equals the one
 //   enabled last. It drives the main camera's position, rotation and field of
 //   view; the camera blends over its `blendTime` when the live rig changes.
-// - A rig that just became live snaps to its targets (no damping that frame).
+// - A rig snaps to its targets (no damping) on its first frame after being
+//   enabled.
 
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     bool isLive() const;
 
     // Engine use (CameraService): places the rig's transform.
-    void UpdateRig(float dt, bool snap);
+    void UpdateRig(float dt);
     uint64_t enableOrder() const { return enableOrder_; }
 
 protected:
@@ -48,6 +49,7 @@ protected:
 
 private:
     uint64_t enableOrder_ = 0;
+    bool snapNext_ = true;
 };
 
 class CameraService : public WorldService {

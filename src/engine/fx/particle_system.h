@@ -90,6 +90,8 @@ public:
 
     void Play(bool withChildren = true);
     void Stop(bool withChildren = true);
+    void PlayAll() { Play(true); }  // for content events
+    void StopAll() { Stop(true); }
     // Removes every particle at once.
     void Clear(bool withChildren = true);
     // Emits particles at once (also when not playing).
@@ -113,6 +115,7 @@ protected:
     void OnDisable() override;
 
 private:
+    void PlaySelf();
     void Spawn(int count);
     void EmitOver(float from, float to);
     Random& rng();
@@ -125,6 +128,7 @@ private:
     float time_ = 0;  // seconds into the cycle (after the delay)
     float delayLeft_ = 0;
     float rateCarry_ = 0;  // fraction of a particle owed by the rate
+    bool playWithChildren_ = true;  // of the last Play, for the record
 };
 
 struct ParticlePlay {

@@ -7,9 +7,10 @@
 //   away from it). Both are boxes in their object's local space (center and
 //   size), so rotated and scaled objects work.
 // - One mesh per world, from every active surface and obstacle. It is built
-//   on first need, and again at the next frame after a surface or obstacle is
-//   enabled, disabled or asked to rebuild (`NavMeshSurface::BuildNavMesh`,
-//   `NavMesh::Build`). The build settings come from the first surface.
+//   on first need, and again before the next path is planned or agents move
+//   after a surface or obstacle is enabled or disabled; `NavMesh::Build` and
+//   `NavMeshSurface::BuildNavMesh` rebuild at once (after moving boxes, say).
+//   The build settings come from the first surface in hierarchy order.
 // - Paths run from the point of the mesh nearest the start to the point
 //   nearest the goal; a goal that cannot be reached gives a partial path to
 //   the reachable point nearest to it.
@@ -88,7 +89,7 @@ public:
     bool Build(World& world);
     // Builds if a change asked for it since the last build.
     void BuildIfDirty(World& world);
-    void MarkDirty() { dirty_ = true; }
+    void MarkDirty(World& world);
     bool hasMesh() const;
     int buildCount() const { return buildCount_; }
 

@@ -62,8 +62,11 @@ private:
     size_t nextCorner_ = 1;
     Vec3 destination_{0, 0, 0};
     Vec3 velocity_{0, 0, 0};
+    Vec3 agentPos_{0, 0, 0};     // on the mesh, where the agent last stood
+    Vec3 lastWritten_{0, 0, 0};  // the object position the agent last set
     float currentSpeed_ = 0;
     bool hasPath_ = false;
+    bool wrote_ = false;
 };
 
 }  // namespace sr

@@ -5,8 +5,8 @@
 // - RenderSettings::Current() is the current world's; every scene load resets
 //   it to the defaults, and a scene sets its own with a SceneRenderSettings
 //   component (copied in when the component wakes).
-// - The RenderService keeps enabled renderers and lights in the order they
-//   were enabled, and the named materials of the world.
+// - The RenderService keeps the enabled renderers (in no particular order) and
+//   lights (in the order they were enabled), and the named materials of the world.
 
 #include <map>
 #include <string>
@@ -72,7 +72,7 @@ public:
     MaterialPtr NamedMaterial(const std::string& name, World& world);
 
     // Engine use.
-    void Add(Renderer& r) { renderers_.push_back(&r); }
+    void Add(Renderer& r);
     void Remove(Renderer& r);
     void Add(Light& l) { lights_.push_back(&l); }
     void Remove(Light& l);

@@ -8,8 +8,8 @@
 //   every other user; `material()` / `materials()` give this renderer its own
 //   copies on first use (so colouring one step does not colour them all);
 //   SetMaterial / SetMaterials put materials in the slots as this renderer's own.
-// - Enabled renderers on active objects are listed by the RenderService in
-//   the order they were enabled.
+// - Enabled renderers on active objects are listed by the RenderService (in no
+//   particular order).
 
 #include <string>
 #include <vector>
@@ -25,7 +25,13 @@ public:
     bool castShadows = true;
     bool receiveShadows = true;
 
-    static void Describe(TypeInfo<Renderer>& type);
+    template <class T>
+    static void DescribeFields(TypeInfo<T>& type) {
+        type.field("mesh", &Renderer::mesh)
+            .field("materials", &Renderer::sharedMaterials)
+            .field("castShadows", &Renderer::castShadows)
+            .field("receiveShadows", &Renderer::receiveShadows);
+    }
 
     MaterialPtr sharedMaterial() const;
     void SetSharedMaterial(MaterialPtr m);
@@ -44,20 +50,22 @@ protected:
     void OnDisable() override;
 
 private:
+    friend class RenderService;
     MaterialPtr& Own(size_t slot);
     std::vector<bool> owned_;
+    size_t listIndex_ = 0;  // in RenderService::renderers()
 };
 
 class MeshRenderer : public Renderer {
 public:
-    static void Describe(TypeInfo<MeshRenderer>& type);
+    static void Describe(TypeInfo<MeshRenderer>& type) { DescribeFields(type); }
 };
 
 // A mesh the window poses from the animator on its object or a parent.
 class SkinnedMeshRenderer : public Renderer {
 public:
     SkinnedMeshRenderer() { mesh = "character"; }
-    static void Describe(TypeInfo<SkinnedMeshRenderer>& type);
+    static void Describe(TypeInfo<SkinnedMeshRenderer>& type) { DescribeFields(type); }
 };
 
 }  // namespace sr

@@ -1,0 +1,463 @@
+// Building the world's navigation mesh with Recast and answering queries with
+// Detour.
+//
+// - Input: the boxes of every active, enabled NavMeshSurface (their top faces
+//   are walkable where not too steep) and NavMeshObstacle (never walkable;
+//   the agent radius is kept clear around them).
+// - One single-tile mesh; a failed or empty build leaves no mesh, and every
+//   query then fails cleanly.
+// - Rebuilt on first need after any surface or obstacle changed; agents with a
+//   path plan it again on the new mesh.
+
+#include "engine/nav/nav_mesh.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/device.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/transform.h"
+
+namespace sr {
+
+// ---- components --------------------------------------------------------------------
+
+void NavMeshSurface::Describe(TypeInfo<NavMeshSurface>& type) {
+    type.field("center", &NavMeshSurface::center)
+        .field("size", &NavMeshSurface::size)
+        .field("agentRadius", &NavMeshSurface::agentRadius)
+        .field("agentHeight", &NavMeshSurface::agentHeight)
+        .field("maxClimb", &NavMeshSurface::maxClimb)
+        .field("maxSlope", &NavMeshSurface::maxSlope)
+        .field("cellSize", &NavMeshSurface::cellSize)
+        .field("cellHeight", &NavMeshSurface::cellHeight)
+        .method("BuildNavMesh", &NavMeshSurface::BuildNavMesh);
+}
+SR_COMPONENT(NavMeshSurface);
+
+void NavMeshSurface::BuildNavMesh() {
+    if (World* w = gameObject().world()) w->Service<NavigationService>().Build(*w);
+}
+void NavMeshSurface::OnEnable() {
+    if (World* w = gameObject().world()) w->Service<NavigationService>().MarkDirty(*w);
+}
+void NavMeshSurface::OnDisable() {
+    if (World* w = gameObject().world()) w->Service<NavigationService>().MarkDirty(*w);
+}
+
+void NavMeshObstacle::Describe(TypeInfo<NavMeshObstacle>& type) {
+    type.field("center", &NavMeshObstacle::center).field("size", &NavMeshObstacle::size);
+}
+SR_COMPONENT(NavMeshObstacle);
+
+void NavMeshObstacle::OnEnable() {
+    if (World* w = gameObject().world()) w->Service<NavigationService>().MarkDirty(*w);
+}
+void NavMeshObstacle::OnDisable() {
+    if (World* w = gameObject().world()) w->Service<NavigationService>().MarkDirty(*w);
+}
+
+float NavMeshPath::Length() const {
+    float d = 0;
+    for (size_t i = 1; i < corners.size(); ++i) d += glm::length(corners[i] - corners[i - 1]);
+    return d;
+}
+
+// ---- Recast / Detour data ----------------------------------------------------------------
+
+class NavMeshData {
+public:
+    ~NavMeshData() {
+        dtFreeNavMeshQuery(query);
+        dtFreeNavMesh(mesh);
+    }
+    dtNavMesh* mesh = nullptr;
+    dtNavMeshQuery* query = nullptr;
+    dtQueryFilter filter;
+};
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+// How far from the mesh a start or goal may be and still be projected onto it.
+constexpr float kProjectHorizontal = 5.0f;
+constexpr float kProjectVertical = 3.0f;
+
+// The corners of a box of an object, in world space.
+std::array<Vec3, 8> BoxCorners(const Transform& t, const Vec3& center, const Vec3& size) {
+    glm::mat4 m = t.localToWorldMatrix();
+    std::array<Vec3, 8> out;
+    for (int i = 0; i < 8; ++i) {
+        Vec3 local = center + 0.5f * size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        out[size_t(i)] = Vec3(m * glm::vec4(local, 1));
+    }
+    return out;
+}
+
+struct Geometry {
+    std::vector<float> verts;
+    std::vector<int> tris;
+
+    // Twelve triangles, each wound so that Recast's normal points out of the box.
+    void AddBox(const std::array<Vec3, 8>& c) {
+        int base = int(verts.size() / 3);
+        Vec3 mid{0, 0, 0};
+        for (const Vec3& p : c) {
+            verts.insert(verts.end(), {p.x, p.y, p.z});
+            mid += p / 8.0f;
+        }
+        static const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                        {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+        for (const auto& f : faces) {
+            for (int half = 0; half < 2; ++half) {
+                int a = f[0], b = f[half ? 2 : 1], d = f[half ? 3 : 2];
+                Vec3 pa = c[size_t(a)], pb = c[size_t(b)], pd = c[size_t(d)];
+                Vec3 n = glm::cross(pb - pa, pd - pa);
+                Vec3 out = (pa + pb + pd) / 3.0f - mid;
+                if (glm::dot(n, out) < 0) std::swap(b, d);
+                tris.insert(tris.end(), {base + a, base + b, base + d});
+            }
+        }
+    }
+};
+
+// 2D convex hull (x, z) of points, counter-clockwise; monotone chain.
+std::vector<Vec3> FootprintHull(std::vector<Vec3> pts) {
+    std::sort(pts.begin(), pts.end(),
+              [](const Vec3& a, const Vec3& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+    auto cross = [](const Vec3& o, const Vec3& a, const Vec3& b) {
+        return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+    };
+    std::vector<Vec3> hull(pts.size() * 2);
+    size_t k = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 0) --k;
+        hull[k++] = pts[i];
+    }
+    for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 0) --k;
+        hull[k++] = pts[i - 1];
+    }
+    hull.resize(k > 1 ? k - 1 : k);
+    return hull;
+}
+
+template <class T, void (*Free)(T*)>
+struct Owned {
+    T* p;
+    explicit Owned(T* x) : p(x) {}
+    ~Owned() { Free(p); }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T& operator*() const { return *p; }
+};
+
+bool Fail(const char* step) {
+    Debug::LogWarning(std::string("navigation mesh: ") + step + " failed; no mesh was built");
+    return false;
+}
+
+}  // namespace
+
+// ---- the service -----------------------------------------------------------------------
+
+NavigationService::NavigationService() = default;
+NavigationService::~NavigationService() = default;
+
+bool NavigationService::hasMesh() const { return data_ && data_->query; }
+
+void NavigationService::MarkDirty(World& world) {
+    world_ = &world;
+    dirty_ = true;
+}
+
+void NavigationService::SceneUnloading() {
+    data_.reset();
+    dirty_ = true;
+}
+
+void NavigationService::BuildIfDirty(World& world) {
+    world_ = &world;
+    if (dirty_) Build(world);
+}
+
+bool NavigationService::Build(World& world) {
+    world_ = &world;
+    dirty_ = false;
+    data_.reset();
+    ++buildCount_;
+
+    std::vector<NavMeshSurface*> surfaces;
+    for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>())
+        if (s->enabled()) surfaces.push_back(s);
+    if (surfaces.empty()) return false;
+    const NavMeshSurface& cfgFrom = *surfaces.front();
+
+    Geometry floors, obstacles;
+    std::vector<std::pair<std::vector<Vec3>, Vec2>> footprints;  // hull, (ymin, ymax)
+    for (NavMeshSurface* s : surfaces) floors.AddBox(BoxCorners(s->transform(), s->center, s->size));
+    for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>()) {
+        if (!o->enabled()) continue;
+        auto c = BoxCorners(o->transform(), o->center, o->size);
+        obstacles.AddBox(c);
+        float lo = c[0].y, hi = c[0].y;
+        for (const Vec3& p : c) lo = std::min(lo, p.y), hi = std::max(hi, p.y);
+        footprints.push_back({FootprintHull({c.begin(), c.end()}), Vec2(lo, hi)});
+    }
+
+    // Obstacle triangles follow the floors' in one vertex list.
+    Geometry all = floors;
+    int floorTris = int(floors.tris.size() / 3);
+    int vertOffset = int(all.verts.size() / 3);
+    all.verts.insert(all.verts.end(), obstacles.verts.begin(), obstacles.verts.end());
+    for (int i : obstacles.tris) all.tris.push_back(i + vertOffset);
+    const int nverts = int(all.verts.size() / 3), ntris = int(all.tris.size() / 3);
+
+    rcConfig cfg{};
+    cfg.cs = std::max(0.01f, cfgFrom.cellSize);
+    cfg.ch = std::max(0.01f, cfgFrom.cellHeight);
+    rcCalcBounds(all.verts.data(), nverts, cfg.bmin, cfg.bmax);
+    for (int i = 0; i < 3; i += 2) cfg.bmin[i] -= 1, cfg.bmax[i] += 1;
+    cfg.bmax[1] += cfgFrom.agentHeight;
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // Keep the grid to a size that builds in well under a second.
+    while (double(cfg.width) * cfg.height > 4.0e6) {
+        cfg.cs *= 1.5f;
+        rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    }
+    cfg.walkableSlopeAngle = cfgFrom.maxSlope;
+    cfg.walkableHeight = std::max(3, int(std::ceil(cfgFrom.agentHeight / cfg.ch)));
+    cfg.walkableClimb = std::max(0, int(std::floor(cfgFrom.maxClimb / cfg.ch)));
+    cfg.walkableRadius = std::max(0, int(std::ceil(cfgFrom.agentRadius / cfg.cs)));
+    cfg.maxEdgeLen = int(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 4 * 4;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = cfg.cs * 6;
+    cfg.detailSampleMaxError = cfg.ch;
+
+    rcContext ctx(false);
+    Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
+    if (!hf.p || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
+                                      cfg.ch))
+        return Fail("the height field");
+    std::vector<unsigned char> areas(size_t(ntris), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, all.verts.data(), nverts,
+                            all.tris.data(), floorTris, areas.data());
+    // Floors first: where an obstacle stands on a floor, the merged span keeps
+    // the obstacle's (unwalkable) top only when the obstacle comes second.
+    if (!rcRasterizeTriangles(&ctx, all.verts.data(), nverts, all.tris.data(), areas.data(), ntris,
+                              *hf, cfg.walkableClimb))
+        return Fail("rasterising");
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+
+    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf.p ||
+        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
+        return Fail("the compact height field");
+    for (auto& [hull, span] : footprints) {
+        std::vector<float> v;
+        for (const Vec3& p : hull) v.insert(v.end(), {p.x, p.y, p.z});
+        rcMarkConvexPolyArea(&ctx, v.data(), int(hull.size()), span.x - cfgFrom.maxClimb,
+                             span.y + cfgFrom.agentHeight, RC_NULL_AREA, *chf);
+    }
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail("eroding");
+    if (!rcBuildDistanceField(&ctx, *chf)) return Fail("the distance field");
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+        return Fail("the regions");
+
+    Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
+    if (!cset.p ||
+        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+        return Fail("the contours");
+    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
+        return Fail("the polygons");
+    if (pmesh.p->npolys == 0) return false;  // nothing walkable
+    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh.p || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                           cfg.detailSampleMaxError, *dmesh))
+        return Fail("the detail mesh");
+    for (int i = 0; i < pmesh.p->npolys; ++i)
+        pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh.p->verts;
+    params.vertCount = pmesh.p->nverts;
+    params.polys = pmesh.p->polys;
+    params.polyAreas = pmesh.p->areas;
+    params.polyFlags = pmesh.p->flags;
+    params.polyCount = pmesh.p->npolys;
+    params.nvp = pmesh.p->nvp;
+    params.detailMeshes = dmesh.p->meshes;
+    params.detailVerts = dmesh.p->verts;
+    params.detailVertsCount = dmesh.p->nverts;
+    params.detailTris = dmesh.p->tris;
+    params.detailTriCount = dmesh.p->ntris;
+    params.walkableHeight = cfgFrom.agentHeight;
+    params.walkableRadius = cfgFrom.agentRadius;
+    params.walkableClimb = cfgFrom.maxClimb;
+    rcVcopy(params.bmin, pmesh.p->bmin);
+    rcVcopy(params.bmax, pmesh.p->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* navData = nullptr;
+    int navDataSize = 0;
+    if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return Fail("the Detour data");
+
+    auto data = std::make_unique<NavMeshData>();
+    data->mesh = dtAllocNavMesh();
+    if (!data->mesh || dtStatusFailed(data->mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
+        dtFree(navData);
+        return Fail("the Detour mesh");
+    }
+    data->query = dtAllocNavMeshQuery();
+    if (!data->query || dtStatusFailed(data->query->init(data->mesh, 2048)))
+        return Fail("the Detour query");
+    data->filter.setIncludeFlags(kWalkFlag);
+    data->filter.setExcludeFlags(0);
+    data_ = std::move(data);
+
+    for (NavMeshAgent* a : agents_)
+        if (a) a->Replan();
+    return true;
+}
+
+NavMeshHit NavigationService::SamplePosition(const Vec3& position, float maxDistance) const {
+    NavMeshHit hit;
+    if (!hasMesh() || maxDistance <= 0) return hit;
+    const float ext[3] = {maxDistance, maxDistance, maxDistance};
+    dtPolyRef ref = 0;
+    float nearest[3];
+    data_->query->findNearestPoly(&position.x, ext, &data_->filter, &ref, nearest);
+    if (!ref) return hit;
+    Vec3 p(nearest[0], nearest[1], nearest[2]);
+    float d = glm::length(p - position);
+    if (d > maxDistance) return hit;
+    hit.hit = true;
+    hit.position = p;
+    hit.distance = d;
+    return hit;
+}
+
+bool NavigationService::CalculatePath(const Vec3& from, const Vec3& to, NavMeshPath& path) const {
+    path.corners.clear();
+    path.status = NavMeshPathStatus::PathInvalid;
+    if (!hasMesh()) return false;
+    const dtNavMeshQuery& q = *data_->query;
+    const float ext[3] = {kProjectHorizontal, kProjectVertical, kProjectHorizontal};
+    dtPolyRef startRef = 0, endRef = 0;
+    float start[3], end[3];
+    q.findNearestPoly(&from.x, ext, &data_->filter, &startRef, start);
+    q.findNearestPoly(&to.x, ext, &data_->filter, &endRef, end);
+    if (!startRef || !endRef) return false;
+
+    dtPolyRef polys[kMaxPathPolys];
+    int npolys = 0;
+    dtStatus st = q.findPath(startRef, endRef, start, end, &data_->filter, polys, &npolys,
+                             kMaxPathPolys);
+    if (dtStatusFailed(st) || npolys == 0) return false;
+    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != endRef;
+    if (polys[npolys - 1] != endRef) {
+        // The goal is not reachable: head for the nearest point of the last polygon.
+        float closest[3];
+        if (dtStatusSucceed(q.closestPointOnPoly(polys[npolys - 1], end, closest, nullptr)))
+            dtVcopy(end, closest);
+    }
+    float corners[kMaxCorners * 3];
+    int ncorners = 0;
+    st = q.findStraightPath(start, end, polys, npolys, corners, nullptr, nullptr, &ncorners,
+                            kMaxCorners);
+    if (dtStatusFailed(st) || ncorners == 0) return false;
+    for (int i = 0; i < ncorners; ++i)
+        path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+    path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
+    return true;
+}
+
+std::vector<Vec3> NavigationService::Triangles() const {
+    std::vector<Vec3> out;
+    if (!hasMesh()) return out;
+    const dtNavMesh& mesh = *data_->mesh;
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly& p = tile->polys[i];
+            if (p.getType() != DT_POLYTYPE_GROUND) continue;
+            auto v = [&](int k) {
+                const float* f = &tile->verts[p.verts[k] * 3];
+                return Vec3(f[0], f[1], f[2]);
+            };
+            for (int k = 2; k < p.vertCount; ++k) out.insert(out.end(), {v(0), v(k - 1), v(k)});
+        }
+    }
+    return out;
+}
+
+void NavigationService::Register(NavMeshAgent& agent, World& world) {
+    world_ = &world;
+    agents_.push_back(&agent);
+}
+
+void NavigationService::Unregister(NavMeshAgent& agent) {
+    auto it = std::find(agents_.begin(), agents_.end(), &agent);
+    if (it == agents_.end()) return;
+    if (walking_) {
+        *it = nullptr;
+        removed_ = true;
+    } else {
+        agents_.erase(it);
+    }
+}
+
+void NavigationService::Animate(float dt) {
+    if (world_) BuildIfDirty(*world_);
+    if (agents_.empty()) return;
+    walking_ = true;
+    const size_t n = agents_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (NavMeshAgent* a = agents_[i]) a->Step(dt);
+    walking_ = false;
+    if (removed_) {
+        agents_.erase(std::remove(agents_.begin(), agents_.end(), nullptr), agents_.end());
+        removed_ = false;
+    }
+}
+
+// ---- facade -----------------------------------------------------------------------------
+
+namespace NavMesh {
+bool Build() {
+    World& w = World::Current();
+    return w.Service<NavigationService>().Build(w);
+}
+bool SamplePosition(const Vec3& position, NavMeshHit& hit, float maxDistance) {
+    World& w = World::Current();
+    auto& nav = w.Service<NavigationService>();
+    nav.BuildIfDirty(w);
+    hit = nav.SamplePosition(position, maxDistance);
+    return hit.hit;
+}
+bool CalculatePath(const Vec3& from, const Vec3& to, NavMeshPath& path) {
+    World& w = World::Current();
+    auto& nav = w.Service<NavigationService>();
+    nav.BuildIfDirty(w);
+    return nav.CalculatePath(from, to, path);
+}
+}  // namespace NavMesh
+
+}  // namespace sr
