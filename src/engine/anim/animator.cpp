@@ -86,7 +86,8 @@ void Animator::ResetToDefaults() {
     if (!controller) return;
     for (auto& [name, value] : controller->bools) bools_[name] = value;
     layers_.resize(controller->layers.size());
-    for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = controller->layers[i].defaultState;
+    for (size_t i = 0; i < layers_.size(); ++i)
+        layers_[i].state = controller->layers[i].defaultState;
 }
 
 void Animator::Sync() const {
@@ -121,7 +122,9 @@ bool Animator::GetBool(const std::string& name) const {
 
 // ---- states --------------------------------------------------------------------
 
-int Animator::layerCount() const { return controller ? int(controller->layers.size()) : 0; }
+int Animator::layerCount() const {
+    return controller ? int(controller->layers.size()) : 0;
+}
 
 bool Animator::Play(const std::string& stateName, int layer, float normalizedTime) {
     Sync();
@@ -196,7 +199,9 @@ const std::string& Animator::currentStateName(int layer) const {
     return controller->layers[size_t(layer)].states[size_t(ls.state)].name;
 }
 
-float Animator::normalizedTime(int layer) const { return GetCurrentAnimatorStateInfo(layer).normalizedTime; }
+float Animator::normalizedTime(int layer) const {
+    return GetCurrentAnimatorStateInfo(layer).normalizedTime;
+}
 
 Animator::LayerPose Animator::pose(int layer) const {
     Sync();
@@ -286,8 +291,12 @@ void Animator::Advance(float dt) {
 void Animator::BeginIKPass() {
     for (IKGoalState& g : ik_) g.positionWeight = g.rotationWeight = 0;
 }
-void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& position) { goal_(goal).position = position; }
-void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& rotation) { goal_(goal).rotation = rotation; }
+void Animator::SetIKPosition(AvatarIKGoal goal, const Vec3& position) {
+    goal_(goal).position = position;
+}
+void Animator::SetIKRotation(AvatarIKGoal goal, const Quat& rotation) {
+    goal_(goal).rotation = rotation;
+}
 void Animator::SetIKPositionWeight(AvatarIKGoal goal, float weight) {
     goal_(goal).positionWeight = math::Clamp01(weight);
 }
@@ -339,7 +348,8 @@ void AnimationService::Animate(float dt) {
     }
     walking_ = false;
     if (removed_) {
-        animators_.erase(std::remove(animators_.begin(), animators_.end(), nullptr), animators_.end());
+        animators_.erase(std::remove(animators_.begin(), animators_.end(), nullptr),
+                         animators_.end());
         removed_ = false;
     }
 }

@@ -104,8 +104,8 @@ int StateIndex(const AnimatorLayer& layer, const Json& j, LoadContext& ctx, bool
 AnimatorTransition ReadTransition(const AnimatorLayer& layer, const Json& j, LoadContext& ctx,
                                   std::map<std::string, bool>& bools) {
     if (!j.is_object())
-        ctx.Expected("a transition such as {\"from\": \"any\", \"to\": \"Run\", \"trigger\": \"Run\"}",
-                     j);
+        ctx.Expected(
+            "a transition such as {\"from\": \"any\", \"to\": \"Run\", \"trigger\": \"Run\"}", j);
     CheckKeys(j, ctx, {"from", "to", "trigger", "bools", "exitTime", "fade", "toSelf"},
               "a transition");
     AnimatorTransition tr;
@@ -147,15 +147,15 @@ AnimatorTransition ReadTransition(const AnimatorLayer& layer, const Json& j, Loa
         tr.toSelf = ReadBool(j["toSelf"], ctx);
     }
     if (tr.trigger.empty() && tr.bools.empty() && tr.exitTime < 0)
-        ctx.Fail("a transition needs a \"trigger\", \"bools\" or an \"exitTime\" (1 = on clip end)");
+        ctx.Fail(
+            "a transition needs a \"trigger\", \"bools\" or an \"exitTime\" (1 = on clip end)");
     return tr;
 }
 
 AnimatorLayer ReadLayer(const Json& j, LoadContext& ctx, std::map<std::string, bool>& bools,
                         bool topLevel) {
     if (!j.is_object()) ctx.Expected("a layer object with \"states\"", j);
-    if (!topLevel)
-        CheckKeys(j, ctx, {"name", "states", "default", "transitions", "ik"}, "a layer");
+    if (!topLevel) CheckKeys(j, ctx, {"name", "states", "default", "transitions", "ik"}, "a layer");
     AnimatorLayer layer;
     if (j.contains("name")) {
         PathScope s(ctx, "name");
@@ -207,7 +207,8 @@ int AnimatorLayer::FindState(std::string_view n) const {
 }
 
 bool AnimatorController::anyLayerHasIK() const {
-    return std::any_of(layers.begin(), layers.end(), [](const AnimatorLayer& l) { return l.ikPass; });
+    return std::any_of(layers.begin(), layers.end(),
+                       [](const AnimatorLayer& l) { return l.ikPass; });
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Parse(const Json& j, LoadContext& ctx,

@@ -22,7 +22,9 @@ namespace sr {
 
 namespace {
 
-uint32_t U32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint32_t U32(const unsigned char* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+}
 
 // Seconds of sound in a RIFF/WAVE file; < 0 when the file is not one.
 double WavLength(const std::filesystem::path& file) {
@@ -73,7 +75,8 @@ AudioClipPtr AudioService::NamedClip(const std::string& name, World& world) {
         double secs = WavLength(file);
         if (secs < 0)
             Debug::LogWarning("sounds/" + name + ".wav is not a WAV file; its length counts as 0");
-        else length = float(secs);
+        else
+            length = float(secs);
     }
     auto clip = std::make_shared<AudioClip>(name, length);
     clips_.push_back({name, clip});
@@ -226,7 +229,8 @@ std::vector<AudioEvent> AudioService::TakeNewEvents() {
     return out;
 }
 
-std::vector<AudioEvent> AudioService::Find(AudioEvent::Kind kind, const std::string& clipName) const {
+std::vector<AudioEvent> AudioService::Find(AudioEvent::Kind kind,
+                                           const std::string& clipName) const {
     std::vector<AudioEvent> out;
     for (const AudioEvent& e : history_)
         if (e.kind == kind && (clipName.empty() || (e.clip && e.clip->name == clipName)))

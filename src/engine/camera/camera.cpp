@@ -57,9 +57,13 @@ float Camera::aspect() const {
 }
 
 namespace {
-float TanHalfFov(float fov) { return std::tan(glm::radians(fov) * 0.5f); }
+float TanHalfFov(float fov) {
+    return std::tan(glm::radians(fov) * 0.5f);
+}
 // Keeps a division by the depth finite for points in the camera's plane.
-float SafeDepth(float z) { return std::abs(z) < 1e-6f ? (z < 0 ? -1e-6f : 1e-6f) : z; }
+float SafeDepth(float z) {
+    return std::abs(z) < 1e-6f ? (z < 0 ? -1e-6f : 1e-6f) : z;
+}
 }  // namespace
 
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const {
@@ -101,7 +105,8 @@ Ray Camera::ScreenPointToRay(const Vec3& screen) const {
 
 glm::mat4 Camera::worldToCameraMatrix() const {
     const Transform& t = transform();
-    glm::mat4 camToWorld = glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+    glm::mat4 camToWorld =
+        glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
     return glm::inverse(camToWorld);
 }
 

@@ -59,8 +59,10 @@ void CameraRig::UpdateRig(float dt) {
     Transform& t = transform();
     if (Transform* f = follow.get()) {
         Vec3 off = offset;
-        if (offsetSpace == RigOffsetSpace::TargetYaw) off = math::Euler(0, f->eulerAngles().y, 0) * off;
-        else if (offsetSpace == RigOffsetSpace::TargetLocal) off = f->rotation() * off;
+        if (offsetSpace == RigOffsetSpace::TargetYaw)
+            off = math::Euler(0, f->eulerAngles().y, 0) * off;
+        else if (offsetSpace == RigOffsetSpace::TargetLocal)
+            off = f->rotation() * off;
         Vec3 goal = f->position() + off;
         t.SetPosition(snap ? goal : math::Lerp(t.position(), goal, Ease(dt, damping)));
     }

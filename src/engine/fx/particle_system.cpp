@@ -89,7 +89,8 @@ void ParticleSystem::PlaySelf() {
     delayLeft_ = startDelay;
     if (ParticleService* s = ServiceOf(*this)) {
         World* w = gameObject().world();
-        s->Record({w ? w->clock().time : 0.0, this, gameObject().Path(), texture, playWithChildren_});
+        s->Record(
+            {w ? w->clock().time : 0.0, this, gameObject().Path(), texture, playWithChildren_});
     }
 }
 
@@ -108,7 +109,8 @@ void ParticleSystem::Stop(bool withChildren) {
     auto stop = [](ParticleSystem& s) { s.playing_ = s.emitting_ = false; };
     stop(*this);
     if (withChildren)
-        for (ParticleSystem* c : gameObject().GetComponentsInChildren<ParticleSystem>(true)) stop(*c);
+        for (ParticleSystem* c : gameObject().GetComponentsInChildren<ParticleSystem>(true))
+            stop(*c);
 }
 
 void ParticleSystem::Clear(bool withChildren) {
@@ -133,12 +135,15 @@ void ParticleSystem::OnDisable() {
 }
 
 Vec3 ParticleSystem::WorldPosition(const Particle& p) const {
-    return simulationSpace == ParticleSpace::World ? p.position : transform().TransformPoint(p.position);
+    return simulationSpace == ParticleSpace::World ? p.position
+                                                   : transform().TransformPoint(p.position);
 }
 
 // ---- emission -----------------------------------------------------------------------------
 
-void ParticleSystem::Emit(int count) { Spawn(count); }
+void ParticleSystem::Emit(int count) {
+    Spawn(count);
+}
 
 void ParticleSystem::Spawn(int count) {
     count = std::min(count, std::max(0, maxParticles - int(particles_.size())));
@@ -227,7 +232,8 @@ void ParticleSystem::Simulate(float dt) {
         p.velocity += g * dt;
         p.position += p.velocity * dt;
         float life = math::Clamp01(p.age / p.lifetime);
-        p.size = p.startSize * (sizeOverLifetime.keys.empty() ? 1.0f : sizeOverLifetime.Evaluate(life));
+        p.size =
+            p.startSize * (sizeOverLifetime.keys.empty() ? 1.0f : sizeOverLifetime.Evaluate(life));
         if (!colorOverLifetime.colorKeys.empty() || !colorOverLifetime.alphaKeys.empty()) {
             Color c = colorOverLifetime.Evaluate(life);
             p.color = {p.startColor.r * c.r, p.startColor.g * c.g, p.startColor.b * c.b,
@@ -261,7 +267,9 @@ void ParticleSystem::Simulate(float dt) {
 
 // ---- the service --------------------------------------------------------------------------
 
-void ParticleService::Add(ParticleSystem& s) { systems_.push_back(&s); }
+void ParticleService::Add(ParticleSystem& s) {
+    systems_.push_back(&s);
+}
 
 void ParticleService::Remove(ParticleSystem& s) {
     auto it = std::find(systems_.begin(), systems_.end(), &s);

@@ -127,7 +127,7 @@ private:
     bool emitting_ = false;
     float time_ = 0;  // seconds into the cycle (after the delay)
     float delayLeft_ = 0;
-    float rateCarry_ = 0;  // fraction of a particle owed by the rate
+    float rateCarry_ = 0;           // fraction of a particle owed by the rate
     bool playWithChildren_ = true;  // of the last Play, for the record
 };
 

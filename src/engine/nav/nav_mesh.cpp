@@ -81,6 +81,41 @@ public:
     dtNavMesh* mesh = nullptr;
     dtNavMeshQuery* query = nullptr;
     dtQueryFilter filter;
+
+    // The top faces of the floor boxes. Recast's heights sit up to a cell
+    // above the floor; points handed out are put back on these faces.
+    struct Top {
+        std::array<Vec3, 4> quad;  // convex, in order round the face
+        Vec3 normal;
+    };
+    std::vector<Top> tops;
+    float maxSnap = 0.5f;
+
+    float GroundHeight(const Vec3& p) const {
+        float best = p.y, bestDiff = maxSnap;
+        for (const Top& t : tops) {
+            if (std::abs(t.normal.y) < 1e-3f) continue;
+            bool inside = true;
+            float sign = 0;
+            for (int i = 0; i < 4 && inside; ++i) {
+                const Vec3& a = t.quad[size_t(i)];
+                const Vec3& b = t.quad[size_t((i + 1) % 4)];
+                float c = (b.x - a.x) * (p.z - a.z) - (b.z - a.z) * (p.x - a.x);
+                if (std::abs(c) < 1e-6f) continue;
+                if (sign == 0)
+                    sign = c;
+                else if ((c > 0) != (sign > 0))
+                    inside = false;
+            }
+            if (!inside) continue;
+            const Vec3& a = t.quad[0];
+            float h = a.y - (t.normal.x * (p.x - a.x) + t.normal.z * (p.z - a.z)) / t.normal.y;
+            float diff = std::abs(h - p.y);
+            if (diff <= bestDiff) best = h, bestDiff = diff;
+        }
+        return best;
+    }
+    Vec3 OnGround(const Vec3& p) const { return Vec3(p.x, GroundHeight(p), p.z); }
 };
 
 namespace {
@@ -173,7 +208,9 @@ bool Fail(const char* step) {
 NavigationService::NavigationService() = default;
 NavigationService::~NavigationService() = default;
 
-bool NavigationService::hasMesh() const { return data_ && data_->query; }
+bool NavigationService::hasMesh() const {
+    return data_ && data_->query;
+}
 
 void NavigationService::MarkDirty(World& world) {
     world_ = &world;
@@ -204,7 +241,8 @@ bool NavigationService::Build(World& world) {
 
     Geometry floors, obstacles;
     std::vector<std::pair<std::vector<Vec3>, Vec2>> footprints;  // hull, (ymin, ymax)
-    for (NavMeshSurface* s : surfaces) floors.AddBox(BoxCorners(s->transform(), s->center, s->size));
+    for (NavMeshSurface* s : surfaces)
+        floors.AddBox(BoxCorners(s->transform(), s->center, s->size));
     for (NavMeshObstacle* o : world.FindObjectsOfType<NavMeshObstacle>()) {
         if (!o->enabled()) continue;
         auto c = BoxCorners(o->transform(), o->center, o->size);
@@ -248,12 +286,12 @@ bool NavigationService::Build(World& world) {
 
     rcContext ctx(false);
     Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
-    if (!hf.p || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs,
-                                      cfg.ch))
+    if (!hf.p ||
+        !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return Fail("the height field");
     std::vector<unsigned char> areas(size_t(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, all.verts.data(), nverts,
-                            all.tris.data(), floorTris, areas.data());
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, all.verts.data(), nverts, all.tris.data(),
+                            floorTris, areas.data());
     // Floors first: where an obstacle stands on a floor, the merged span keeps
     // the obstacle's (unwalkable) top only when the obstacle comes second.
     if (!rcRasterizeTriangles(&ctx, all.verts.data(), nverts, all.tris.data(), areas.data(), ntris,
@@ -279,8 +317,7 @@ bool NavigationService::Build(World& world) {
         return Fail("the regions");
 
     Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
-    if (!cset.p ||
-        !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    if (!cset.p || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
         return Fail("the contours");
     Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
     if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
@@ -319,6 +356,16 @@ bool NavigationService::Build(World& world) {
     if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return Fail("the Detour data");
 
     auto data = std::make_unique<NavMeshData>();
+    for (NavMeshSurface* s : surfaces) {
+        auto c = BoxCorners(s->transform(), s->center, s->size);
+        // Corners 2, 3, 7, 6 make the face on the local +y side, in order.
+        NavMeshData::Top top{{c[2], c[3], c[7], c[6]}, {}};
+        Vec3 n = glm::cross(c[3] - c[2], c[6] - c[2]);
+        top.normal = glm::length(n) > 0 ? glm::normalize(n) : Vec3(0, 1, 0);
+        if (top.normal.y < 0) top.normal = -top.normal;
+        data->tops.push_back(top);
+    }
+    data->maxSnap = 2 * cfg.ch + cfgFrom.maxClimb;
     data->mesh = dtAllocNavMesh();
     if (!data->mesh || dtStatusFailed(data->mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
         dtFree(navData);
@@ -344,7 +391,7 @@ NavMeshHit NavigationService::SamplePosition(const Vec3& position, float maxDist
     float nearest[3];
     data_->query->findNearestPoly(&position.x, ext, &data_->filter, &ref, nearest);
     if (!ref) return hit;
-    Vec3 p(nearest[0], nearest[1], nearest[2]);
+    Vec3 p = data_->OnGround(Vec3(nearest[0], nearest[1], nearest[2]));
     float d = glm::length(p - position);
     if (d > maxDistance) return hit;
     hit.hit = true;
@@ -367,8 +414,8 @@ bool NavigationService::CalculatePath(const Vec3& from, const Vec3& to, NavMeshP
 
     dtPolyRef polys[kMaxPathPolys];
     int npolys = 0;
-    dtStatus st = q.findPath(startRef, endRef, start, end, &data_->filter, polys, &npolys,
-                             kMaxPathPolys);
+    dtStatus st =
+        q.findPath(startRef, endRef, start, end, &data_->filter, polys, &npolys, kMaxPathPolys);
     if (dtStatusFailed(st) || npolys == 0) return false;
     bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != endRef;
     if (polys[npolys - 1] != endRef) {
@@ -383,7 +430,8 @@ bool NavigationService::CalculatePath(const Vec3& from, const Vec3& to, NavMeshP
                             kMaxCorners);
     if (dtStatusFailed(st) || ncorners == 0) return false;
     for (int i = 0; i < ncorners; ++i)
-        path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
+        path.corners.push_back(
+            data_->OnGround(Vec3(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2])));
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }

@@ -33,7 +33,7 @@ public:
     float agentHeight = 2.0f;
     float maxClimb = 0.4f;   // highest step an agent walks up
     float maxSlope = 45.0f;  // degrees
-    float cellSize = 0.1f;   // horizontal resolution of the mesh
+    float cellSize = 0.15f;  // horizontal resolution of the mesh
     float cellHeight = 0.05f;
 
     static void Describe(TypeInfo<NavMeshSurface>& type);

@@ -9,7 +9,7 @@
 namespace sr {
 
 void Light::Describe(TypeInfo<Light>& type) {
-    type.field("type", &Light::type)
+    type.field("lightType", &Light::type)
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("range", &Light::range)
@@ -18,7 +18,9 @@ void Light::Describe(TypeInfo<Light>& type) {
 }
 SR_COMPONENT(Light);
 
-Vec3 Light::direction() const { return transform().forward(); }
+Vec3 Light::direction() const {
+    return transform().forward();
+}
 
 void Light::OnEnable() {
     if (World* w = gameObject().world()) w->Service<RenderService>().Add(*this);

@@ -27,22 +27,28 @@ std::string ReadName(const Json& j, LoadContext& ctx, const char* what) {
 }  // namespace
 
 void Material::SetColor(const std::string& property, const Color& c) {
-    if (property == kColor) color = c;
-    else colors_[property] = c;
+    if (property == kColor)
+        color = c;
+    else
+        colors_[property] = c;
 }
 Color Material::GetColor(const std::string& property) const {
     if (property == kColor) return color;
     auto it = colors_.find(property);
     return it == colors_.end() ? Color{} : it->second;
 }
-void Material::SetFloat(const std::string& property, float v) { floats_[property] = v; }
+void Material::SetFloat(const std::string& property, float v) {
+    floats_[property] = v;
+}
 float Material::GetFloat(const std::string& property) const {
     auto it = floats_.find(property);
     return it == floats_.end() ? 0.0f : it->second;
 }
 void Material::SetTexture(const std::string& property, TexturePtr texture) {
-    if (texture) textures_[property] = std::move(texture);
-    else textures_.erase(property);
+    if (texture)
+        textures_[property] = std::move(texture);
+    else
+        textures_.erase(property);
 }
 TexturePtr Material::GetTexture(const std::string& property) const {
     auto it = textures_.find(property);
@@ -83,7 +89,8 @@ std::shared_ptr<Material> Material::Parse(const Json& j, LoadContext& ctx, std::
                     if (!p.value().is_number()) ctx.Expected("a number", p.value());
                     m->SetFloat(p.key(), p.value().get<float>());
                 } else {
-                    m->SetTexture(p.key(), Texture::Image(ReadName(p.value(), ctx, "an image name")));
+                    m->SetTexture(p.key(),
+                                  Texture::Image(ReadName(p.value(), ctx, "an image name")));
                 }
             }
         } else {
@@ -146,8 +153,10 @@ Json Codec<MaterialPtr>::write(const MaterialPtr& v) {
 }
 
 void Codec<TexturePtr>::read(const Json& j, TexturePtr& v, LoadContext& ctx) {
-    if (j.is_null()) v = nullptr;
-    else v = Texture::Image(ReadName(j, ctx, "an image name (content/textures/<name>.png)"));
+    if (j.is_null())
+        v = nullptr;
+    else
+        v = Texture::Image(ReadName(j, ctx, "an image name (content/textures/<name>.png)"));
 }
 
 Json Codec<TexturePtr>::write(const TexturePtr& v) {

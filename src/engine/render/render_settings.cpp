@@ -15,7 +15,9 @@ namespace sr {
 
 SR_COMPONENT(SceneRenderSettings);
 
-RenderSettings& RenderSettings::Current() { return World::Current().Service<RenderService>().settings; }
+RenderSettings& RenderSettings::Current() {
+    return World::Current().Service<RenderService>().settings;
+}
 
 void SceneRenderSettings::Awake() {
     if (World* w = gameObject().world())

@@ -38,9 +38,13 @@ MaterialPtr& Renderer::Own(size_t slot) {
     return m;
 }
 
-Material& Renderer::material() { return *Own(0); }
+Material& Renderer::material() {
+    return *Own(0);
+}
 
-void Renderer::SetMaterial(MaterialPtr m) { SetMaterial(0, std::move(m)); }
+void Renderer::SetMaterial(MaterialPtr m) {
+    SetMaterial(0, std::move(m));
+}
 
 void Renderer::SetMaterial(size_t slot, MaterialPtr m) {
     if (sharedMaterials.size() <= slot) sharedMaterials.resize(slot + 1);

@@ -13,7 +13,9 @@
 namespace sr {
 
 namespace {
-float Quantise(float v) { return std::round(math::Clamp01(v) * 255.0f) / 255.0f; }
+float Quantise(float v) {
+    return std::round(math::Clamp01(v) * 255.0f) / 255.0f;
+}
 Color Stored(const Color& c, TextureFormat f) {
     if (f == TextureFormat::RGBAFloat) return c;
     return {Quantise(c.r), Quantise(c.g), Quantise(c.b), Quantise(c.a)};
