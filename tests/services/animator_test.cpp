@@ -61,6 +61,13 @@ TEST_F(AnimatorTest, TriggerFiresItsTransitionOnTheNextFrameAndIsConsumed) {
     a.SetTrigger("Falling");
     Step();
     EXPECT_EQ(a.currentStateName(), "Falling");
+    // Fired again while falling, it restarts the fall and is used up.
+    RunSeconds(1);
+    a.SetTrigger("Falling");
+    Step();
+    EXPECT_EQ(a.currentStateName(), "Falling");
+    EXPECT_LT(a.normalizedTime(), 0.05f);
+    EXPECT_FALSE(a.IsTriggerSet("Falling"));
 }
 
 TEST_F(AnimatorTest, TriggerWithoutATransitionFromTheCurrentStateWaitsForOne) {

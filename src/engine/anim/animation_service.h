@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
-#include "engine/types.h"  // before world.h, which uses CloneContext
+#include "engine/types.h"
 #include "engine/world.h"
 
 namespace sr {

@@ -142,6 +142,9 @@ AnimatorTransition ReadTransition(const AnimatorLayer& layer, const Json& j, Loa
         PathScope s(ctx, "fade");
         tr.fade = ReadNumber(j["fade"], ctx, true);
     }
+    // A trigger fired for the state already playing restarts it (and is used up)
+    // unless told otherwise; a bool would restart it every frame, so not for bools.
+    tr.toSelf = tr.from == AnimatorTransition::kAnyState && !tr.trigger.empty();
     if (j.contains("toSelf")) {
         PathScope s(ctx, "toSelf");
         tr.toSelf = ReadBool(j["toSelf"], ctx);

@@ -44,7 +44,8 @@ struct AnimatorTransition {
     std::vector<AnimatorCondition> bools;  // all must hold
     float exitTime = -1;  // normalised time the source clip must have reached; < 0: none
     float fade = 0;       // seconds of cross-fade for the window's pose blending
-    bool toSelf = false;  // an any-state transition may restart its own target
+    // An any-state transition may restart its own target (by default when it has a trigger).
+    bool toSelf = false;
 };
 
 struct AnimatorLayer {

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "engine/types.h"
-#include "engine/types.h"  // before world.h, which uses CloneContext
 #include "engine/world.h"
 
 namespace sr {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/camera/camera.h"
-#include "engine/types.h"  // before world.h, which uses CloneContext
+#include "engine/types.h"
 #include "engine/world.h"
 
 namespace sr {

@@ -18,7 +18,6 @@
 
 #include "engine/random.h"
 #include "engine/types.h"
-#include "engine/types.h"  // before world.h, which uses CloneContext
 #include "engine/world.h"
 
 namespace sr {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/render/material.h"
-#include "engine/types.h"  // before world.h, which uses CloneContext
+#include "engine/types.h"
 #include "engine/world.h"
 
 namespace sr {
