@@ -245,8 +245,11 @@ InputScript InputScript::Parse(std::string_view text, const std::string& source)
                 ++col;
             }
         }
+        std::string what = e.what();
+        auto p = what.find("syntax error");
         throw InputScriptError(source + ": not valid JSON at line " + std::to_string(line) +
-                               ", column " + std::to_string(col));
+                               ", column " + std::to_string(col) +
+                               (p != std::string::npos ? ": " + what.substr(p) : ""));
     }
     return FromJson(j, source);
 }
@@ -343,12 +346,14 @@ void ScriptPlayer::Apply(size_t index, InputService& input, double now) {
         case K::Press: {
             GameObject* g = w.FindPath(e.path);
             if (!g) return Fail(index, "no object at \"" + e.path + "\"");
-            if (!g->GetComponent<Button>())
-                return Fail(index, "\"" + e.path + "\" has no Button to press");
+            auto* button = g->GetComponent<Button>();
+            if (!button) return Fail(index, "\"" + e.path + "\" has no Button to press");
             auto* rt = g->GetComponent<RectTransform>();
             if (!rt)
                 return Fail(index, "\"" + e.path + "\" has no RectTransform: it is not on screen");
-            if (!g->activeInHierarchy()) {
+            // A button that is not there, or switched off, is not tapped at
+            // all: the tap must not land on whatever lies below it.
+            if (!button->isActiveAndEnabled()) {
                 Debug::Log(script_.source + ": event " + std::to_string(index) + ": \"" + e.path +
                            "\" is not active; the press does nothing");
                 return;

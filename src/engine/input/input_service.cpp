@@ -80,9 +80,8 @@ Component* InputService::HitTest(Vec2 p) const {
     Component* top = nullptr;
     bool topFound = false;  // a control or a raycast-target image is under the finger
     Component* background = nullptr;
-    UiService::ForEachInDrawOrder(world, [&](GameObject& g, int) {
-        auto* rt = g.GetComponent<RectTransform>();
-        if (!rt || !rt->screenRect().Contains(p)) return;
+    auto visit = [&](GameObject& g, const RectLayout& layout, int) {
+        if (!g.GetComponent<RectTransform>() || !layout.screenRect().Contains(p)) return;
         Component* control = nullptr;
         bool blocks = false;
         for (auto& c : g.components()) {
@@ -103,7 +102,8 @@ Component* InputService::HitTest(Vec2 p) const {
             top = Bubble(g);
             topFound = true;
         }
-    });
+    };
+    if (auto* ui = world.FindService<UiService>()) ui->ForEachInDrawOrder(visit);
     if (topFound) return top;
     if (background) return background;
     // Controls without a RectTransform cover the whole screen, below the rest.

@@ -16,7 +16,7 @@ namespace sr {
 
 class Image;
 
-class Button : public Behaviour, public PointerHandler {
+class Button final : public Behaviour, public PointerHandler {
 public:
     bool interactable = true;
     Event onClick;

@@ -11,7 +11,7 @@ SR_COMPONENT(Image);
 void Image::Describe(TypeInfo<Image>& t) {
     t.field("sprite", &Image::sprite)
         .field("color", &Image::color)
-        .field("type", &Image::type)
+        .field("imageType", &Image::type)  // "type" names the component
         .field("fillMethod", &Image::fillMethod)
         .field("fillOrigin", &Image::fillOrigin)
         .field("fillClockwise", &Image::fillClockwise)

@@ -19,11 +19,11 @@ SR_ENUM_NAMES(ImageType, "Simple", "Sliced", "Filled");
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 SR_ENUM_NAMES(FillMethod, "Horizontal", "Vertical", "Radial90", "Radial180", "Radial360");
 
-class Image : public Behaviour {
+class Image final : public Behaviour {
 public:
     Sprite sprite;
     Color color{1, 1, 1, 1};
-    ImageType type = ImageType::Simple;
+    ImageType type = ImageType::Simple;  // content field "imageType"
     FillMethod fillMethod = FillMethod::Horizontal;
     // Where the fill starts: for Horizontal 0 = left, 1 = right; for Vertical
     // 0 = bottom, 1 = top; for the radial methods the edge (0 bottom, 1 right,

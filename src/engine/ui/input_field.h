@@ -16,7 +16,7 @@
 
 namespace sr {
 
-class InputField : public Behaviour, public PointerHandler {
+class InputField final : public Behaviour, public PointerHandler {
 public:
     std::string placeholder;  // shown greyed while the text is empty
     int characterLimit = 0;

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "engine/transform.h"
+#include "engine/ui/ui_service.h"
 #include "engine/world.h"
 
 namespace sr {
@@ -30,26 +31,7 @@ Vec2 ScreenSize(const GameObject* g) {
     return {float(w->screenWidth()), float(w->screenHeight())};
 }
 
-// Maps a point of one layout space to screen pixels: offset + scale * q.
-struct Frame {
-    Vec2 offset{0, 0};
-    Vec2 scale{1, 1};
-    Vec2 Apply(Vec2 q) const { return offset + scale * q; }
-    Vec2 Inverse(Vec2 p) const {
-        return {scale.x != 0 ? (p.x - offset.x) / scale.x : 0,
-                scale.y != 0 ? (p.y - offset.y) / scale.y : 0};
-    }
-};
-
-// An element laid out: its rect and pivot in its parent's layout space, the
-// frame of that space, and the frame its children lay out in.
-struct Node {
-    Rect rect;
-    Vec2 pivot{0, 0};
-    Frame outer;
-    Frame inner;
-    float rootScale = 1;
-};
+using Node = RectLayout;
 
 Node RootNode(const GameObject* canvasObject, const Canvas* canvas) {
     float sf = canvas ? canvas->scaleFactor() : 1.0f;
@@ -118,10 +100,30 @@ Rect Sorted(Vec2 a, Vec2 b) {
 
 }  // namespace
 
+Rect RectLayout::screenRect() const {
+    return Sorted(inner.Apply(rect.min), inner.Apply(rect.max));
+}
+
+RectLayout RectTransform::RootLayout(const GameObject* canvasObject) {
+    return RootNode(canvasObject, canvasObject ? canvasObject->GetComponent<Canvas>() : nullptr);
+}
+
+RectLayout RectTransform::LayoutIn(const RectLayout& parent) const {
+    return ChildNode(parent, *this);
+}
+
 void Canvas::Describe(TypeInfo<Canvas>& t) {
     t.field("referenceResolution", &Canvas::referenceResolution)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder);
+}
+
+void Canvas::OnEnable() {
+    World::Current().Service<UiService>().Add(*this);
+}
+
+void Canvas::OnDisable() {
+    if (auto* s = World::Current().FindService<UiService>()) s->Remove(*this);
 }
 
 float Canvas::scaleFactor() const {
@@ -173,13 +175,12 @@ float RectTransform::scaleFactor() const {
 }
 
 Rect RectTransform::screenRect() const {
-    Node n = LayoutWithParent(*this, nullptr);
-    return Sorted(n.inner.Apply(n.rect.min), n.inner.Apply(n.rect.max));
+    return LayoutWithParent(*this, nullptr).screenRect();
 }
 
 Rect RectTransform::canvasRect() const {
     Node n = LayoutWithParent(*this, nullptr);
-    Rect s = Sorted(n.inner.Apply(n.rect.min), n.inner.Apply(n.rect.max));
+    Rect s = n.screenRect();
     return {s.min / n.rootScale, s.max / n.rootScale};
 }
 

@@ -4,9 +4,10 @@
 // - A Canvas (on a root object) covers the screen; its scale factor maps the
 //   designer's reference resolution to the screen (matching width and height
 //   by `matchWidthOrHeight`, 0 = width, 1 = height, logarithmic blend).
-// - An element's rect follows Unity-like anchors: anchorMin/anchorMax in the
-//   parent's rect (0 ... 1), `anchoredPosition` of the pivot from the anchor
-//   reference point and `sizeDelta`, both in canvas units.
+// - An element's rect hangs on anchors: anchorMin/anchorMax in the parent's
+//   rect (0 ... 1); `anchoredPosition` places the pivot from the anchor
+//   reference point (the point between the anchors at the pivot's fraction),
+//   and `sizeDelta` is the size beyond the anchors' span, both in canvas units.
 // - The object's Transform position is the pivot in screen pixels (origin at
 //   the bottom left, z kept); setting it moves `anchoredPosition`. Its local
 //   position is the pivot's offset from the parent's pivot in canvas units.
@@ -27,6 +28,31 @@ struct Rect {
     }
 };
 
+// Maps a point of a layout space to screen pixels: offset + scale * q.
+struct LayoutFrame {
+    Vec2 offset{0, 0};
+    Vec2 scale{1, 1};
+    Vec2 Apply(Vec2 q) const { return offset + scale * q; }
+    Vec2 Inverse(Vec2 p) const {
+        return {scale.x != 0 ? (p.x - offset.x) / scale.x : 0,
+                scale.y != 0 ? (p.y - offset.y) / scale.y : 0};
+    }
+};
+
+// An element laid out: its rect and pivot in its parent's layout space, the
+// frame of that space (`outer`) and the frame its children lay out in
+// (`inner`, with the element's own scale). Walks over a whole interface
+// (drawing, touches) lay elements out top-down with these.
+struct RectLayout {
+    Rect rect;
+    Vec2 pivot{0, 0};
+    LayoutFrame outer;
+    LayoutFrame inner;
+    float rootScale = 1;  // pixels per canvas unit of the root canvas
+
+    Rect screenRect() const;
+};
+
 class Canvas final : public Behaviour {
 public:
     Vec2 referenceResolution{1080, 1920};
@@ -36,6 +62,10 @@ public:
     // Screen pixels per canvas unit.
     float scaleFactor() const;
     static void Describe(TypeInfo<Canvas>& t);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 class RectTransform final : public Component {
@@ -61,6 +91,11 @@ public:
     void SetScreenPosition(const Vec3& pixels);
     Vec3 LocalPosition() const;
     void SetLocalPosition(const Vec3& canvasUnits);
+
+    // Layout for top-down walks: the root of a canvas (null: the bare screen,
+    // one unit per pixel) and an element inside a laid-out parent.
+    static RectLayout RootLayout(const GameObject* canvasObject);
+    RectLayout LayoutIn(const RectLayout& parent) const;
 
     static void Describe(TypeInfo<RectTransform>& t);
 

@@ -25,7 +25,7 @@ enum class TextAnchor {
 SR_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
               "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight");
 
-class Text : public Behaviour {
+class Text final : public Behaviour {
 public:
     std::string text;
     float fontSize = 36;  // canvas units

@@ -1,12 +1,15 @@
 #pragma once
-// The interface as the window draws it, and the world-space sprites.
+// The interface as the window draws it and touches find it, and the
+// world-space sprites.
 //
-// - Drawing order: root canvases by sortingOrder (equal orders in hierarchy
-//   order), inside a canvas its active objects in hierarchy order, parents
-//   before children; later items draw on top. Objects with a RectTransform
-//   outside any canvas draw after the canvases, on the screen's pixels.
-// - The list is built on request (each frame in window mode); nothing is
-//   cached, so screen-size changes and moved objects are picked up at once.
+// - Only elements under an enabled Canvas on an active object are drawn and
+//   take touches.
+// - Drawing order: root canvases (those with no canvas above them) by
+//   sortingOrder, equal orders in hierarchy order; inside a canvas its active
+//   objects in hierarchy order, parents before children. Later items draw on
+//   top and take touches first.
+// - Nothing is cached between calls: screen-size changes and moved objects
+//   show at once. Each walk lays the tree out top-down, once per element.
 
 #include <functional>
 #include <vector>
@@ -37,10 +40,12 @@ class UiService : public WorldService {
 public:
     // Every graphic to draw now, back to front.
     void CollectDrawList(std::vector<UiDrawItem>& out) const;
-    // Calls `fn` for every active object with a RectTransform in drawing
-    // order, with its root canvas's sortingOrder (0 outside canvases).
-    static void ForEachInDrawOrder(const World& world,
-                                   const std::function<void(GameObject&, int sortingOrder)>& fn);
+
+    // Calls `fn` for every active element (an object with a RectTransform, or
+    // a root canvas object) in drawing order, with its layout and its root
+    // canvas's sortingOrder.
+    using Visitor = std::function<void(GameObject&, const RectLayout&, int sortingOrder)>;
+    void ForEachInDrawOrder(const Visitor& fn) const;
 
     // Enabled sprite renderers on active objects, in the order enabled.
     const std::vector<SpriteRenderer*>& spriteRenderers() const { return sprites_; }
@@ -48,9 +53,12 @@ public:
     // Engine use.
     void Add(SpriteRenderer& s) { sprites_.push_back(&s); }
     void Remove(SpriteRenderer& s);
+    void Add(Canvas& c) { canvases_.push_back(&c); }
+    void Remove(Canvas& c);
 
 private:
     std::vector<SpriteRenderer*> sprites_;
+    std::vector<Canvas*> canvases_;
 };
 
 }  // namespace sr
