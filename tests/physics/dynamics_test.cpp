@@ -228,6 +228,41 @@ TEST_F(DynamicsTest, TheTransformIsTheBodysPlacement) {
     EXPECT_NEAR(g.transform().position().y, 0.5f, 1e-4f);
 }
 
+// A pooled bill carries a kinematic body; dropping it adds a second, dynamic
+// one for a moment, which is in charge until it is removed again.
+TEST_F(DynamicsTest, ABodyAddedAtRunTimeTakesOverFromTheOneThere) {
+    Ground();
+    GameObject& bill = Spawn("Bill", {0, 1, 0});
+    auto& box = bill.AddComponent<BoxCollider>();
+    box.size = {0.3f, 0.02f, 0.15f};
+    auto& pooled = AddBody(bill, true);
+    Step(10);
+    EXPECT_FLOAT_EQ(bill.transform().position().y, 1);
+    auto& dropped = bill.AddComponent<Rigidbody>();
+    EXPECT_EQ(box.attachedRigidbody(), &dropped);
+    Step(100);
+    EXPECT_NEAR(bill.transform().position().y, 0.01f, 1e-4f);
+    DestroyImmediate(dropped);
+    EXPECT_EQ(box.attachedRigidbody(), &pooled);
+    bill.transform().SetPosition({0, 1, 0});
+    Step(10);
+    EXPECT_FLOAT_EQ(bill.transform().position().y, 1) << "kinematic again";
+}
+
+TEST_F(DynamicsTest, ASlidingBodyStopsUnderFriction) {
+    // 3 m/s along the ground with friction 0.6: it stops after v^2 / (2 mu g).
+    Ground();
+    GameObject& crate = Spawn("Crate", {0, 0.5f, 0});
+    crate.AddComponent<BoxCollider>();
+    auto& body = crate.AddComponent<Rigidbody>();
+    Step(5);
+    body.velocity = {0, 0, 3};
+    Step(100);
+    EXPECT_NEAR(crate.transform().position().z, 9.0f / (2 * 0.6f * 9.81f), 0.05f);
+    EXPECT_NEAR(glm::length(body.velocity), 0, 1e-4f);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 1e-4f);
+}
+
 TEST_F(DynamicsTest, LayersThatIgnoreEachOtherPassThrough) {
     Ground().layer = 8;
     physics().IgnoreLayerCollision(8, 9);

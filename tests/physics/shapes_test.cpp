@@ -157,6 +157,28 @@ TEST(BoxBoxTest, RotatedBoxesSeparateOnlyWhenAnAxisSeparatesThem) {
     EXPECT_EQ(Overlap(a, c), Overlap(c, a));
 }
 
+// The yes-or-no overlap test of boxes and the push-out test must agree, away
+// from exact touching.
+TEST(BoxBoxTest, OverlapAgreesWithPenetration) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(-1.5f, 1.5f), ext(0.05f, 1), ang(0, 360);
+    int overlapping = 0;
+    for (int i = 0; i < 5000; ++i) {
+        Shape a = Shape::Box({pos(rng), pos(rng), pos(rng)},
+                             glm::mat3_cast(math::Euler(ang(rng), ang(rng), ang(rng))),
+                             {ext(rng), ext(rng), ext(rng)});
+        Shape b = Shape::Box({pos(rng), pos(rng), pos(rng)},
+                             glm::mat3_cast(math::Euler(ang(rng), ang(rng), ang(rng))),
+                             {ext(rng), ext(rng), ext(rng)});
+        Penetration p;
+        bool deep = Penetrate(a, b, p);
+        if (deep && p.depth < 1e-4f) continue;  // touching: either answer will do
+        ASSERT_EQ(Overlap(a, b), deep) << "case " << i;
+        overlapping += deep;
+    }
+    EXPECT_GT(overlapping, 500);  // both answers were well represented
+}
+
 struct RayCase {
     const char* name;
     Shape shape;

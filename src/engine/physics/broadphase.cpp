@@ -11,8 +11,8 @@ int CellCoord(float v, float inv) {
     float c = v * inv;
     c = c > -float(kCoordLimit) ? c : -float(kCoordLimit);  // also catches NaN
     c = c < float(kCoordLimit) ? c : float(kCoordLimit);
-    // Floor by truncating a positive number: cheaper than std::floor.
-    return int(c + float(kCoordLimit + 1)) - (kCoordLimit + 1);
+    int i = int(c);
+    return i - int(c < float(i));  // floor, without the library call
 }
 
 uint64_t Mix(uint64_t k) {
@@ -73,6 +73,10 @@ Grid::Cell& Grid::CellFor(uint64_t key) {
 void Grid::Insert(uint32_t id) {
     Proxy& p = proxies_[id];
     p.range = RangeOf(p.box);
+    for (int i = 0; i < 3; ++i) {
+        p.region.min[i] = float(p.range.lo[i]) * cellSize_;
+        p.region.max[i] = float(p.range.hi[i] + 1) * cellSize_;
+    }
     if (p.range.cells() > kLargeProxyCells) {
         p.largeIndex = int32_t(large_.size());
         large_.push_back(id);
@@ -132,6 +136,12 @@ uint32_t Grid::Add(const Aabb& box) {
 void Grid::Move(uint32_t id, const Aabb& box) {
     Proxy& p = proxies_[id];
     p.box = box;
+    // Still inside the cells it is listed in: nothing to change. (It may be
+    // listed in a cell more than it needs after shrinking; queries test boxes.)
+    if (p.largeIndex < 0 && box.min.x >= p.region.min.x && box.min.y >= p.region.min.y &&
+        box.min.z >= p.region.min.z && box.max.x < p.region.max.x && box.max.y < p.region.max.y &&
+        box.max.z < p.region.max.z)
+        return;
     Range r = RangeOf(box);
     if (r == p.range) return;
     Withdraw(id);

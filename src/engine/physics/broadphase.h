@@ -45,6 +45,7 @@ private:
     struct Proxy {
         Aabb box;
         Range range{};
+        Aabb region;  // the world space its cells cover
         uint32_t gen = 0;
         int32_t largeIndex = -1;  // position in large_, or -1 when in cells
         bool used = false;

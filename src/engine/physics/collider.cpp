@@ -37,9 +37,15 @@ void Collider::OnDestroy() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-    for (const GameObject* g = &gameObject(); g; g = g->parent())
+    if (world_) return world_->BodyFor(gameObject());
+    // Not in a physics world (an inactive object): the newest live body up the
+    // hierarchy, as the world would pick it.
+    for (const GameObject* g = &gameObject(); g; g = g->parent()) {
+        Rigidbody* found = nullptr;
         for (Rigidbody* b : g->GetComponents<Rigidbody>())
-            if (b->alive()) return b;
+            if (b->alive()) found = b;
+        if (found) return found;
+    }
     return nullptr;
 }
 

@@ -132,7 +132,9 @@ void PhysicsWorld::Add(Rigidbody& b) {
     b.world_ = this;
     b.slot_ = uint32_t(bodies_.size());
     bodies_.push_back({&b, {}});
-    bodyByObject_.try_emplace(&b.gameObject(), &b);
+    // The newest body on an object is in charge of it (a body added at run time
+    // to an object that has one already takes over until it is removed).
+    bodyByObject_[&b.gameObject()] = &b;
     ++bodyVersion_;
 }
 
@@ -149,12 +151,11 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     auto it = bodyByObject_.find(&b.gameObject());
     if (it != bodyByObject_.end() && it->second == &b) {
         bodyByObject_.erase(it);
-        // A second body on the same object takes over.
+        // The newest of any other bodies on the object takes over.
+        Rigidbody* next = nullptr;
         for (Rigidbody* other : b.gameObject().GetComponents<Rigidbody>())
-            if (other != &b && other->world_ == this) {
-                bodyByObject_[&b.gameObject()] = other;
-                break;
-            }
+            if (other != &b && other->world_ == this) next = other;
+        if (next) bodyByObject_[&b.gameObject()] = next;
     }
     // Every collider looks its body up again before the next use.
     ++bodyVersion_;
@@ -392,6 +393,14 @@ void PhysicsWorld::FindTriggerPairs() {
                                it->second.sides});
         it = pairs_.erase(it);
     }
+}
+
+Rigidbody* PhysicsWorld::BodyFor(const GameObject& obj) const {
+    for (const GameObject* g = &obj; g; g = g->parent()) {
+        auto it = bodyByObject_.find(g);
+        if (it != bodyByObject_.end()) return it->second;
+    }
+    return nullptr;
 }
 
 bool PhysicsWorld::Live(const Collider& c) const {

@@ -47,6 +47,9 @@ public:
     size_t bodyCount() const { return bodies_.size(); }
     size_t triggerPairCount() const { return pairs_.size(); }
 
+    // The body in charge of an object: its own or the nearest parent's.
+    Rigidbody* BodyFor(const GameObject& obj) const;
+
     // Engine use: components join and leave.
     void Add(Collider& c);
     // `notify`: report exits of its pairs to the other sides at once.

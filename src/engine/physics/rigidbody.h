@@ -10,7 +10,7 @@
 // - The transform is the body's placement: code may set it directly at any
 //   time (teleport, root motion) and the next step starts from there.
 // - Colliders on the body's object and on children without a body of their
-//   own move with it.
+//   own move with it. With two bodies on one object the newer is in charge.
 
 #include <cstdint>
 #include <optional>
