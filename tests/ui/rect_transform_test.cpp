@@ -122,6 +122,17 @@ TEST_F(LayoutTest, AnchoredPositionKeepsAPlaceAcrossScreenSizes) {
     ExpectVec(t.position(), {360, 200, 0}, "same place in canvas units");
 }
 
+TEST_F(LayoutTest, CopiesUnderTheCanvasArePlacedInScreenPixels) {
+    // A flying coin: a copy of an element, put under the canvas and moved to
+    // a screen point, keeps its own layout apart from the original.
+    GameObject& original = Find("Canvas/Panel/Btn");
+    GameObject& copy = world().Instantiate(original, &Find("Canvas").transform());
+    copy.transform().SetPosition({100, 200, 0});
+    ExpectVec(copy.transform().position(), {100, 200, 0}, "the copy");
+    ExpectRect(copy.GetComponent<RectTransform>()->screenRect(), {0, 200}, {200, 300}, "its rect");
+    ExpectRect(R("Canvas/Panel/Btn").screenRect(), {440, 150}, {640, 250}, "the original");
+}
+
 TEST(CanvasScale, BlendsWidthAndHeightRatios) {
     struct Case {
         int w, h;
