@@ -1,0 +1,225 @@
+// Signed-distance glyph atlas and text layout.
+//
+// - The atlas is baked once per font: printable ASCII plus the symbols the
+//   game's labels use (multiply and divide signs, bullets, a few shapes).
+// - Layout is deterministic and independent of GL, so it is tested headless.
+
+#include "present/font.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+namespace sr::present {
+
+struct Font::Impl {
+    stbtt_fontinfo info{};
+    float scale = 1;  // font units to bake pixels
+};
+
+namespace {
+
+std::vector<uint32_t> BakedCodepoints() {
+    std::vector<uint32_t> cps;
+    for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
+    for (uint32_t c : {0x00D7u, 0x00F7u, 0x2022u, 0x2026u, 0x2212u, 0x20ACu, 0x00A3u, 0x2605u,
+                       0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x00B0u, 0x00E9u})
+        cps.push_back(c);
+    return cps;
+}
+
+}  // namespace
+
+uint32_t NextCodepoint(std::string_view s, size_t& i) {
+    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    unsigned char c = byte(i);
+    if (c < 0x80) {
+        ++i;
+        return c;
+    }
+    int extra = (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || i + size_t(extra) >= s.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    uint32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char n = byte(i + size_t(k));
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    i += size_t(extra) + 1;
+    return cp;
+}
+
+std::filesystem::path DefaultFontPath() {
+    std::filesystem::path p = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    if (!std::filesystem::exists(p))
+        throw std::runtime_error("font not found: " + p.string() +
+                                 " (install the Debian package fonts-dejavu-core)");
+    return p;
+}
+
+Font::Font(const std::filesystem::path& ttf) : impl_(new Impl) {
+    std::ifstream in(ttf, std::ios::binary);
+    if (!in) {
+        delete impl_;
+        throw std::runtime_error("cannot read font file " + ttf.string());
+    }
+    ttf_.assign(std::istreambuf_iterator<char>(in), {});
+    if (ttf_.empty() || !stbtt_InitFont(&impl_->info, ttf_.data(), 0)) {
+        delete impl_;
+        throw std::runtime_error("not a TrueType font: " + ttf.string());
+    }
+    impl_->scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, kBakeSize);
+    int asc = 0, desc = 0, gap = 0;
+    stbtt_GetFontVMetrics(&impl_->info, &asc, &desc, &gap);
+    ascent_ = float(asc) * impl_->scale;
+    descent_ = float(desc) * impl_->scale;
+    lineHeight_ = float(asc - desc + gap) * impl_->scale;
+    Bake();
+}
+
+Font::~Font() {
+    delete impl_;
+}
+
+void Font::Bake() {
+    atlas_.assign(size_t(atlasWidth_) * size_t(atlasHeight_), 0);
+    int penX = 1, penY = 1, rowHeight = 0;
+    const float distScale = 128.0f / float(kPadding);
+    for (uint32_t cp : BakedCodepoints()) {
+        int glyphIndex = stbtt_FindGlyphIndex(&impl_->info, int(cp));
+        if (glyphIndex == 0 && cp != ' ') continue;
+        Glyph g;
+        int adv = 0, lsb = 0;
+        stbtt_GetGlyphHMetrics(&impl_->info, glyphIndex, &adv, &lsb);
+        g.advance = float(adv) * impl_->scale;
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->scale, glyphIndex, kPadding,
+                                               128, distScale, &w, &h, &xoff, &yoff);
+        if (sdf && w > 0 && h > 0) {
+            if (penX + w + 1 > atlasWidth_) {
+                penX = 1;
+                penY += rowHeight + 1;
+                rowHeight = 0;
+            }
+            if (penY + h + 1 > atlasHeight_) {
+                stbtt_FreeSDF(sdf, nullptr);
+                throw std::runtime_error("glyph atlas too small");
+            }
+            for (int y = 0; y < h; ++y)
+                std::copy_n(sdf + y * w, w, atlas_.begin() + (penY + y) * atlasWidth_ + penX);
+            g.visible = true;
+            g.x0 = float(xoff);
+            g.x1 = float(xoff + w);
+            g.y1 = float(-yoff);  // stb's y grows down from the baseline
+            g.y0 = float(-(yoff + h));
+            g.u0 = float(penX) / float(atlasWidth_);
+            g.u1 = float(penX + w) / float(atlasWidth_);
+            g.v0 = float(penY) / float(atlasHeight_);
+            g.v1 = float(penY + h) / float(atlasHeight_);
+            penX += w + 1;
+            rowHeight = std::max(rowHeight, h);
+        }
+        if (sdf) stbtt_FreeSDF(sdf, nullptr);
+        glyphs_[cp] = g;
+    }
+}
+
+const Glyph& Font::glyph(uint32_t codepoint) const {
+    auto it = glyphs_.find(codepoint);
+    if (it != glyphs_.end()) return it->second;
+    if (codepoint == 0x2212) return glyph('-');
+    return glyphs_.at('?');
+}
+
+float Font::Measure(std::string_view utf8, float size) const {
+    return Layout(utf8, size).width;
+}
+
+TextLayout Font::Layout(std::string_view utf8, float size, float wrapWidth) const {
+    const float k = size / kBakeSize;
+    std::vector<std::vector<uint32_t>> lines(1);
+    // Split into lines first: explicit breaks, then word wrap.
+    {
+        std::vector<uint32_t> cps;
+        for (size_t i = 0; i < utf8.size();) cps.push_back(NextCodepoint(utf8, i));
+        float x = 0;
+        size_t lastSpace = SIZE_MAX;  // index in the current line
+        for (uint32_t cp : cps) {
+            if (cp == '\r') continue;
+            if (cp == '\n') {
+                lines.emplace_back();
+                x = 0;
+                lastSpace = SIZE_MAX;
+                continue;
+            }
+            auto& line = lines.back();
+            float adv = glyph(cp).advance * k;
+            if (wrapWidth > 0 && x + adv > wrapWidth && cp != ' ' && lastSpace != SIZE_MAX) {
+                std::vector<uint32_t> rest(line.begin() + long(lastSpace) + 1, line.end());
+                line.resize(lastSpace);
+                lines.push_back(std::move(rest));
+                x = 0;
+                for (uint32_t r : lines.back()) x += glyph(r).advance * k;
+                lastSpace = SIZE_MAX;
+            }
+            auto& cur = lines.back();
+            if (cp == ' ') lastSpace = cur.size();
+            cur.push_back(cp);
+            x += adv;
+        }
+    }
+    TextLayout out;
+    const float lh = lineHeight(size);
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float x = 0, y = -float(li) * lh;
+        uint32_t prev = 0;
+        for (uint32_t cp : lines[li]) {
+            if (prev) {
+                int kern = stbtt_GetCodepointKernAdvance(&impl_->info, int(prev), int(cp));
+                x += float(kern) * impl_->scale * k;
+            }
+            const Glyph& g = glyph(cp);
+            if (g.visible)
+                out.quads.push_back({x + g.x0 * k, y + g.y0 * k, x + g.x1 * k, y + g.y1 * k, g.u0,
+                                     g.v0, g.u1, g.v1, int(li)});
+            x += g.advance * k;
+            prev = cp;
+        }
+        // Trailing spaces do not count toward the width.
+        float w = x;
+        for (auto it = lines[li].rbegin(); it != lines[li].rend() && *it == ' '; ++it)
+            w -= glyph(' ').advance * k;
+        out.lineWidths.push_back(w);
+        out.width = std::max(out.width, w);
+    }
+    out.height = float(lines.size()) * lh;
+    return out;
+}
+
+float Font::OutlineEdge(float emFraction) {
+    const float distScale = 128.0f / float(kPadding);
+    float px = std::min(emFraction * kBakeSize, float(kPadding) - 1);
+    return std::max(0.5f - px * distScale / 255.0f, 0.02f);
+}
+
+std::vector<uint8_t> Font::Rasterize(uint32_t codepoint, float size, int& w, int& h) const {
+    float scale = stbtt_ScaleForMappingEmToPixels(&impl_->info, size);
+    int xoff = 0, yoff = 0;
+    unsigned char* bmp =
+        stbtt_GetCodepointBitmap(&impl_->info, scale, scale, int(codepoint), &w, &h, &xoff, &yoff);
+    std::vector<uint8_t> out;
+    if (bmp) out.assign(bmp, bmp + size_t(w) * size_t(h));
+    stbtt_FreeBitmap(bmp, nullptr);
+    return out;
+}
+
+}  // namespace sr::present

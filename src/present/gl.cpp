@@ -1,0 +1,136 @@
+// OpenGL helpers: programs, buffers, textures, attribute layout.
+//
+// - Every GL object is owned by one C++ object and released with it.
+// - Compile and link failures name the program and carry the driver log.
+
+#include "present/gl.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace sr::gl {
+
+const char* const kShaderHeader = "#version 330 core\nprecision highp float;\n";
+
+namespace {
+
+GLuint Compile(const std::string& name, GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    const char* parts[2] = {kShaderHeader, source};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error("shader '" + name + "' (" +
+                                 (kind == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                                 ") does not compile: " + log);
+    }
+    return s;
+}
+
+}  // namespace
+
+Program::Program(const std::string& name, const char* vertexSource, const char* fragmentSource) {
+    GLuint vs = Compile(name, GL_VERTEX_SHADER, vertexSource);
+    GLuint fs = Compile(name, GL_FRAGMENT_SHADER, fragmentSource);
+    id_ = glCreateProgram();
+    glAttachShader(id_, vs);
+    glAttachShader(id_, fs);
+    glLinkProgram(id_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(id_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(id_, sizeof log, nullptr, log);
+        glDeleteProgram(id_);
+        id_ = 0;
+        throw std::runtime_error("shader '" + name + "' does not link: " + log);
+    }
+}
+
+Program::~Program() {
+    if (id_) glDeleteProgram(id_);
+}
+
+Program::Program(Program&& o) noexcept
+    : id_(std::exchange(o.id_, 0)), uniforms_(std::move(o.uniforms_)) {}
+
+Program& Program::operator=(Program&& o) noexcept {
+    if (this != &o) {
+        if (id_) glDeleteProgram(id_);
+        id_ = std::exchange(o.id_, 0);
+        uniforms_ = std::move(o.uniforms_);
+    }
+    return *this;
+}
+
+GLint Program::Uniform(const char* name) {
+    auto it = uniforms_.find(name);
+    if (it != uniforms_.end()) return it->second;
+    GLint loc = glGetUniformLocation(id_, name);
+    uniforms_.emplace(name, loc);
+    return loc;
+}
+
+void Buffer::Upload(GLenum target, const void* data, size_t bytes, GLenum usage) {
+    glBindBuffer(target, id_);
+    if (bytes > capacity_ || usage == GL_STATIC_DRAW) {
+        capacity_ = bytes;
+        glBufferData(target, GLsizeiptr(bytes), data, usage);
+    } else if (bytes > 0) {
+        // Orphan the old storage so the driver need not wait for the last draw.
+        glBufferData(target, GLsizeiptr(capacity_), nullptr, usage);
+        glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+    }
+}
+
+void Texture::Upload(int width, int height, int channels, const void* pixels, bool mipmaps) {
+    width_ = width;
+    height_ = height;
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+    GLenum internal = channels == 1 ? GL_R8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void Texture::Bind(int unit) const {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, id_);
+}
+
+void FloatAttribute(GLuint location, int components, size_t stride, size_t offset, GLuint divisor) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, components, GL_FLOAT, GL_FALSE, GLsizei(stride),
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(location, divisor);
+}
+
+void ByteColorAttribute(GLuint location, size_t stride, size_t offset, GLuint divisor) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride),
+                          reinterpret_cast<const void*>(offset));
+    glVertexAttribDivisor(location, divisor);
+}
+
+void CheckError(const char* where) {
+    GLenum e = glGetError();
+    if (e != GL_NO_ERROR)
+        throw std::runtime_error(std::string("OpenGL error ") + std::to_string(e) + " after " +
+                                 where);
+}
+
+}  // namespace sr::gl

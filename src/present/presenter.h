@@ -1,0 +1,37 @@
+#pragma once
+// Everything GL the window draws with: the font, the sprite sheets and the
+// scene and interface renderers. Created once a GL context is current.
+
+#include <memory>
+
+#include "present/font.h"
+#include "present/frame.h"
+
+namespace sr::present {
+
+class SceneRenderer;
+class UiRenderer;
+class SpriteAtlas;
+
+class Presenter {
+public:
+    Presenter();
+    ~Presenter();
+
+    const Font& font() const { return *font_; }
+    // Sky and meshes, world labels, then the interface on top.
+    void Render(const SceneView& scene, const UiFrame& ui, int width, int height);
+    int drawCalls() const;
+
+    // World labels as screen texts, nearest last (so they cover farther ones).
+    static void ProjectLabels(const SceneView& scene, int width, int height, UiFrame& out);
+
+private:
+    std::unique_ptr<Font> font_;
+    std::unique_ptr<SpriteAtlas> particles_, icons_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<UiRenderer> ui_;
+    UiFrame labels_;
+};
+
+}  // namespace sr::present

@@ -1,0 +1,53 @@
+#pragma once
+// Draws a SceneView: sky, meshes (instanced by mesh), blob shadows,
+// transparent meshes, billboard particles.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "present/frame.h"
+#include "present/gl.h"
+
+namespace sr::present {
+
+class SpriteAtlas;
+
+class SceneRenderer {
+public:
+    // Needs a current GL context; `particles` holds the billboard looks.
+    explicit SceneRenderer(const SpriteAtlas& particles);
+    ~SceneRenderer();
+
+    void Draw(const SceneView& view, int width, int height);
+
+    // Number of draw calls of the last frame (for the bench).
+    int drawCalls() const { return drawCalls_; }
+
+private:
+    struct GpuMesh;
+    struct InstanceData {
+        glm::mat4 model;
+        Vec4 color;
+    };
+    GpuMesh& Upload(const MeshData& mesh);
+    void DrawSky(const SceneView& view);
+    void DrawMeshes(const std::vector<MeshInstance>& list, bool sorted, const SceneView& view);
+    void DrawShadows(const SceneView& view);
+    void DrawBillboards(const SceneView& view);
+
+    const SpriteAtlas& particles_;
+    gl::Program meshProgram_, skyProgram_, shadowProgram_, billboardProgram_;
+    gl::VertexArray emptyVao_;
+    gl::Texture skyTexture_;
+    std::vector<uint8_t> skyUploaded_;
+    std::map<const MeshData*, std::unique_ptr<GpuMesh>> meshes_;
+    std::vector<InstanceData> scratch_;
+    gl::VertexArray quadVao_;
+    gl::Buffer quadVbo_, quadInstances_;
+    std::vector<float> quadScratch_;
+    glm::mat4 viewProjection_{1.0f};
+    int drawCalls_ = 0;
+};
+
+}  // namespace sr::present

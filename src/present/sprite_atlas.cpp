@@ -1,0 +1,396 @@
+// Painting of the particle and icon sheets.
+//
+// - Shapes are described as inside-tests in cell coordinates (-1 ... 1, y up)
+//   and painted with 4 x 4 supersampling, so edges are smooth at any cell size.
+// - Colours are baked where the look is fixed (a coin is gold); shapes meant
+//   to be tinted (soft dots, confetti, most icons) are white.
+
+#include "present/sprite_atlas.h"
+
+#include <cmath>
+#include <functional>
+
+#include "present/font.h"
+#include "present/gl.h"
+
+namespace sr::present {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+using Inside = std::function<bool(Vec2)>;
+
+Vec4 Hex(int hex, float a = 1) {
+    return Vec4(float((hex >> 16) & 255) / 255.f, float((hex >> 8) & 255) / 255.f,
+                float(hex & 255) / 255.f, a);
+}
+
+class Painter {
+public:
+    Painter(SpriteSheet& sheet, int cell) : sheet_(sheet), cell_(cell) {}
+
+    void Fill(const Inside& inside, Vec4 color) {
+        const int n = sheet_.cellSize;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                int hits = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx) {
+                        Vec2 p((float(x) + (float(sx) + 0.5f) / 4) / float(n) * 2 - 1,
+                               1 - (float(y) + (float(sy) + 0.5f) / 4) / float(n) * 2);
+                        hits += inside(p) ? 1 : 0;
+                    }
+                if (hits) Blend(x, y, color, float(hits) / 16.0f);
+            }
+    }
+
+    // Radial falloff from the centre.
+    void Soft(Vec4 color) {
+        const int n = sheet_.cellSize;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                Vec2 p((float(x) + 0.5f) / float(n) * 2 - 1, 1 - (float(y) + 0.5f) / float(n) * 2);
+                float r = glm::length(p);
+                float a = std::pow(std::max(0.0f, 1 - r), 1.6f);
+                if (a > 0) Blend(x, y, color, a);
+            }
+    }
+
+    // A character of the font, centred, `em` of the cell high, with an outline.
+    void Glyph(const Font& font, uint32_t cp, float em, Vec4 color, Vec4 outline) {
+        const int n = sheet_.cellSize;
+        int w = 0, h = 0;
+        auto bmp = font.Rasterize(cp, em * float(n), w, h);
+        if (bmp.empty()) return;
+        auto coverage = [&](int x, int y) -> float {
+            int bx = x - (n - w) / 2, by = y - (n - h) / 2;
+            if (bx < 0 || by < 0 || bx >= w || by >= h) return 0;
+            return float(bmp[size_t(by) * size_t(w) + size_t(bx)]) / 255.0f;
+        };
+        if (outline.w > 0) {
+            int r = std::max(1, n / 24);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    float c = 0;
+                    for (int dy = -r; dy <= r; ++dy)
+                        for (int dx = -r; dx <= r; ++dx)
+                            if (dx * dx + dy * dy <= r * r)
+                                c = std::max(c, coverage(x + dx, y + dy));
+                    if (c > 0) Blend(x, y, outline, c);
+                }
+        }
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x)
+                if (float c = coverage(x, y); c > 0) Blend(x, y, color, c);
+    }
+
+private:
+    void Blend(int x, int y, Vec4 color, float coverage) {
+        size_t i = (size_t(y) * size_t(sheet_.width()) + size_t(cell_ * sheet_.cellSize + x)) * 4;
+        uint8_t* d = &sheet_.rgba[i];
+        float sa = color.w * coverage;
+        float da = float(d[3]) / 255.0f;
+        float oa = sa + da * (1 - sa);
+        for (int k = 0; k < 3; ++k) {
+            float dc = float(d[k]) / 255.0f;
+            float oc = oa > 0 ? (color[k] * sa + dc * da * (1 - sa)) / oa : 0;
+            d[k] = uint8_t(std::lround(std::clamp(oc, 0.0f, 1.0f) * 255));
+        }
+        d[3] = uint8_t(std::lround(std::clamp(oa, 0.0f, 1.0f) * 255));
+    }
+
+    SpriteSheet& sheet_;
+    int cell_;
+};
+
+// ---- shape tests --------------------------------------------------------------
+
+Inside Circle(Vec2 c, float r) {
+    return [=](Vec2 p) { return glm::length(p - c) <= r; };
+}
+Inside Ring(Vec2 c, float r0, float r1) {
+    return [=](Vec2 p) {
+        float d = glm::length(p - c);
+        return d >= r0 && d <= r1;
+    };
+}
+Inside Ellipse(Vec2 c, Vec2 r) {
+    return [=](Vec2 p) {
+        Vec2 q = (p - c) / r;
+        return glm::dot(q, q) <= 1;
+    };
+}
+Inside RoundRect(Vec2 lo, Vec2 hi, float radius) {
+    return [=](Vec2 p) {
+        Vec2 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f - Vec2(radius);
+        Vec2 q = glm::max(glm::abs(p - c) - h, Vec2(0));
+        return glm::length(q) <= radius && std::abs(p.x - c.x) <= h.x + radius &&
+               std::abs(p.y - c.y) <= h.y + radius;
+    };
+}
+// Segment with round caps.
+Inside Capsule(Vec2 a, Vec2 b, float r) {
+    return [=](Vec2 p) {
+        Vec2 ab = b - a;
+        float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+        return glm::length(p - (a + ab * t)) <= r;
+    };
+}
+Inside Polygon(std::vector<Vec2> pts) {
+    return [pts = std::move(pts)](Vec2 p) {
+        bool in = false;
+        for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+            if (((pts[i].y > p.y) != (pts[j].y > p.y)) &&
+                (p.x < (pts[j].x - pts[i].x) * (p.y - pts[i].y) / (pts[j].y - pts[i].y) + pts[i].x))
+                in = !in;
+        }
+        return in;
+    };
+}
+std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner, int points, float rot = 0) {
+    std::vector<Vec2> v;
+    for (int i = 0; i < points * 2; ++i) {
+        float a = kPi / 2 + rot + kPi * float(i) / float(points);
+        float r = i % 2 ? inner : outer;
+        v.push_back(c + Vec2(std::cos(a), std::sin(a)) * r);
+    }
+    return v;
+}
+Inside Heart(Vec2 c, float s) {
+    return [=](Vec2 p) {
+        Vec2 q = (p - c) / s;
+        q.y += 0.1f;
+        float a = q.x * q.x + q.y * q.y - 1;
+        return a * a * a - q.x * q.x * q.y * q.y * q.y <= 0;
+    };
+}
+Inside Union(Inside a, Inside b) {
+    return [=](Vec2 p) { return a(p) || b(p); };
+}
+Inside Minus(Inside a, Inside b) {
+    return [=](Vec2 p) { return a(p) && !b(p); };
+}
+Inside Arc(Vec2 c, float r0, float r1, float a0, float a1) {
+    return [=](Vec2 p) {
+        Vec2 d = p - c;
+        float r = glm::length(d), a = std::atan2(d.y, d.x);
+        return r >= r0 && r <= r1 && a >= a0 && a <= a1;
+    };
+}
+
+void Face(Painter& pt, int mood) {
+    const Vec4 skin = Hex(0xffd23f), rim = Hex(0xe8a200), dark = Hex(0x5a3a12);
+    pt.Fill(Circle({0, 0}, 0.92f), rim);
+    pt.Fill(Circle({0, 0}, 0.84f), skin);
+    switch (mood) {
+        case 0:  // happy
+            pt.Fill(Ellipse({-0.3f, 0.25f}, {0.1f, 0.16f}), dark);
+            pt.Fill(Ellipse({0.3f, 0.25f}, {0.1f, 0.16f}), dark);
+            pt.Fill(Arc({0, 0.05f}, 0.38f, 0.52f, -kPi * 0.9f, -kPi * 0.1f), dark);
+            break;
+        case 1:  // sad
+            pt.Fill(Ellipse({-0.3f, 0.2f}, {0.1f, 0.14f}), dark);
+            pt.Fill(Ellipse({0.3f, 0.2f}, {0.1f, 0.14f}), dark);
+            pt.Fill(Arc({0, -0.62f}, 0.3f, 0.42f, kPi * 0.15f, kPi * 0.85f), dark);
+            pt.Fill(Ellipse({0.45f, -0.05f}, {0.08f, 0.14f}), Hex(0x4fb3ff));
+            break;
+        case 2:  // wow
+            pt.Fill(Ellipse({-0.3f, 0.28f}, {0.12f, 0.18f}), dark);
+            pt.Fill(Ellipse({0.3f, 0.28f}, {0.12f, 0.18f}), dark);
+            pt.Fill(Ellipse({0, -0.35f}, {0.18f, 0.24f}), dark);
+            break;
+        default:  // love
+            pt.Fill(Heart({-0.32f, 0.22f}, 0.2f), Hex(0xe8253f));
+            pt.Fill(Heart({0.32f, 0.22f}, 0.2f), Hex(0xe8253f));
+            pt.Fill(Arc({0, 0.0f}, 0.36f, 0.5f, -kPi * 0.85f, -kPi * 0.15f), dark);
+            break;
+    }
+}
+
+SpriteSheet NewSheet(int cellSize, int cells) {
+    SpriteSheet s;
+    s.cellSize = cellSize;
+    s.cells = cells;
+    s.rgba.assign(size_t(cellSize) * size_t(cellSize * cells) * 4, 0);
+    // Transparent texels keep a white colour so filtering at edges stays clean.
+    for (size_t i = 0; i < s.rgba.size(); i += 4) s.rgba[i] = s.rgba[i + 1] = s.rgba[i + 2] = 255;
+    return s;
+}
+
+}  // namespace
+
+SpriteSheet PaintParticleSheet(const Font& font, int cellSize) {
+    SpriteSheet s = NewSheet(cellSize, int(ParticleSprite::Count));
+    auto P = [&](ParticleSprite k) { return Painter(s, int(k)); };
+    P(ParticleSprite::Soft).Soft(Vec4(1));
+    P(ParticleSprite::Dollar).Glyph(font, '$', 0.85f, Hex(0x3fbf4a), Hex(0x1d5e24));
+    P(ParticleSprite::Heart).Fill(Heart({0, 0}, 0.7f), Hex(0xff3b6b));
+    P(ParticleSprite::Star).Fill(Polygon(StarPoints({0, 0}, 0.95f, 0.42f, 5)), Hex(0xffd23f));
+    P(ParticleSprite::Sparkle).Fill(Polygon(StarPoints({0, 0}, 0.95f, 0.18f, 4)), Vec4(1));
+    {
+        auto p = P(ParticleSprite::EmojiHappy);
+        Face(p, 0);
+    }
+    {
+        auto p = P(ParticleSprite::EmojiSad);
+        Face(p, 1);
+    }
+    {
+        auto p = P(ParticleSprite::EmojiWow);
+        Face(p, 2);
+    }
+    {
+        auto p = P(ParticleSprite::EmojiLove);
+        Face(p, 3);
+    }
+    P(ParticleSprite::Confetti).Fill(RoundRect({-0.35f, -0.7f}, {0.35f, 0.7f}, 0.1f), Vec4(1));
+    return s;
+}
+
+SpriteSheet PaintIconSheet(const Font& font, int cellSize) {
+    SpriteSheet s = NewSheet(cellSize, int(Icon::Count));
+    auto P = [&](Icon k) { return Painter(s, int(k)); };
+    const Vec4 white(1), gold = Hex(0xffc93c), goldDark = Hex(0xd18f00);
+    {
+        auto p = P(Icon::Coin);
+        p.Fill(Circle({0, 0}, 0.95f), goldDark);
+        p.Fill(Circle({0, 0}, 0.8f), gold);
+        p.Fill(Ring({0, 0}, 0.66f, 0.72f), goldDark);
+        p.Glyph(font, '$', 0.95f, Hex(0xb87400), Vec4(0));
+    }
+    {
+        auto p = P(Icon::Star);
+        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.98f, 0.45f, 5)), Hex(0xe89b00));
+        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.8f, 0.37f, 5)), Hex(0xffd23f));
+    }
+    {
+        auto p = P(Icon::StarEmpty);
+        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.98f, 0.45f, 5)), Hex(0x9aa0a8));
+        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.8f, 0.37f, 5)), Hex(0xd5d9de));
+    }
+    P(Icon::Heart).Fill(Heart({0, 0}, 0.8f), Hex(0xff3b6b));
+    {
+        auto p = P(Icon::Lock);
+        p.Fill(Arc({0, 0.2f}, 0.3f, 0.45f, 0, kPi), white);
+        p.Fill(RoundRect({-0.45f, 0.05f}, {-0.3f, 0.25f}, 0.0f), white);
+        p.Fill(RoundRect({0.3f, 0.05f}, {0.45f, 0.25f}, 0.0f), white);
+        p.Fill(RoundRect({-0.65f, -0.85f}, {0.65f, 0.15f}, 0.15f), white);
+        p.Fill(Circle({0, -0.3f}, 0.12f), Hex(0x555555));
+    }
+    {
+        auto p = P(Icon::Gear);
+        std::vector<Vec2> teeth;
+        for (int i = 0; i < 32; ++i) {
+            float a = 2 * kPi * float(i) / 32;
+            float r = (i / 2) % 2 ? 0.68f : 0.92f;
+            teeth.push_back(Vec2(std::cos(a), std::sin(a)) * r);
+        }
+        p.Fill(Minus(Polygon(teeth), Circle({0, 0}, 0.3f)), white);
+    }
+    auto speaker = [&](Painter& p) {
+        p.Fill(Polygon({{-0.8f, -0.3f},
+                        {-0.4f, -0.3f},
+                        {0.05f, -0.7f},
+                        {0.05f, 0.7f},
+                        {-0.4f, 0.3f},
+                        {-0.8f, 0.3f}}),
+               white);
+    };
+    {
+        auto p = P(Icon::Sound);
+        speaker(p);
+        p.Fill(Arc({0.05f, 0}, 0.3f, 0.42f, -kPi / 4, kPi / 4), white);
+        p.Fill(Arc({0.05f, 0}, 0.58f, 0.7f, -kPi / 4, kPi / 4), white);
+    }
+    {
+        auto p = P(Icon::SoundOff);
+        speaker(p);
+        p.Fill(Capsule({0.3f, -0.3f}, {0.85f, 0.3f}, 0.08f), white);
+        p.Fill(Capsule({0.3f, 0.3f}, {0.85f, -0.3f}, 0.08f), white);
+    }
+    auto phone = [&](Painter& p) {
+        p.Fill(Minus(RoundRect({-0.35f, -0.75f}, {0.35f, 0.75f}, 0.12f),
+                     RoundRect({-0.24f, -0.55f}, {0.24f, 0.6f}, 0.04f)),
+               white);
+    };
+    {
+        auto p = P(Icon::Vibrate);
+        phone(p);
+        for (float sx : {-1.0f, 1.0f}) {
+            p.Fill(Capsule({sx * 0.55f, -0.4f}, {sx * 0.7f, -0.15f}, 0.05f), white);
+            p.Fill(Capsule({sx * 0.7f, -0.15f}, {sx * 0.55f, 0.1f}, 0.05f), white);
+            p.Fill(Capsule({sx * 0.55f, 0.1f}, {sx * 0.7f, 0.35f}, 0.05f), white);
+        }
+    }
+    {
+        auto p = P(Icon::VibrateOff);
+        phone(p);
+        p.Fill(Capsule({-0.75f, -0.75f}, {0.75f, 0.75f}, 0.08f), white);
+    }
+    {
+        auto p = P(Icon::Close);
+        p.Fill(Capsule({-0.6f, -0.6f}, {0.6f, 0.6f}, 0.16f), white);
+        p.Fill(Capsule({-0.6f, 0.6f}, {0.6f, -0.6f}, 0.16f), white);
+    }
+    P(Icon::Play).Fill(Polygon({{-0.45f, -0.75f}, {0.75f, 0}, {-0.45f, 0.75f}}), white);
+    P(Icon::Arrow)
+        .Fill(Polygon({{-0.8f, -0.2f},
+                       {0.1f, -0.2f},
+                       {0.1f, -0.55f},
+                       {0.85f, 0},
+                       {0.1f, 0.55f},
+                       {0.1f, 0.2f},
+                       {-0.8f, 0.2f}}),
+              white);
+    {
+        auto p = P(Icon::Hand);
+        p.Fill(Capsule({-0.05f, 0.1f}, {-0.05f, 0.8f}, 0.14f), white);
+        p.Fill(RoundRect({-0.4f, -0.85f}, {0.55f, 0.15f}, 0.25f), white);
+        p.Fill(Capsule({0.2f, 0.0f}, {0.2f, 0.25f}, 0.12f), white);
+        p.Fill(Capsule({0.42f, -0.05f}, {0.42f, 0.15f}, 0.11f), white);
+        p.Fill(Capsule({-0.35f, -0.25f}, {-0.6f, 0.05f}, 0.11f), white);
+    }
+    {
+        auto p = P(Icon::Video);
+        p.Fill(RoundRect({-0.85f, -0.5f}, {0.35f, 0.5f}, 0.15f), white);
+        p.Fill(Polygon({{0.35f, -0.1f}, {0.85f, -0.45f}, {0.85f, 0.45f}, {0.35f, 0.1f}}), white);
+        p.Fill(Polygon({{-0.4f, -0.25f}, {0.0f, 0}, {-0.4f, 0.25f}}), Hex(0x333333));
+    }
+    P(Icon::Check)
+        .Fill(Union(Capsule({-0.65f, 0.0f}, {-0.2f, -0.5f}, 0.14f),
+                    Capsule({-0.2f, -0.5f}, {0.7f, 0.6f}, 0.14f)),
+              white);
+    {
+        auto p = P(Icon::Gift);
+        p.Fill(RoundRect({-0.75f, -0.85f}, {0.75f, 0.25f}, 0.08f), Hex(0xe8453c));
+        p.Fill(RoundRect({-0.85f, 0.2f}, {0.85f, 0.5f}, 0.06f), Hex(0xff6a5c));
+        p.Fill(RoundRect({-0.12f, -0.85f}, {0.12f, 0.5f}, 0), Hex(0xffd23f));
+        p.Fill(Ellipse({-0.3f, 0.68f}, {0.28f, 0.16f}), Hex(0xffd23f));
+        p.Fill(Ellipse({0.3f, 0.68f}, {0.28f, 0.16f}), Hex(0xffd23f));
+    }
+    P(Icon::Shirt)
+        .Fill(Polygon({{-0.45f, -0.85f},
+                       {0.45f, -0.85f},
+                       {0.45f, 0.2f},
+                       {0.65f, 0.05f},
+                       {0.9f, 0.45f},
+                       {0.45f, 0.8f},
+                       {0.18f, 0.8f},
+                       {0, 0.62f},
+                       {-0.18f, 0.8f},
+                       {-0.45f, 0.8f},
+                       {-0.9f, 0.45f},
+                       {-0.65f, 0.05f},
+                       {-0.45f, 0.2f}}),
+              white);
+    return s;
+}
+
+SpriteAtlas::SpriteAtlas(const SpriteSheet& sheet)
+    : texture_(std::make_unique<gl::Texture>()), cells_(sheet.cells) {
+    texture_->Upload(sheet.width(), sheet.cellSize, 4, sheet.rgba.data(), true);
+}
+
+SpriteAtlas::~SpriteAtlas() = default;
+
+}  // namespace sr::present

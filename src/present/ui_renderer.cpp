@@ -1,0 +1,263 @@
+// The interface pass.
+//
+// - Everything is one vertex stream and one draw call per frame, in command
+//   order, so later elements cover earlier ones as the canvas lists them.
+// - Shapes are signed-distance rounded rects evaluated per pixel (crisp at
+//   any scale); text samples the glyph distance field with an outline.
+// - Fill fractions cut horizontal and vertical fills in the geometry; radial
+//   fills are cut per pixel, clockwise from the top.
+
+#include "present/ui_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "present/font.h"
+#include "present/sprite_atlas.h"
+
+namespace sr::present {
+
+namespace {
+
+const char* kUiVs = R"(
+layout(location = 0) in vec4 aPosUv;
+layout(location = 1) in vec4 aLocal;
+layout(location = 2) in vec4 aParams;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aColor2;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vLocal;
+out vec4 vParams;
+out vec4 vColor;
+out vec4 vColor2;
+void main() {
+    vUv = aPosUv.zw;
+    vLocal = aLocal;
+    vParams = aParams;
+    vColor = aColor;
+    vColor2 = aColor2;
+    gl_Position = vec4(aPosUv.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(
+in vec2 vUv;
+in vec4 vLocal;
+in vec4 vParams;
+in vec4 vColor;
+in vec4 vColor2;
+uniform sampler2D uFont;
+uniform sampler2D uIcons;
+layout(location = 0) out vec4 fragColor;
+
+float roundRect(vec2 p, vec2 halfSize, float r) {
+    vec2 q = abs(p) - halfSize + vec2(r);
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
+void main() {
+    float mode = vParams.y;
+    vec4 color;
+    if (mode < 0.5) {
+        float d = roundRect(vLocal.xy, vLocal.zw, vParams.x);
+        float a = clamp(0.5 - d, 0.0, 1.0);
+        color = vColor;
+        if (vColor2.a > 0.0) {
+            float b = clamp(0.5 - (d + vParams.z), 0.0, 1.0);
+            color = mix(vColor2, vColor, b);
+        }
+        color.w *= a;
+    } else if (mode < 1.5) {
+        float s = texture(uFont, vUv).r;
+        float w = max(fwidth(s) * 0.75, 0.004);
+        float fill = smoothstep(0.5 - w, 0.5 + w, s);
+        float edge = vParams.z;
+        float line = edge < 0.5 ? smoothstep(edge - w, edge + w, s) : 0.0;
+        vec4 outline = vec4(vColor2.rgb, vColor2.a * line);
+        color = vec4(mix(outline.rgb, vColor.rgb, fill),
+                     vColor.a * fill + outline.w * (1.0 - fill));
+    } else {
+        color = texture(uIcons, vUv) * vColor;
+    }
+    if (vParams.w < 0.999) {
+        // Clockwise from the top, as radial fills of timers and dials go.
+        float angle = atan(vLocal.x, vLocal.y) / 6.2831853;
+        if (angle < 0.0) angle += 1.0;
+        if (angle > vParams.w) discard;
+    }
+    if (color.w <= 0.003) discard;
+    fragColor = color;
+}
+)";
+
+uint32_t Pack(const Vec4& c) {
+    auto b = [](float v) { return uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+    return b(c.x) | (b(c.y) << 8) | (b(c.z) << 16) | (b(c.w) << 24);
+}
+
+}  // namespace
+
+UiRenderer::UiRenderer(const Font& font, const SpriteAtlas& icons)
+    : font_(font), icons_(icons), program_("ui", kUiVs, kUiFs) {
+    fontTexture_.Upload(font.atlasWidth(), font.atlasHeight(), 1, font.atlas().data());
+    vao_.Bind();
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 6, nullptr, GL_DYNAMIC_DRAW);
+    gl::FloatAttribute(0, 4, sizeof(Vertex), offsetof(Vertex, x));
+    gl::FloatAttribute(1, 4, sizeof(Vertex), offsetof(Vertex, lx));
+    gl::FloatAttribute(2, 4, sizeof(Vertex), offsetof(Vertex, radius));
+    gl::ByteColorAttribute(3, sizeof(Vertex), offsetof(Vertex, color));
+    gl::ByteColorAttribute(4, sizeof(Vertex), offsetof(Vertex, color2));
+    glBindVertexArray(0);
+}
+
+UiRenderer::~UiRenderer() = default;
+
+void UiRenderer::Quad(const Vertex (&c)[4]) {
+    vertices_.insert(vertices_.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
+}
+
+void UiRenderer::AddRect(const UiRect& r) {
+    PixelRect box = r.rect;
+    if (box.width() <= 0 || box.height() <= 0 || r.color.w <= 0) return;
+    float cx = (box.x0 + box.x1) * 0.5f, cy = (box.y0 + box.y1) * 0.5f;
+    float hw = box.width() * 0.5f, hh = box.height() * 0.5f;
+    // The drawn part: horizontal and vertical fills shrink the quad.
+    PixelRect part = box;
+    float amount = std::clamp(r.fillAmount, 0.0f, 1.0f);
+    if (r.fill == FillMethod::Horizontal) {
+        if (r.fillOrigin == 0)
+            part.x1 = box.x0 + box.width() * amount;
+        else
+            part.x0 = box.x1 - box.width() * amount;
+    } else if (r.fill == FillMethod::Vertical) {
+        if (r.fillOrigin == 0)
+            part.y1 = box.y0 + box.height() * amount;
+        else
+            part.y0 = box.y1 - box.height() * amount;
+    }
+    if (part.width() <= 0 || part.height() <= 0) return;
+    float radial = r.fill == FillMethod::Radial ? amount : 1.0f;
+    if (radial <= 0) return;
+
+    float mode = 0, radius = 0, u0 = 0, u1 = 0;
+    if (r.icon != Icon::None) {
+        mode = 2;
+        u0 = float(int(r.icon)) / float(icons_.cells());
+        u1 = float(int(r.icon) + 1) / float(icons_.cells());
+    } else {
+        radius = r.circle ? std::min(hw, hh) : std::min(r.cornerRadius, std::min(hw, hh));
+    }
+    float border = std::max(2.0f, std::min(hw, hh) * 0.08f);
+    float c = std::cos(r.rotation), s = std::sin(r.rotation);
+    auto corner = [&](float x, float y) {
+        Vertex v{};
+        float lx = x - cx, ly = y - cy;
+        v.x = cx + c * lx - s * ly;
+        v.y = cy + s * lx + c * ly;
+        v.u = u0 + (u1 - u0) * (x - box.x0) / box.width();
+        v.v = 1 - (y - box.y0) / box.height();
+        v.lx = lx;
+        v.ly = ly;
+        v.hw = hw;
+        v.hh = hh;
+        v.radius = radius;
+        v.mode = mode;
+        v.param = border;
+        v.radial = radial;
+        v.color = Pack(r.color);
+        v.color2 = Pack(r.border);
+        return v;
+    };
+    Vertex q[4] = {corner(part.x0, part.y0), corner(part.x1, part.y0), corner(part.x1, part.y1),
+                   corner(part.x0, part.y1)};
+    Quad(q);
+}
+
+void UiRenderer::AddText(const UiText& t) {
+    if (t.text.empty() || t.color.w <= 0 || t.size <= 0) return;
+    float size = t.size;
+    float wrap = t.wrap ? t.box.width() : 0;
+    TextLayout layout = font_.Layout(t.text, size, wrap);
+    if (t.shrinkToFit && t.box.width() > 0 &&
+        (layout.width > t.box.width() || layout.height > t.box.height())) {
+        float k = std::min(t.box.width() / std::max(layout.width, 1.0f),
+                           t.box.height() / std::max(layout.height, 1.0f));
+        size *= std::max(k, 0.05f);
+        layout = font_.Layout(t.text, size, wrap);
+    }
+    const float ascent = font_.ascent(size), descent = font_.descent(size);
+    const float lh = font_.lineHeight(size);
+    const float lines = float(layout.lineWidths.size());
+    float firstBaseline;
+    switch (t.valign) {
+        case TextVAlign::Top:
+            firstBaseline = t.box.y1 - ascent;
+            break;
+        case TextVAlign::Bottom:
+            firstBaseline = t.box.y0 - descent + (lines - 1) * lh;
+            break;
+        default: {
+            float block = ascent - descent + (lines - 1) * lh;
+            firstBaseline = (t.box.y0 + t.box.y1) * 0.5f + block * 0.5f - ascent;
+            break;
+        }
+    }
+    float edge = t.outlineWidth > 0 && t.outline.w > 0 ? Font::OutlineEdge(t.outlineWidth) : 1.0f;
+    uint32_t fill = Pack(t.color), outline = Pack(t.outline);
+    for (const GlyphQuad& g : layout.quads) {
+        float lineWidth = layout.lineWidths[size_t(g.line)];
+        float x = t.box.x0;
+        if (t.align == TextAlign::Center)
+            x = (t.box.x0 + t.box.x1 - lineWidth) * 0.5f;
+        else if (t.align == TextAlign::Right)
+            x = t.box.x1 - lineWidth;
+        float y = firstBaseline;
+        auto v = [&](float px, float py, float u, float vv) {
+            Vertex out{};
+            out.x = x + px;
+            out.y = y + py;
+            out.u = u;
+            out.v = vv;
+            out.mode = 1;
+            out.param = edge;
+            out.radial = 1;
+            out.color = fill;
+            out.color2 = outline;
+            return out;
+        };
+        Vertex q[4] = {v(g.x0, g.y0, g.u0, g.v1), v(g.x1, g.y0, g.u1, g.v1),
+                       v(g.x1, g.y1, g.u1, g.v0), v(g.x0, g.y1, g.u0, g.v0)};
+        Quad(q);
+    }
+}
+
+void UiRenderer::Draw(const UiFrame& frame, int width, int height) {
+    vertices_.clear();
+    for (const UiCommand& cmd : frame.commands) {
+        if (auto* r = std::get_if<UiRect>(&cmd))
+            AddRect(*r);
+        else
+            AddText(std::get<UiText>(cmd));
+    }
+    if (vertices_.empty()) return;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.Use();
+    glUniform2f(program_.Uniform("uScreen"), float(width), float(height));
+    glUniform1i(program_.Uniform("uFont"), 0);
+    glUniform1i(program_.Uniform("uIcons"), 1);
+    fontTexture_.Bind(0);
+    icons_.texture().Bind(1);
+    vao_.Bind();
+    vbo_.Upload(GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+}  // namespace sr::present
