@@ -123,11 +123,17 @@ bool CharacterLookFor(std::string_view meshName, unsigned variant, CharacterLook
         return Vec3(float((hex >> 16) & 255) / 255.f, float((hex >> 8) & 255) / 255.f,
                     float(hex & 255) / 255.f);
     };
-    if (meshName == "Character" || meshName == "Runner" || meshName == "IdlePlayer") {
+    const std::string n = NormalizeMeshName(meshName);
+    auto is = [&](std::initializer_list<const char*> names) {
+        for (const char* x : names)
+            if (n == x) return true;
+        return false;
+    };
+    if (is({"character", "runner", "player", "idleplayer", "man"})) {
         out = CharacterLook{};
         return true;
     }
-    if (meshName == "Partner") {
+    if (is({"partner", "girl", "girlfriend", "woman"})) {
         out = CharacterLook{};
         out.shirt = rgb(0xff6fa5);
         out.pants = rgb(0xff8fbd);
@@ -136,7 +142,7 @@ bool CharacterLookFor(std::string_view meshName, unsigned variant, CharacterLook
         out.longHair = out.skirt = true;
         return true;
     }
-    if (meshName == "Customer") {
+    if (is({"customer", "shopper", "npc"})) {
         static const int shirts[] = {0xe74c3c, 0x27ae60, 0x8e44ad, 0xf39c12, 0x16a085, 0x2c3e50};
         static const int pants[] = {0x34495e, 0x7f8c8d, 0x2d3436, 0x6c5ce7};
         static const int hair[] = {0x2d1b0e, 0xc89b3c, 0x5a3214, 0x111111};

@@ -24,8 +24,9 @@ struct CharacterLook {
     bool skirt = false;
 };
 
-// The look named by a mesh name ("Character", "Partner", "Customer"), with a
-// variant number for customers; false when the name is not a person.
+// The look named by a mesh name ("character", "partner", "customer", matched
+// like mesh names), with a variant number for customers; false when the name
+// is not a person.
 bool CharacterLookFor(std::string_view meshName, unsigned variant, CharacterLook& out);
 
 struct Pose {

@@ -69,7 +69,9 @@ struct SceneView {
     Vec3 clearColor{0.55f, 0.75f, 0.95f};
     bool fog = false;
     Vec3 fogColor{0.8f, 0.9f, 1.0f};
+    int fogMode = 0;  // 0 linear (start, end), 1 exponential, 2 exponential squared
     float fogStart = 30, fogEnd = 120;
+    float fogDensity = 0.01f;
     Vec3 lightDirection{0.3f, 0.8f, -0.5f};  // toward the light
     Vec3 lightColor{0.75f, 0.72f, 0.68f};
     Vec3 ambient{0.45f, 0.48f, 0.55f};
@@ -109,6 +111,11 @@ enum class Icon {
     Check,
     Gift,
     Shirt,
+    EmojiHappy,
+    EmojiSad,
+    EmojiWow,
+    EmojiLove,
+    Cash,
     Count
 };
 

@@ -7,6 +7,7 @@
 
 #include "present/mesh_library.h"
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -496,21 +497,58 @@ const std::vector<std::pair<std::string, Factory>>& Catalog() {
 
 }  // namespace
 
-const MeshData& ProceduralMesh(std::string_view name) {
-    static std::map<std::string, MeshData, std::less<>> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
+std::string NormalizeMeshName(std::string_view name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '_' || c == '-' || c == ' ' || c == '.') continue;
+        out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+std::string CanonicalMeshName(std::string_view name) {
+    static const std::map<std::string, std::string, std::less<>> aliases = {
+        {"cash", "Bill"},           {"money", "Bill"},
+        {"banknote", "Bill"},       {"road", "Track"},
+        {"floor", "Ground"},        {"grass", "Ground"},
+        {"gate", "WallFrame"},      {"wall", "WallFrame"},
+        {"mathwall", "WallFrame"},  {"mathpanel", "Panel"},
+        {"side", "Panel"},          {"wallside", "Panel"},
+        {"stair", "Step"},          {"stairs", "Step"},
+        {"chess", "ChessBoard"},    {"die", "Dice"},
+        {"coinflip", "FlipCoin"},   {"ball", "Basketball"},
+        {"hoop", "BasketballHoop"}, {"diamond", "Gem"},
+        {"bag", "ShoppingBag"},     {"shelf", "Stall"},
+        {"cashcounter", "Counter"}, {"table", "Counter"},
+        {"finish", "FinishLine"},   {"king", "ChessPiece"},
+        {"pawn", "ChessPiece"},
+    };
+    std::string key = NormalizeMeshName(name);
     for (auto& [n, make] : Catalog())
-        if (n == name) return cache.emplace(n, make()).first->second;
-    return ProceduralMesh("Cube");
+        if (NormalizeMeshName(n) == key) return n;
+    auto it = aliases.find(key);
+    return it == aliases.end() ? std::string() : it->second;
+}
+
+const MeshData& ProceduralMesh(std::string_view name) {
+    static std::map<std::string, MeshData, std::less<>> meshes;         // by catalogue name
+    static std::map<std::string, const MeshData*, std::less<>> byName;  // as asked for
+    auto it = byName.find(name);
+    if (it != byName.end()) return *it->second;
+    std::string canonical = CanonicalMeshName(name);
+    if (canonical.empty()) canonical = "Cube";
+    auto m = meshes.find(canonical);
+    if (m == meshes.end()) {
+        for (auto& [n, make] : Catalog())
+            if (n == canonical) m = meshes.emplace(n, make()).first;
+    }
+    byName.emplace(std::string(name), &m->second);
+    return m->second;
 }
 
 bool Known(std::string_view name) {
-    for (auto& [n, make] : Catalog())
-        if (n == name) return true;
-    return false;
+    return !CanonicalMeshName(name).empty();
 }
-
 const std::vector<std::string>& ProceduralMeshNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> v;

@@ -58,7 +58,12 @@ private:
     MeshData data_;
 };
 
-// The mesh for a name; unknown names give the cube.
+// Names match without regard to case, '_', '-', '.' or spaces ("wall_frame"
+// is "WallFrame"), and a few aliases name the same look ("cash" is "Bill").
+// The catalogue name for `name`, or "" when the library has no such look.
+std::string CanonicalMeshName(std::string_view name);
+std::string NormalizeMeshName(std::string_view name);
+// The mesh for a name; unknown names give the cube. References stay valid.
 const MeshData& ProceduralMesh(std::string_view name);
 bool Known(std::string_view name);
 // Every name the library builds, in a stable order.

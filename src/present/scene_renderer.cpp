@@ -50,6 +50,8 @@ uniform vec3 uAmbient;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
 uniform float uFog;
+uniform int uFogMode;
+uniform float uFogDensity;
 layout(location = 0) out vec4 fragColor;
 void main() {
     vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
@@ -60,7 +62,15 @@ void main() {
     float hemi = 0.5 + 0.5 * n.y;
     vec3 lit = vColor.rgb * (uAmbient * (0.75 + 0.35 * hemi) + uLightColor * diffuse);
     float dist = length(toEye);
-    float f = clamp((uFogRange.y - dist) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    float f;
+    if (uFogMode == 0) {
+        f = clamp((uFogRange.y - dist) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    } else if (uFogMode == 1) {
+        f = exp(-uFogDensity * dist);
+    } else {
+        float k = uFogDensity * dist;
+        f = exp(-k * k);
+    }
     lit = mix(lit, mix(uFogColor, lit, f), uFog);
     fragColor = vec4(lit, vColor.a);
 }
@@ -256,6 +266,8 @@ void SceneRenderer::DrawMeshes(const std::vector<MeshInstance>& list, bool sorte
     glUniform3fv(meshProgram_.Uniform("uFogColor"), 1, &view.fogColor.x);
     glUniform2f(meshProgram_.Uniform("uFogRange"), view.fogStart, view.fogEnd);
     glUniform1f(meshProgram_.Uniform("uFog"), view.fog ? 1.0f : 0.0f);
+    glUniform1i(meshProgram_.Uniform("uFogMode"), view.fogMode);
+    glUniform1f(meshProgram_.Uniform("uFogDensity"), view.fogDensity);
 
     auto drawRun = [&](const MeshData* mesh, const InstanceData* data, size_t count) {
         GpuMesh& g = Upload(*mesh);

@@ -1,0 +1,29 @@
+#pragma once
+// Reads what to draw from the world's objects into a SceneView and a
+// UiFrame. Reading never changes game state: no material copies are made, no
+// component is added, no hook runs.
+
+#include "present/frame.h"
+
+namespace sr {
+class World;
+}
+
+namespace sr::present {
+
+class Font;
+
+class SceneReader {
+public:
+    // `width` and `height`: the framebuffer in pixels (the world's screen size).
+    void ReadScene(World& world, int width, int height, SceneView& out);
+    void ReadInterface(World& world, int width, int height, const Font& font, UiFrame& out);
+
+private:
+    uint64_t skyVersion_ = ~uint64_t(0);
+    const void* skyTexture_ = nullptr;
+    std::vector<uint8_t> skyRamp_;
+    int skyWidth_ = 0, skyHeight_ = 0;
+};
+
+}  // namespace sr::present

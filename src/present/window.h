@@ -1,0 +1,76 @@
+#pragma once
+// The game in a desktop window, and the same drawing off screen for
+// screenshots and frame timing.
+//
+// All three entry points take a World whose first scene is already loaded
+// (or loads on its first frame) and step it; they draw what the world holds
+// and never change game state, except through the engine's input service as
+// a player's finger would.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "present/image.h"
+
+namespace sr {
+class World;
+}
+
+namespace sr::present {
+
+struct WindowOptions {
+    int width = 540;  // window size in screen coordinates; portrait 9:16 by default
+    int height = 960;
+    std::string title = "Stack Run";
+    bool vsync = true;
+    bool sound = true;
+    // Clips are <soundsDir>/<clip name>.wav; empty: <content folder>/sounds.
+    std::filesystem::path soundsDir;
+    // Called before every frame (an input script, a frame limit); return false to close.
+    std::function<bool(World&)> beforeFrame;
+};
+
+// Opens the window and runs the game until the window is closed (or
+// beforeFrame says stop). Returns 0, or 1 with a message on standard error
+// when no window can be opened.
+int RunWindow(World& world, const WindowOptions& options);
+
+struct ScreenshotOptions {
+    std::filesystem::path file;  // empty: no file is written
+    int frames = 60;             // frames stepped before the picture (at least 1)
+    int width = 540;             // pixels of the picture
+    int height = 960;
+    // Called before every frame with its number (0 ...): input scripts go here.
+    std::function<void(World&, int)> beforeFrame;
+};
+
+// Steps `frames` frames on the world's virtual clock, drawing each off screen,
+// and returns (and writes) the last one. Throws std::runtime_error with a
+// clear message when no GL context can be made or the file cannot be written.
+Image TakeScreenshot(World& world, const ScreenshotOptions& options);
+
+struct BenchOptions {
+    int frames = 600;
+    int warmup = 30;  // frames run before timing starts
+    int width = 1280;
+    int height = 720;
+    std::function<void(World&, int)> beforeFrame;
+};
+
+struct BenchResult {
+    int frames = 0;
+    double meanMs = 0;  // whole frame: world step, reading, drawing, finish
+    double p99Ms = 0;
+    double maxMs = 0;
+    double drawMeanMs = 0;  // the drawing part alone
+    int drawCalls = 0;      // of the last frame
+    int meshInstances = 0;  // of the last frame
+};
+
+// Steps and draws frames off screen, timing each to the end of the GPU work.
+BenchResult RunBench(World& world, const BenchOptions& options);
+// One line: "frames 600  mean 9.81 ms  p99 12.40 ms  ..."
+std::string FormatBench(const BenchResult& r);
+
+}  // namespace sr::present
