@@ -22,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/world.h"
 #include "present/character.h"
+#include "present/image.h"
 #include "present/looks.h"
 
 namespace sr::present {
@@ -70,14 +71,30 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     out.skyRamp.clear();
     if (!cam || cam->clearFlags == CameraClearFlags::Skybox) {
         TexturePtr ramp = settings.skybox ? settings.skybox->GetTexture("_RampTex") : nullptr;
-        if (ramp && ramp->width() > 0 && ramp->height() > 0) {
-            if (ramp.get() != skyTexture_ || ramp->version() != skyVersion_) {
-                skyRamp_ = ramp->ToRGBA8();
-                skyWidth_ = ramp->width();
-                skyHeight_ = ramp->height();
-                skyTexture_ = ramp.get();
-                skyVersion_ = ramp->version();
+        if (ramp && skyTexture_.lock().get() == ramp.get() && ramp->version() == skyVersion_) {
+            // Unchanged since the last frame.
+        } else if (ramp && ramp->width() > 0 && ramp->height() > 0) {
+            skyRamp_ = ramp->ToRGBA8();
+            skyWidth_ = ramp->width();
+            skyHeight_ = ramp->height();
+            skyTexture_ = ramp;
+            skyVersion_ = ramp->version();
+        } else if (ramp && !ramp->image().empty()) {
+            // An image from content/textures; a missing or broken file is said once.
+            skyTexture_ = ramp;
+            skyVersion_ = ramp->version();
+            skyRamp_.clear();
+            auto file = world.contentDir() / "textures" / (ramp->image() + ".png");
+            try {
+                Image img = ReadPng(file);
+                skyRamp_ = std::move(img.rgba);
+                skyWidth_ = img.width;
+                skyHeight_ = img.height;
+            } catch (const std::exception& e) {
+                Debug::LogWarning(std::string("sky: ") + e.what());
             }
+        }
+        if (ramp && skyTexture_.lock().get() == ramp.get() && !skyRamp_.empty()) {
             out.skyRamp = skyRamp_;
             out.skyRampWidth = skyWidth_;
             out.skyRampHeight = skyHeight_;

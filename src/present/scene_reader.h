@@ -3,6 +3,8 @@
 // UiFrame. Reading never changes game state: no material copies are made, no
 // component is added, no hook runs.
 
+#include <memory>
+
 #include "present/frame.h"
 
 namespace sr {
@@ -21,7 +23,7 @@ public:
 
 private:
     uint64_t skyVersion_ = ~uint64_t(0);
-    const void* skyTexture_ = nullptr;
+    std::weak_ptr<void> skyTexture_;  // the ramp last read (it may be gone)
     std::vector<uint8_t> skyRamp_;
     int skyWidth_ = 0, skyHeight_ = 0;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// The mouse as the player's finger: presses, drags and releases queued by
+// the window callbacks, delivered to the engine's input service once per
+// frame in framebuffer pixels with a bottom-left origin.
+
+#include <vector>
+
+namespace sr {
+class World;
+}
+
+namespace sr::present {
+
+enum class PointerEvent { Down, Move, Up };
+
+class PointerInput {
+public:
+    // Window coordinates (top-left origin), as the window system gives them.
+    void Queue(PointerEvent kind, double x, double y);
+    // Hands the queued events to the world's input service: `sx`, `sy` scale
+    // window coordinates to framebuffer pixels of height `framebufferHeight`.
+    void Deliver(World& world, float sx, float sy, int framebufferHeight);
+    bool pressed() const { return pressed_; }
+
+private:
+    struct Pending {
+        PointerEvent kind;
+        double x, y;
+    };
+    std::vector<Pending> queue_;
+    bool pressed_ = false;
+};
+
+}  // namespace sr::present

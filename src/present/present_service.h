@@ -1,0 +1,56 @@
+#pragma once
+// The presentation's part in the frame: at the world's Present step it reads
+// the scene and the interface, draws them, and starts the sounds the frame
+// asked for. Attached only while a window or an off-screen picture exists.
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/world.h"
+#include "present/frame.h"
+#include "present/scene_reader.h"
+
+namespace sr::present {
+
+class Presenter;
+class AudioOutput;
+
+class PresentService : public WorldService {
+public:
+    PresentService();
+    ~PresentService() override;
+
+    // Needs a current GL context. Sound only when `sound` and a device exists.
+    void Attach(const std::filesystem::path& soundsDir, bool sound);
+    // Releases the GL objects (the context must still be current).
+    void Detach();
+    bool attached() const { return presenter_ != nullptr; }
+    void SetTarget(int width, int height);
+
+    void Present() override;
+    // Reads and draws now, into whatever framebuffer is bound.
+    void Draw();
+
+    bool drewThisFrame() const;
+    double lastDrawMs() const { return lastDrawMs_; }
+    int drawCalls() const;
+    int meshInstances() const { return int(scene_.opaque.size() + scene_.transparent.size()); }
+    const SceneView& scene() const { return scene_; }
+    const UiFrame& ui() const { return ui_; }
+
+private:
+    void PlayAudio(World& world);
+
+    std::unique_ptr<Presenter> presenter_;
+    std::unique_ptr<AudioOutput> audio_;
+    std::filesystem::path soundsDir_;
+    SceneReader reader_;
+    SceneView scene_;
+    UiFrame ui_;
+    int width_ = 0, height_ = 0;
+    int64_t drawnFrame_ = -1;
+    double lastDrawMs_ = 0;
+    Ref<Object> musicSource_;
+};
+
+}  // namespace sr::present

@@ -1,0 +1,247 @@
+// Window mode, screenshots and the frame bench.
+//
+// - One frame: pointer events are fed to the engine's input, the world steps
+//   (its Present step draws through PresentService), the audio the frame
+//   asked for starts, then the picture is shown.
+// - The engine's screen size follows the framebuffer, so the canvas scales
+//   and touches land where they are drawn.
+// - Screenshots and the bench draw into an off-screen framebuffer of exactly
+//   the asked size and step the world on its virtual clock, so the same world
+//   gives the same picture.
+// - The GL objects are released before the context goes away.
+
+#include "present/window.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/world.h"
+#include "present/gl.h"
+#include "present/input_bridge.h"
+#include "present/present_service.h"
+
+namespace sr::present {
+
+namespace {
+
+std::string& GlfwError() {
+    static std::string e;
+    return e;
+}
+
+// GLFW from init to terminate, with the window and its context.
+class GlContext {
+public:
+    GlContext(int width, int height, const std::string& title, bool visible) {
+        glfwSetErrorCallback([](int, const char* msg) { GlfwError() = msg ? msg : ""; });
+        if (!glfwInit())
+            throw std::runtime_error("cannot start the window system (" + GlfwError() +
+                                     "); is a display available? (try xvfb-run)");
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        glfwWindowHint(GLFW_VISIBLE, visible ? GLFW_TRUE : GLFW_FALSE);
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        glfwWindowHint(GLFW_SAMPLES, visible ? 4 : 0);
+        window_ = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+        if (!window_) {
+            glfwTerminate();
+            throw std::runtime_error("cannot open an OpenGL 3.3 window (" + GlfwError() + ")");
+        }
+        glfwMakeContextCurrent(window_);
+    }
+    ~GlContext() {
+        glfwDestroyWindow(window_);
+        glfwTerminate();
+    }
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+    GLFWwindow* window() const { return window_; }
+
+private:
+    GLFWwindow* window_ = nullptr;
+};
+
+// A framebuffer of a fixed size for pictures taken off screen.
+class OffscreenTarget {
+public:
+    OffscreenTarget(int width, int height) : width_(width), height_(height) {
+        glGenFramebuffers(1, &fbo_);
+        glGenRenderbuffers(2, rb_);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            throw std::runtime_error("cannot make an off-screen picture of " +
+                                     std::to_string(width) + " x " + std::to_string(height));
+    }
+    ~OffscreenTarget() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteRenderbuffers(2, rb_);
+        glDeleteFramebuffers(1, &fbo_);
+    }
+    void Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+private:
+    GLuint fbo_ = 0, rb_[2] = {0, 0};
+    int width_, height_;
+};
+
+void CheckSize(int w, int h) {
+    if (w < 16 || h < 16 || w > 8192 || h > 8192)
+        throw std::runtime_error("picture size " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " is out of range (16 ... 8192 pixels each way)");
+}
+
+// Binds the presentation to the world for the length of a run.
+class Attachment {
+public:
+    Attachment(World& world, const std::filesystem::path& soundsDir, bool sound)
+        : world_(world), service_(world.Service<PresentService>()) {
+        service_.Attach(soundsDir.empty() ? world.contentDir() / "sounds" : soundsDir, sound);
+    }
+    ~Attachment() { service_.Detach(); }
+    PresentService& service() { return service_; }
+
+private:
+    World& world_;
+    PresentService& service_;
+};
+
+}  // namespace
+
+int RunWindow(World& world, const WindowOptions& options) {
+    try {
+        GlContext gl(options.width, options.height, options.title, true);
+        glfwSwapInterval(options.vsync ? 1 : 0);
+        Attachment attach(world, options.soundsDir, options.sound);
+        GLFWwindow* win = gl.window();
+        PointerInput pointer;
+        glfwSetWindowUserPointer(win, &pointer);
+        glfwSetMouseButtonCallback(win, [](GLFWwindow* w, int button, int action, int) {
+            if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+            auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
+            double x, y;
+            glfwGetCursorPos(w, &x, &y);
+            p->Queue(action == GLFW_PRESS ? PointerEvent::Down : PointerEvent::Up, x, y);
+        });
+        glfwSetCursorPosCallback(win, [](GLFWwindow* w, double x, double y) {
+            auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
+            p->Queue(PointerEvent::Move, x, y);
+        });
+        auto last = std::chrono::steady_clock::now();
+        while (!glfwWindowShouldClose(win)) {
+            glfwPollEvents();
+            if (options.beforeFrame && !options.beforeFrame(world)) break;
+            int fw = 0, fh = 0, ww = 0, wh = 0;
+            glfwGetFramebufferSize(win, &fw, &fh);
+            glfwGetWindowSize(win, &ww, &wh);
+            if (fw <= 0 || fh <= 0) {
+                glfwWaitEvents();  // minimised
+                continue;
+            }
+            world.SetScreenSize(fw, fh);
+            attach.service().SetTarget(fw, fh);
+            // Window coordinates to framebuffer pixels, bottom-left origin.
+            float sx = ww > 0 ? float(fw) / float(ww) : 1, sy = wh > 0 ? float(fh) / float(wh) : 1;
+            pointer.Deliver(world, sx, sy, fh);
+            auto now = std::chrono::steady_clock::now();
+            float dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            world.Step(std::clamp(dt, 0.0f, 0.25f));
+            glfwSwapBuffers(win);
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "stackrun: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+Image TakeScreenshot(World& world, const ScreenshotOptions& options) {
+    CheckSize(options.width, options.height);
+    GlContext gl(64, 64, "Stack Run screenshot", false);
+    Image image;
+    {
+        Attachment attach(world, {}, false);
+        OffscreenTarget target(options.width, options.height);
+        world.SetScreenSize(options.width, options.height);
+        attach.service().SetTarget(options.width, options.height);
+        int frames = std::max(1, options.frames);
+        for (int f = 0; f < frames; ++f) {
+            if (options.beforeFrame) options.beforeFrame(world, f);
+            target.Bind();
+            world.Step();
+        }
+        target.Bind();
+        // A world whose last frame drew nothing (no Present step) still gets a picture.
+        if (!attach.service().drewThisFrame()) attach.service().Draw();
+        image = ReadFramebuffer(options.width, options.height);
+    }
+    if (!options.file.empty()) WritePng(options.file, image);
+    return image;
+}
+
+BenchResult RunBench(World& world, const BenchOptions& options) {
+    CheckSize(options.width, options.height);
+    GlContext gl(64, 64, "Stack Run bench", false);
+    BenchResult r;
+    Attachment attach(world, {}, false);
+    OffscreenTarget target(options.width, options.height);
+    world.SetScreenSize(options.width, options.height);
+    attach.service().SetTarget(options.width, options.height);
+    std::vector<double> frameMs, drawMs;
+    const int total = std::max(0, options.warmup) + std::max(1, options.frames);
+    for (int f = 0; f < total; ++f) {
+        if (options.beforeFrame) options.beforeFrame(world, f);
+        target.Bind();
+        auto t0 = std::chrono::steady_clock::now();
+        world.Step();
+        glFinish();
+        auto t1 = std::chrono::steady_clock::now();
+        if (f >= options.warmup) {
+            frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            drawMs.push_back(attach.service().lastDrawMs());
+        }
+    }
+    r.frames = int(frameMs.size());
+    double sum = 0, drawSum = 0;
+    for (double v : frameMs) sum += v;
+    for (double v : drawMs) drawSum += v;
+    r.meanMs = sum / double(r.frames);
+    r.drawMeanMs = drawSum / double(r.frames);
+    std::vector<double> sorted = frameMs;
+    std::sort(sorted.begin(), sorted.end());
+    size_t idx = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99));
+    r.p99Ms = sorted[idx];
+    r.maxMs = sorted.back();
+    r.drawCalls = attach.service().drawCalls();
+    r.meshInstances = attach.service().meshInstances();
+    return r;
+}
+
+std::string FormatBench(const BenchResult& r) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "frames %d  mean %.2f ms  p99 %.2f ms  max %.2f ms  (drawing %.2f ms, %d draw "
+                  "calls, %d mesh instances)",
+                  r.frames, r.meanMs, r.p99Ms, r.maxMs, r.drawMeanMs, r.drawCalls, r.meshInstances);
+    return buf;
+}
+
+}  // namespace sr::present

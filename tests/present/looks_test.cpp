@@ -1,0 +1,155 @@
+// Names in content and the looks they get: meshes, particle sprites, icons.
+
+#include "present/looks.h"
+
+#include <gtest/gtest.h>
+
+#include "present/character.h"
+#include "present/mesh_library.h"
+
+namespace sr::present {
+namespace {
+
+TEST(MeshNames, SpellingsAndAliasesFindTheSameLook) {
+    struct Case {
+        const char* name;
+        const char* canonical;
+    } cases[] = {
+        {"cube", "Cube"},
+        {"Cube", "Cube"},
+        {"wall_frame", "WallFrame"},
+        {"WALL-FRAME", "WallFrame"},
+        {"bill", "Bill"},
+        {"cash", "Bill"},
+        {"track", "Track"},
+        {"road", "Track"},
+        {"step", "Step"},
+        {"stairs", "Step"},
+        {"roulette", "Roulette"},
+        {"chess_board", "ChessBoard"},
+        {"coin_flip", "FlipCoin"},
+        {"basketball_hoop", "BasketballHoop"},
+        {"dice", "Dice"},
+        {"no such thing", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CanonicalMeshName(c.name), c.canonical) << c.name;
+    // One mesh per look, however it is spelled, so instances batch together.
+    EXPECT_EQ(&ProceduralMesh("wall_frame"), &ProceduralMesh("WallFrame"));
+    EXPECT_EQ(&ProceduralMesh("unknown thing"), &ProceduralMesh("cube"));
+}
+
+TEST(MeshLibrary, EveryMeshIsFrontFacingOutwardAndBounded) {
+    for (const std::string& name : ProceduralMeshNames()) {
+        const MeshData& m = ProceduralMesh(name);
+        ASSERT_FALSE(m.indices.empty()) << name;
+        ASSERT_EQ(m.indices.size() % 3, 0u) << name;
+        for (size_t i = 0; i < m.indices.size(); i += 3) {
+            const MeshVertex& a = m.vertices[m.indices[i]];
+            const MeshVertex& b = m.vertices[m.indices[i + 1]];
+            const MeshVertex& c = m.vertices[m.indices[i + 2]];
+            // Counter-clockwise on screen from outside, in the world's left-handed axes.
+            Vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+            ASSERT_LT(glm::dot(n, a.normal), 0) << name << " triangle " << i / 3;
+            ASSERT_NEAR(glm::length(a.normal), 1, 1e-4) << name;
+        }
+        for (const MeshVertex& v : m.vertices) {
+            EXPECT_TRUE(glm::all(glm::greaterThanEqual(v.position, m.boundsMin))) << name;
+            EXPECT_TRUE(glm::all(glm::lessThanEqual(v.position, m.boundsMax))) << name;
+        }
+    }
+}
+
+TEST(ParticleSprites, TextureNamesPickTheirLook) {
+    struct Case {
+        const char* name;
+        ParticleSprite sprite;
+    } cases[] = {
+        {"dollar", ParticleSprite::Dollar},
+        {"Money_Burst", ParticleSprite::Dollar},
+        {"heart", ParticleSprite::Heart},
+        {"emoji_happy", ParticleSprite::EmojiHappy},
+        {"emoji_sad", ParticleSprite::EmojiSad},
+        {"emoji_wow", ParticleSprite::EmojiWow},
+        {"magic", ParticleSprite::Sparkle},
+        {"star", ParticleSprite::Star},
+        {"confetti", ParticleSprite::Confetti},
+        {"default", ParticleSprite::Soft},
+        {"", ParticleSprite::Soft},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParticleSpriteFor(c.name), c.sprite) << c.name;
+}
+
+TEST(InterfaceSprites, IconsShapesAndButtons) {
+    struct Case {
+        const char* name;
+        Icon icon;
+        bool circle;
+        bool rounded;
+    } cases[] = {
+        {"coin", Icon::Coin, false, false},
+        {"UI/Coin_Icon", Icon::Coin, false, false},
+        {"sound_on", Icon::Sound, false, false},
+        {"sound_off", Icon::SoundOff, false, false},
+        {"vibration_off", Icon::VibrateOff, false, false},
+        {"star_empty", Icon::StarEmpty, false, false},
+        {"star", Icon::Star, false, false},
+        {"emoji_sad", Icon::EmojiSad, false, false},
+        {"lock", Icon::Lock, false, false},
+        {"close", Icon::Close, false, false},
+        // Shape words win: a play button is a button to write on.
+        {"play_button", Icon::None, false, true},
+        {"background", Icon::None, false, true},
+        {"progress_bar", Icon::None, false, true},
+        {"circle", Icon::None, true, false},
+        {"white", Icon::None, false, false},
+        {"", Icon::None, false, false},
+        {"something_else", Icon::None, false, true},
+    };
+    for (const Case& c : cases) {
+        SpriteLook look = SpriteLookFor(c.name);
+        EXPECT_EQ(look.icon, c.icon) << c.name;
+        EXPECT_EQ(look.circle, c.circle) << c.name;
+        EXPECT_EQ(look.cornerFraction > 0, c.rounded) << c.name;
+    }
+}
+
+TEST(Characters, PosesDifferByStateAndReachForTheHandGoal) {
+    CharacterLook look;
+    ASSERT_TRUE(CharacterLookFor("character", 0, look));
+    ASSERT_TRUE(CharacterLookFor("Partner", 0, look));
+    EXPECT_FALSE(CharacterLookFor("cube", 0, look));
+
+    auto parts = [&](const char* state, float t, std::optional<Vec3> goal = {}) {
+        std::vector<MeshInstance> out;
+        Pose p;
+        p.state = state;
+        p.time = t;
+        p.rightHandGoal = goal;
+        AddCharacter(glm::mat4(1), look, p, out);
+        return out;
+    };
+    auto same = [](const std::vector<MeshInstance>& a, const std::vector<MeshInstance>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].model != b[i].model) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(parts("Running", 0.3f), parts("Running", 0.3f)));
+    EXPECT_FALSE(same(parts("Running", 0.1f), parts("Running", 0.3f)));
+    EXPECT_FALSE(same(parts("Idle", 0.3f), parts("Dance", 0.3f)));
+    EXPECT_TRUE(same(parts("NoSuchState", 0.3f), parts("Idle", 0.3f)));
+
+    // With a goal ahead of the body, the right hand ends up closer to it.
+    Vec3 goal(0.4f, 1.1f, 0.6f);
+    auto handDistance = [&](const std::vector<MeshInstance>& ps) {
+        float best = 1e9f;
+        for (const MeshInstance& m : ps)
+            best = std::min(best, glm::length(Vec3(m.model[3]) - goal));
+        return best;
+    };
+    EXPECT_LT(handDistance(parts("Running", 0.3f, goal)), handDistance(parts("Running", 0.3f)));
+}
+
+}  // namespace
+}  // namespace sr::present

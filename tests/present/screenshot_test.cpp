@@ -1,0 +1,114 @@
+// Screenshots of small scenes, checked for what a player would see: a sky
+// from the ramp texture, the track in its colour, the labels and the HUD.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/engine.h"
+#include "present/image.h"
+#include "present/window.h"
+#include "support/world_fixture.h"
+
+namespace sr::present {
+namespace {
+
+const std::filesystem::path kFixtures = STACKRUN_PRESENT_FIXTURES;
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb At(const Image& img, float fx, float fy) {
+    const uint8_t* p = img.pixel(int(fx * float(img.width - 1)), int(fy * float(img.height - 1)));
+    return {p[0], p[1], p[2]};
+}
+
+int Distance(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+}
+
+// The closest colour of the sky ramp to `c`.
+int DistanceToRamp(Rgb c) {
+    Image ramp = ReadPng(kFixtures / "textures/sky_ramp.png");
+    int best = 1 << 30;
+    for (int x = 0; x < ramp.width; ++x) {
+        const uint8_t* p = ramp.pixel(x, 0);
+        best = std::min(best, Distance(c, {p[0], p[1], p[2]}));
+    }
+    return best;
+}
+
+size_t DistinctColours(const Image& img) {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i < img.rgba.size(); i += 4)
+        seen.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
+    return seen.size();
+}
+
+class ScreenshotTest : public ::testing::Test {
+protected:
+    std::unique_ptr<World> MakeWorld(const std::string& scene) {
+        WorldOptions o;
+        o.dataDir = data_.path();
+        o.contentDir = kFixtures;
+        o.seeded = true;
+        o.seed = 1;
+        o.screenWidth = 540;
+        o.screenHeight = 960;
+        auto w = std::make_unique<World>(o);
+        w->LoadSceneFile(scene);
+        return w;
+    }
+    test::TempDir data_;
+};
+
+TEST_F(ScreenshotTest, RunSceneShowsSkyTrackAndWall) {
+    auto world = MakeWorld("scenes/run.json");
+    auto file = data_.path() / "shots/run.png";
+    Image img = TakeScreenshot(*world, {file, 5, 540, 960, {}});
+    ASSERT_EQ(img.width, 540);
+    ASSERT_EQ(img.height, 960);
+
+    EXPECT_GT(DistinctColours(img), 200u) << "the picture is nearly one colour";
+
+    // Top of the picture: sky, a colour of the ramp (fog does not touch it).
+    for (float x : {0.1f, 0.5f, 0.9f}) {
+        Rgb sky = At(img, x, 0.01f);
+        EXPECT_LT(DistanceToRamp(sky), 15)
+            << "sky at x=" << x << " is " << sky.r << "," << sky.g << "," << sky.b;
+    }
+    // Bottom corners: the orange track (red over green over blue).
+    for (float x : {0.1f, 0.9f}) {
+        Rgb road = At(img, x, 0.98f);
+        EXPECT_GT(road.r, road.g + 25) << "track at x=" << x;
+        EXPECT_GT(road.g, road.b + 25) << "track at x=" << x;
+    }
+    // The written file is the same picture.
+    Image back = ReadPng(file);
+    EXPECT_EQ(back.width, img.width);
+    EXPECT_EQ(back.rgba, img.rgba);
+}
+
+TEST_F(ScreenshotTest, SameWorldGivesTheSamePicture) {
+    auto a = MakeWorld("scenes/run.json");
+    Image first = TakeScreenshot(*a, {{}, 20, 270, 480, {}});
+    auto b = MakeWorld("scenes/run.json");
+    Image second = TakeScreenshot(*b, {{}, 20, 270, 480, {}});
+    EXPECT_EQ(first.rgba, second.rgba);
+}
+
+TEST_F(ScreenshotTest, BadSizeOrFileIsReportedNotDrawn) {
+    auto world = MakeWorld("scenes/run.json");
+    EXPECT_THROW(TakeScreenshot(*world, {{}, 1, 0, 960, {}}), std::runtime_error);
+    try {
+        TakeScreenshot(*world, {"/proc/no-such-dir/shot.png", 1, 64, 64, {}});
+        FAIL() << "writing under /proc should fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/proc/no-such-dir/shot.png"), std::string::npos)
+            << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace sr::present

@@ -1,0 +1,171 @@
+// Text layout with the game's font, and the sound clip reader.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "present/audio_output.h"
+#include "present/font.h"
+
+namespace sr::present {
+namespace {
+
+TEST(Utf8, DecodesAndRepairsSequences) {
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> codepoints;
+    } cases[] = {
+        {"x2", {'x', '2'}},
+        {"\xC3\xB7"
+         "5",
+         {0xF7, '5'}},                            // the divide sign
+        {"\xE2\x98\x85", {0x2605}},               // a star
+        {"\xF0\x9F\x98\x80", {0x1F600}},          // four bytes
+        {"\xC3", {0xFFFD}},                       // cut short
+        {"\xE2\x28\xA1", {0xFFFD, '(', 0xFFFD}},  // bad continuation
+        {"\xFF"
+         "a",
+         {0xFFFD, 'a'}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> got;
+        for (size_t i = 0; i < c.text.size();) got.push_back(NextCodepoint(c.text, i));
+        EXPECT_EQ(got, c.codepoints) << c.text;
+    }
+}
+
+class FontTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { font_ = new Font(DefaultFontPath()); }
+    static void TearDownTestSuite() { delete font_; }
+    static Font* font_;
+};
+Font* FontTest::font_ = nullptr;
+
+TEST_F(FontTest, LayoutScalesWrapsAndBreaks) {
+    const Font& f = *font_;
+    float w32 = f.Measure("$1.2K", 32), w64 = f.Measure("$1.2K", 64);
+    EXPECT_GT(w32, 0);
+    EXPECT_NEAR(w64, 2 * w32, 1.0);
+
+    TextLayout one = f.Layout("TAP TO PLAY", 40);
+    EXPECT_EQ(one.lineWidths.size(), 1u);
+
+    TextLayout wrapped = f.Layout("TAP TO PLAY", 40, one.width * 0.6f);
+    EXPECT_GE(wrapped.lineWidths.size(), 2u);
+    for (float w : wrapped.lineWidths) EXPECT_LE(w, one.width * 0.6f + 0.5f);
+
+    TextLayout lines = f.Layout("LV\nLV", 40);
+    ASSERT_EQ(lines.lineWidths.size(), 2u);
+    EXPECT_NEAR(lines.height, 2 * f.lineHeight(40), 0.01);
+    // Second-line glyphs sit one line lower.
+    float top = 0, bottom = 0;
+    for (auto& q : lines.quads) (q.line == 0 ? top : bottom) = q.y0;
+    EXPECT_NEAR(top - bottom, f.lineHeight(40), 0.5);
+
+    // A character the font lacks draws as '?', never nothing.
+    EXPECT_EQ(f.Layout("\xF0\x9F\x98\x80", 40).quads.size(), 1u);
+    EXPECT_TRUE(f.Layout("   ", 40).quads.empty());
+}
+
+TEST(Font, MissingFileIsNamed) {
+    try {
+        Font f("/no/such/font.ttf");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("/no/such/font.ttf"), std::string::npos);
+    }
+}
+
+std::vector<uint8_t> Wav(int format, int channels, int rate, int bits,
+                         const std::vector<uint8_t>& data, bool withFormat = true) {
+    std::vector<uint8_t> b;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        b.push_back(uint8_t(v));
+        b.push_back(uint8_t(v >> 8));
+    };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+    };
+    tag("RIFF");
+    u32(0);
+    tag("WAVE");
+    if (withFormat) {
+        tag("fmt ");
+        u32(16);
+        u16(uint16_t(format));
+        u16(uint16_t(channels));
+        u32(uint32_t(rate));
+        u32(uint32_t(rate * channels * bits / 8));
+        u16(uint16_t(channels * bits / 8));
+        u16(uint16_t(bits));
+    }
+    tag("data");
+    u32(uint32_t(data.size()));
+    for (uint8_t x : data) b.push_back(x);
+    return b;
+}
+
+TEST(WavClips, ReadsPcmAndNamesWhatIsWrong) {
+    WavClip c16 = ParseWav(Wav(1, 1, 22050, 16, {0x00, 0x80, 0xFF, 0x7F}), "t");
+    EXPECT_EQ(c16.sampleRate, 22050);
+    EXPECT_EQ(c16.samples, (std::vector<int16_t>{-32768, 32767}));
+    WavClip c8 = ParseWav(Wav(1, 2, 11025, 8, {0, 128, 255, 128}), "t");
+    EXPECT_EQ(c8.channels, 2);
+    EXPECT_EQ(c8.samples, (std::vector<int16_t>{-32768, 0, 32512, 0}));
+
+    struct Bad {
+        std::vector<uint8_t> bytes;
+        const char* says;
+    } bad[] = {
+        {{'R', 'I', 'F', 'F'}, "not a RIFF/WAVE"},
+        {Wav(3, 1, 22050, 32, {0, 0, 0, 0}), "only uncompressed PCM"},
+        {Wav(1, 1, 22050, 24, {0, 0, 0}), "24-bit"},
+        {Wav(1, 6, 22050, 16, {0, 0}), "6 channels"},
+        {Wav(1, 1, 22050, 16, {0, 0}, false), "data chunk before the format"},
+    };
+    for (auto& b : bad) {
+        try {
+            ParseWav(b.bytes, "clips/x.wav");
+            ADD_FAILURE() << "accepted: " << b.says;
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("clips/x.wav"), std::string::npos) << e.what();
+        }
+    }
+    // A chunk claiming more bytes than the file has.
+    auto cut = Wav(1, 1, 22050, 16, {0, 0, 0, 0});
+    cut.resize(cut.size() - 2);
+    EXPECT_THROW(ParseWav(cut, "t"), std::runtime_error);
+}
+
+TEST(WavClips, TheGamesClipsAreSmallMonoAndShort) {
+    auto dir = std::filesystem::path(STACKRUN_SOURCE_CONTENT_DIR) / "sounds";
+    int count = 0;
+    for (auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".wav") continue;
+        WavClip c = ReadWav(entry.path());
+        EXPECT_EQ(c.channels, 1) << entry.path();
+        EXPECT_EQ(c.sampleRate, 22050) << entry.path();
+        EXPECT_GT(c.seconds(), 0.02f) << entry.path();
+        EXPECT_LE(c.seconds(), 8.0f) << entry.path();
+        ++count;
+    }
+    EXPECT_GE(count, 13);
+}
+
+TEST(AudioOutput, WithoutADeviceEverythingIsQuiet) {
+    AudioOutput out;  // the tests run with OpenAL's null output or none at all
+    out.PlayOneShot("/no/such/clip.wav", 1);
+    out.PlayMusic("/no/such/music.wav", 0.5f);
+    out.SetMusicVolume(0);
+    out.StopMusic();
+    out.Update();
+    EXPECT_EQ(out.playingVoices(), 0);
+}
+
+}  // namespace
+}  // namespace sr::present
