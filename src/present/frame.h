@@ -59,6 +59,19 @@ struct WorldLabel {
     Vec4 outline{0, 0, 0, 1};
 };
 
+// A flat picture placed in the world (price panels, signs): centre and the
+// half-extents of its sides.
+struct WorldSprite {
+    Vec3 position{0, 0, 0};
+    Vec3 right{1, 0, 0};  // full width along the object's right axis
+    Vec3 up{0, 1, 0};     // full height along its up axis
+    Vec4 color{1, 1, 1, 1};
+    int icon = 0;  // an Icon value; 0 for a plain shape
+    float cornerFraction = 0;
+    std::string image;
+    int order = 0;
+};
+
 struct SceneView {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
@@ -80,6 +93,7 @@ struct SceneView {
     std::vector<ShadowBlob> shadows;
     std::vector<Billboard> billboards;
     std::vector<WorldLabel> labels;
+    std::vector<WorldSprite> sprites;  // drawn over the scene, in order
 };
 
 // ---- interface ------------------------------------------------------------------------
@@ -131,7 +145,10 @@ struct UiRect {
     float fillAmount = 1;
     int fillOrigin = 0;       // 0 from left/bottom, 1 from right/top
     Vec4 border{0, 0, 0, 0};  // colour of a thin darker rim; a = 0 for none
-    float rotation = 0;       // radians about the rect's centre
+    float rotation = 0;       // radians, counter-clockwise about `pivot`
+    Vec2 pivot{0, 0};         // pixels; used when rotation is not 0
+    // A picture file (content/textures/<name>.png) drawn instead of a shape.
+    std::string image;
 };
 
 enum class TextAlign { Left, Center, Right };

@@ -7,6 +7,7 @@
 
 #include "present/input_bridge.h"
 
+#include "engine/input/input_service.h"
 #include "engine/world.h"
 
 namespace sr::present {

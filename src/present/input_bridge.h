@@ -1,8 +1,9 @@
 #pragma once
-// The mouse as the player's finger: presses, drags and releases queued by
+// The mouse as the player's finger, the keyboard for text fields: presses, drags and releases queued by
 // the window callbacks, delivered to the engine's input service once per
 // frame in framebuffer pixels with a bottom-left origin.
 
+#include <string>
 #include <vector>
 
 namespace sr {
@@ -17,6 +18,8 @@ class PointerInput {
 public:
     // Window coordinates (top-left origin), as the window system gives them.
     void Queue(PointerEvent kind, double x, double y);
+    // Typed text (UTF-8) for the focused input field; "\b" is a backspace.
+    void QueueText(std::string utf8);
     // Hands the queued events to the world's input service: `sx`, `sy` scale
     // window coordinates to framebuffer pixels of height `framebufferHeight`.
     void Deliver(World& world, float sx, float sy, int framebufferHeight);
@@ -28,6 +31,7 @@ private:
         double x, y;
     };
     std::vector<Pending> queue_;
+    std::vector<std::string> text_;
     bool pressed_ = false;
 };
 

@@ -20,6 +20,7 @@ PresentService::~PresentService() = default;
 
 void PresentService::Attach(const std::filesystem::path& soundsDir, bool sound) {
     presenter_ = std::make_unique<Presenter>();
+    if (World* w = World::CurrentOrNull()) presenter_->SetImageFolder(w->contentDir() / "textures");
     soundsDir_ = soundsDir;
     if (sound) {
         audio_ = std::make_unique<AudioOutput>();

@@ -19,6 +19,10 @@ Presenter::Presenter()
 
 Presenter::~Presenter() = default;
 
+void Presenter::SetImageFolder(const std::filesystem::path& folder) {
+    ui_->SetImageFolder(folder);
+}
+
 int Presenter::drawCalls() const {
     return scene_->drawCalls() + 1;
 }
@@ -29,6 +33,30 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, UiF
         float depth;
         UiText text;
     };
+    auto toScreen = [&](Vec3 p, Vec2& px) {
+        Vec4 clip = vp * Vec4(p, 1);
+        if (clip.w <= 0.05f) return false;
+        px = Vec2((clip.x / clip.w * 0.5f + 0.5f) * float(width),
+                  (clip.y / clip.w * 0.5f + 0.5f) * float(height));
+        return true;
+    };
+    // World sprites: their projected outline, as an upright rect.
+    for (const WorldSprite& s : scene.sprites) {
+        Vec2 c, r, u;
+        if (!toScreen(s.position, c) || !toScreen(s.position + s.right * 0.5f, r) ||
+            !toScreen(s.position + s.up * 0.5f, u))
+            continue;
+        float hw = std::max(std::abs(r.x - c.x), std::abs(u.x - c.x));
+        float hh = std::max(std::abs(u.y - c.y), std::abs(r.y - c.y));
+        if (hw < 1 || hh < 1) continue;
+        UiRect rect;
+        rect.rect = {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+        rect.color = s.color;
+        rect.icon = Icon(s.icon);
+        rect.cornerRadius = s.cornerFraction * 2 * std::min(hw, hh);
+        rect.image = s.image;
+        out.commands.push_back(rect);
+    }
     std::vector<Placed> placed;
     for (const WorldLabel& l : scene.labels) {
         Vec4 clip = vp * Vec4(l.position, 1);

@@ -2,6 +2,7 @@
 // Everything GL the window draws with: the font, the sprite sheets and the
 // scene and interface renderers. Created once a GL context is current.
 
+#include <filesystem>
 #include <memory>
 
 #include "present/font.h"
@@ -19,6 +20,8 @@ public:
     ~Presenter();
 
     const Font& font() const { return *font_; }
+    // Interface pictures are <folder>/<sprite name>.png where such a file exists.
+    void SetImageFolder(const std::filesystem::path& folder);
     // Sky and meshes, world labels, then the interface on top.
     void Render(const SceneView& scene, const UiFrame& ui, int width, int height);
     int drawCalls() const;

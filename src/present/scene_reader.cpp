@@ -20,6 +20,7 @@
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "present/character.h"
 #include "present/image.h"
@@ -49,6 +50,7 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     out.shadows.clear();
     out.billboards.clear();
     out.labels.clear();
+    out.sprites.clear();
 
     RenderService* render = world.FindService<RenderService>();
     const RenderSettings settings = render ? render->settings : RenderSettings{};
@@ -173,6 +175,8 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
         }
     }
 
+    ReadWorldSprites(world, out);
+
     // Particles -------------------------------------------------------------------------
     if (auto* fx = world.FindService<ParticleService>()) {
         for (ParticleSystem* ps : fx->systems()) {
@@ -195,8 +199,156 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     }
 }
 
-void SceneReader::ReadInterface(World&, int, int, const Font&, UiFrame& out) {
+namespace {
+
+TextAlign HAlign(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperLeft:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::LowerLeft: return TextAlign::Left;
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight: return TextAlign::Right;
+        default: return TextAlign::Center;
+    }
+}
+
+TextVAlign VAlign(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperLeft:
+        case TextAnchor::UpperCenter:
+        case TextAnchor::UpperRight: return TextVAlign::Top;
+        case TextAnchor::LowerLeft:
+        case TextAnchor::LowerCenter:
+        case TextAnchor::LowerRight: return TextVAlign::Bottom;
+        default: return TextVAlign::Middle;
+    }
+}
+
+PixelRect Pixels(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
+
+float Luma(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+
+// Images and labels keep their rect's rotation about the pivot (dial needles).
+void Rotation(const GameObject& obj, const Rect& rect, UiRect& out) {
+    float z = obj.transform().eulerAngles().z;
+    if (z > 180) z -= 360;
+    if (std::abs(z) < 0.01f) return;
+    out.rotation = glm::radians(z);
+    Vec2 pivot(0.5f, 0.5f);
+    if (auto* rt = obj.GetComponent<RectTransform>()) pivot = rt->pivot;
+    out.pivot = rect.min + rect.size() * pivot;
+}
+
+}  // namespace
+
+void SceneReader::ReadInterface(World& world, int width, int height, const Font&, UiFrame& out) {
     out.commands.clear();
+    (void)width;
+    (void)height;
+    auto* ui = world.FindService<UiService>();
+    if (!ui) return;
+    items_.clear();
+    ui->CollectDrawList(items_);
+    for (const UiDrawItem& item : items_) {
+        switch (item.kind) {
+            case UiDrawItem::Kind::Image: {
+                const sr::Image& img = *item.image;
+                SpriteLook look = SpriteLookFor(img.sprite.name);
+                UiRect r;
+                r.rect = Pixels(item.rect);
+                r.color = Rgba(item.color);
+                r.icon = look.icon;
+                r.circle = look.circle;
+                r.cornerRadius = look.cornerFraction * std::min(r.rect.width(), r.rect.height());
+                r.image = img.sprite.name;
+                if (img.type == ImageType::Filled) {
+                    r.fillAmount = img.fillAmount();
+                    r.fillOrigin = img.fillOrigin;
+                    switch (img.fillMethod) {
+                        case sr::FillMethod::Horizontal: r.fill = FillMethod::Horizontal; break;
+                        case sr::FillMethod::Vertical: r.fill = FillMethod::Vertical; break;
+                        default: r.fill = FillMethod::Radial; break;
+                    }
+                    // Horizontal and vertical origins: 0 left or bottom, 1 right or top.
+                    if (r.fill != FillMethod::Radial) r.fillOrigin = img.fillOrigin == 0 ? 0 : 1;
+                }
+                Rotation(*item.object, item.rect, r);
+                out.commands.push_back(std::move(r));
+                break;
+            }
+            case UiDrawItem::Kind::Text: {
+                const Text& txt = *item.text;
+                UiText t;
+                t.text = txt.text;
+                t.box = Pixels(item.rect);
+                t.size = txt.fontSize * item.scale;
+                t.color = Rgba(item.color);
+                t.align = HAlign(txt.alignment);
+                t.valign = VAlign(txt.alignment);
+                t.wrap = true;
+                if (txt.outline) {
+                    t.outline = Rgba(txt.outlineColor);
+                    t.outlineWidth = 0.14f;
+                } else if (Luma(item.color) > 0.6f) {
+                    // Light labels get a soft dark rim so they read over the scene.
+                    t.outline = Vec4(0, 0, 0, 0.55f * item.color.a);
+                    t.outlineWidth = 0.09f;
+                } else {
+                    t.outlineWidth = 0;
+                }
+                out.commands.push_back(std::move(t));
+                break;
+            }
+            case UiDrawItem::Kind::InputField: {
+                const InputField& f = *item.field;
+                UiRect bg;
+                bg.rect = Pixels(item.rect);
+                bg.color = Vec4(1, 1, 1, 0.95f * item.color.a);
+                bg.cornerRadius = 0.18f * std::min(bg.rect.width(), bg.rect.height());
+                bg.border = f.isFocused() ? Vec4(0.2f, 0.55f, 1, 1) : Vec4(0.7f, 0.7f, 0.75f, 1);
+                out.commands.push_back(bg);
+                UiText t;
+                bool empty = f.text().empty();
+                t.text = empty ? f.placeholder : f.text();
+                if (f.isFocused() && int64_t(world.clock().unscaledTime * 2) % 2 == 0)
+                    t.text = (empty ? std::string() : f.text()) + "|";
+                float pad = 0.06f * bg.rect.width();
+                t.box = {bg.rect.x0 + pad, bg.rect.y0, bg.rect.x1 - pad, bg.rect.y1};
+                t.size = f.fontSize * item.scale;
+                t.color = empty && !f.isFocused() ? Vec4(0.55f, 0.55f, 0.6f, 1) : Rgba(f.color);
+                t.align = TextAlign::Left;
+                t.valign = TextVAlign::Top;
+                t.wrap = true;
+                t.outlineWidth = 0;
+                out.commands.push_back(std::move(t));
+                break;
+            }
+        }
+    }
+}
+
+void SceneReader::ReadWorldSprites(World& world, SceneView& scene) {
+    auto* ui = world.FindService<UiService>();
+    if (!ui) return;
+    for (SpriteRenderer* s : ui->spriteRenderers()) {
+        if (!s || !s->gameObject().activeInHierarchy() || s->color.a <= 0) continue;
+        const Transform& t = s->transform();
+        Vec3 scale = t.lossyScale();
+        WorldSprite w;
+        w.position = t.position();
+        w.right = t.right() * (s->size.x * scale.x * (s->flipX ? -1.0f : 1.0f));
+        w.up = t.up() * (s->size.y * scale.y * (s->flipY ? -1.0f : 1.0f));
+        w.color = Rgba(s->color);
+        SpriteLook look = SpriteLookFor(s->sprite.name);
+        w.icon = int(look.icon);
+        w.cornerFraction = look.circle ? 0.5f : look.cornerFraction;
+        w.image = s->sprite.name;
+        w.order = s->sortingOrder;
+        scene.sprites.push_back(std::move(w));
+    }
+    std::stable_sort(scene.sprites.begin(), scene.sprites.end(),
+                     [](const WorldSprite& a, const WorldSprite& b) { return a.order < b.order; });
 }
 
 }  // namespace sr::present

@@ -7,9 +7,7 @@
 
 #include "present/frame.h"
 
-namespace sr {
-class World;
-}
+#include "engine/ui/ui_service.h"
 
 namespace sr::present {
 
@@ -22,6 +20,8 @@ public:
     void ReadInterface(World& world, int width, int height, const Font& font, UiFrame& out);
 
 private:
+    void ReadWorldSprites(World& world, SceneView& scene);
+    std::vector<UiDrawItem> items_;
     uint64_t skyVersion_ = ~uint64_t(0);
     std::weak_ptr<void> skyTexture_;  // the ramp last read (it may be gone)
     std::vector<uint8_t> skyRamp_;

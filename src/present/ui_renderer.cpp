@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/device.h"
 #include "present/font.h"
+#include "present/image.h"
 #include "present/sprite_atlas.h"
 
 namespace sr::present {
@@ -142,7 +144,13 @@ void UiRenderer::AddRect(const UiRect& r) {
     if (radial <= 0) return;
 
     float mode = 0, radius = 0, u0 = 0, u1 = 0;
-    if (r.icon != Icon::None) {
+    const gl::Texture* picture = r.image.empty() ? nullptr : ImageTexture(r.image);
+    if ((picture || r.icon != Icon::None) && picture != batches_.back().texture)
+        batches_.push_back({vertices_.size(), picture});
+    if (picture) {
+        mode = 2;
+        u1 = 1;
+    } else if (r.icon != Icon::None) {
         mode = 2;
         u0 = float(int(r.icon)) / float(icons_.cells());
         u1 = float(int(r.icon) + 1) / float(icons_.cells());
@@ -151,11 +159,13 @@ void UiRenderer::AddRect(const UiRect& r) {
     }
     float border = std::max(2.0f, std::min(hw, hh) * 0.08f);
     float c = std::cos(r.rotation), s = std::sin(r.rotation);
+    Vec2 about = r.rotation != 0 ? r.pivot : Vec2(cx, cy);
     auto corner = [&](float x, float y) {
         Vertex v{};
         float lx = x - cx, ly = y - cy;
-        v.x = cx + c * lx - s * ly;
-        v.y = cy + s * lx + c * ly;
+        float px = x - about.x, py = y - about.y;
+        v.x = about.x + c * px - s * py;
+        v.y = about.y + s * px + c * py;
         v.u = u0 + (u1 - u0) * (x - box.x0) / box.width();
         v.v = 1 - (y - box.y0) / box.height();
         v.lx = lx;
@@ -252,10 +262,14 @@ void UiRenderer::Draw(const UiFrame& frame, int width, int height) {
     glUniform1i(program_.Uniform("uFont"), 0);
     glUniform1i(program_.Uniform("uIcons"), 1);
     fontTexture_.Bind(0);
-    icons_.texture().Bind(1);
     vao_.Bind();
     vbo_.Upload(GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex));
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+    for (size_t i = 0; i < batches_.size(); ++i) {
+        size_t end = i + 1 < batches_.size() ? batches_[i + 1].start : vertices_.size();
+        if (end == batches_[i].start) continue;
+        (batches_[i].texture ? *batches_[i].texture : icons_.texture()).Bind(1);
+        glDrawArrays(GL_TRIANGLES, GLint(batches_[i].start), GLsizei(end - batches_[i].start));
+    }
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }

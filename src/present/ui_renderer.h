@@ -2,6 +2,8 @@
 // Draws the interface: rounded rects, circles, icons, fill fractions and
 // outlined text, in the order of a UiFrame, over the 3D scene.
 
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,8 @@ public:
     ~UiRenderer();
 
     void Draw(const UiFrame& frame, int width, int height);
+    // Where UiRect::image names are looked up (<folder>/<name>.png).
+    void SetImageFolder(const std::filesystem::path& folder) { imageFolder_ = folder; }
 
     // Vertices of one frame (exposed for the bench).
     size_t vertexCount() const { return vertices_.size(); }
@@ -33,6 +37,8 @@ private:
     void AddRect(const UiRect& r);
     void AddText(const UiText& t);
     void Quad(const Vertex (&corners)[4]);
+    // The texture of a picture file, or null when it cannot be read.
+    const gl::Texture* ImageTexture(const std::string& name);
 
     const Font& font_;
     const SpriteAtlas& icons_;
@@ -41,6 +47,14 @@ private:
     gl::VertexArray vao_;
     gl::Buffer vbo_;
     std::vector<Vertex> vertices_;
+    // Runs of vertices sharing the picture texture (null: the icon sheet).
+    struct Batch {
+        size_t start;
+        const gl::Texture* texture;
+    };
+    std::vector<Batch> batches_;
+    std::filesystem::path imageFolder_;
+    std::map<std::string, std::unique_ptr<gl::Texture>> images_;
 };
 
 }  // namespace sr::present

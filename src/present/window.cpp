@@ -143,6 +143,31 @@ int RunWindow(World& world, const WindowOptions& options) {
             auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
             p->Queue(PointerEvent::Move, x, y);
         });
+        glfwSetCharCallback(win, [](GLFWwindow* w, unsigned cp) {
+            auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
+            std::string utf8;
+            if (cp < 0x80) {
+                utf8 += char(cp);
+            } else if (cp < 0x800) {
+                utf8 += char(0xC0 | (cp >> 6));
+                utf8 += char(0x80 | (cp & 0x3F));
+            } else if (cp < 0x10000) {
+                utf8 += char(0xE0 | (cp >> 12));
+                utf8 += char(0x80 | ((cp >> 6) & 0x3F));
+                utf8 += char(0x80 | (cp & 0x3F));
+            } else {
+                utf8 += char(0xF0 | (cp >> 18));
+                utf8 += char(0x80 | ((cp >> 12) & 0x3F));
+                utf8 += char(0x80 | ((cp >> 6) & 0x3F));
+                utf8 += char(0x80 | (cp & 0x3F));
+            }
+            p->QueueText(utf8);
+        });
+        glfwSetKeyCallback(win, [](GLFWwindow* w, int key, int, int action, int) {
+            auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
+            if (key == GLFW_KEY_BACKSPACE && action != GLFW_RELEASE) p->QueueText("\b");
+            if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, 1);
+        });
         auto last = std::chrono::steady_clock::now();
         while (!glfwWindowShouldClose(win)) {
             glfwPollEvents();
