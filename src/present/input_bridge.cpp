@@ -20,25 +20,37 @@ void PointerInput::Queue(PointerEvent kind, double x, double y) {
     queue_.push_back({kind, x, y});
 }
 
+void PointerInput::QueueText(std::string utf8) {
+    text_.push_back(std::move(utf8));
+}
+
 void PointerInput::Deliver(World& world, float sx, float sy, int framebufferHeight) {
-    (void)world;
+    InputService& input = world.Service<InputService>();
     for (const Pending& p : queue_) {
         float px = float(p.x) * sx;
         float py = float(framebufferHeight) - float(p.y) * sy;
-        (void)px;
-        (void)py;
         switch (p.kind) {
             case PointerEvent::Down:
+                if (!pressed_) input.PointerDown(px, py);
                 pressed_ = true;
                 break;
             case PointerEvent::Move:
+                if (pressed_) input.PointerMove(px, py);
                 break;
             case PointerEvent::Up:
+                if (pressed_) input.PointerUp(px, py);
                 pressed_ = false;
                 break;
         }
     }
     queue_.clear();
+    for (const std::string& t : text_) {
+        if (t == "\b")
+            input.Backspace();
+        else
+            input.TextInput(t);
+    }
+    text_.clear();
 }
 
 }  // namespace sr::present

@@ -1,7 +1,7 @@
 #pragma once
-// The mouse as the player's finger, the keyboard for text fields: presses, drags and releases queued by
-// the window callbacks, delivered to the engine's input service once per
-// frame in framebuffer pixels with a bottom-left origin.
+// The mouse as the player's finger, the keyboard for text fields: presses, drags and releases
+// queued by the window callbacks, delivered to the engine's input service once per frame in
+// framebuffer pixels with a bottom-left origin.
 
 #include <string>
 #include <vector>

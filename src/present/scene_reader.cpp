@@ -205,11 +205,14 @@ TextAlign HAlign(TextAnchor a) {
     switch (a) {
         case TextAnchor::UpperLeft:
         case TextAnchor::MiddleLeft:
-        case TextAnchor::LowerLeft: return TextAlign::Left;
+        case TextAnchor::LowerLeft:
+            return TextAlign::Left;
         case TextAnchor::UpperRight:
         case TextAnchor::MiddleRight:
-        case TextAnchor::LowerRight: return TextAlign::Right;
-        default: return TextAlign::Center;
+        case TextAnchor::LowerRight:
+            return TextAlign::Right;
+        default:
+            return TextAlign::Center;
     }
 }
 
@@ -217,17 +220,24 @@ TextVAlign VAlign(TextAnchor a) {
     switch (a) {
         case TextAnchor::UpperLeft:
         case TextAnchor::UpperCenter:
-        case TextAnchor::UpperRight: return TextVAlign::Top;
+        case TextAnchor::UpperRight:
+            return TextVAlign::Top;
         case TextAnchor::LowerLeft:
         case TextAnchor::LowerCenter:
-        case TextAnchor::LowerRight: return TextVAlign::Bottom;
-        default: return TextVAlign::Middle;
+        case TextAnchor::LowerRight:
+            return TextVAlign::Bottom;
+        default:
+            return TextVAlign::Middle;
     }
 }
 
-PixelRect Pixels(const Rect& r) { return {r.min.x, r.min.y, r.max.x, r.max.y}; }
+PixelRect Pixels(const Rect& r) {
+    return {r.min.x, r.min.y, r.max.x, r.max.y};
+}
 
-float Luma(const Color& c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+float Luma(const Color& c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 // Images and labels keep their rect's rotation about the pivot (dial needles).
 void Rotation(const GameObject& obj, const Rect& rect, UiRect& out) {
@@ -266,9 +276,15 @@ void SceneReader::ReadInterface(World& world, int width, int height, const Font&
                     r.fillAmount = img.fillAmount();
                     r.fillOrigin = img.fillOrigin;
                     switch (img.fillMethod) {
-                        case sr::FillMethod::Horizontal: r.fill = FillMethod::Horizontal; break;
-                        case sr::FillMethod::Vertical: r.fill = FillMethod::Vertical; break;
-                        default: r.fill = FillMethod::Radial; break;
+                        case sr::FillMethod::Horizontal:
+                            r.fill = FillMethod::Horizontal;
+                            break;
+                        case sr::FillMethod::Vertical:
+                            r.fill = FillMethod::Vertical;
+                            break;
+                        default:
+                            r.fill = FillMethod::Radial;
+                            break;
                     }
                     // Horizontal and vertical origins: 0 left or bottom, 1 right or top.
                     if (r.fill != FillMethod::Radial) r.fillOrigin = img.fillOrigin == 0 ? 0 : 1;

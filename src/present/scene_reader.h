@@ -5,9 +5,8 @@
 
 #include <memory>
 
-#include "present/frame.h"
-
 #include "engine/ui/ui_service.h"
+#include "present/frame.h"
 
 namespace sr::present {
 

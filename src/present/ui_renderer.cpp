@@ -243,8 +243,27 @@ void UiRenderer::AddText(const UiText& t) {
     }
 }
 
+const gl::Texture* UiRenderer::ImageTexture(const std::string& name) {
+    auto it = images_.find(name);
+    if (it != images_.end()) return it->second.get();
+    std::unique_ptr<gl::Texture> tex;
+    auto file = imageFolder_ / (name + ".png");
+    std::error_code ec;
+    if (!imageFolder_.empty() && std::filesystem::exists(file, ec)) {
+        try {
+            Image img = ReadPng(file);
+            tex = std::make_unique<gl::Texture>();
+            tex->Upload(img.width, img.height, 4, img.rgba.data(), true);
+        } catch (const std::exception& e) {
+            Debug::LogWarning(std::string("interface picture: ") + e.what());
+        }
+    }
+    return images_.emplace(name, std::move(tex)).first->second.get();
+}
+
 void UiRenderer::Draw(const UiFrame& frame, int width, int height) {
     vertices_.clear();
+    batches_.assign(1, {0, nullptr});
     for (const UiCommand& cmd : frame.commands) {
         if (auto* r = std::get_if<UiRect>(&cmd))
             AddRect(*r);
