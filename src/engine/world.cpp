@@ -553,7 +553,10 @@ GameObject& World::Instantiate(const GameObject& original, const Vec3& position,
         t.SetRawLocalPosition(position);
         t.SetLocalRotation(rotation);
     }
-    return Attach(std::move(copy), parent ? &parent->gameObject() : nullptr);
+    GameObject& placed = Attach(std::move(copy), parent ? &parent->gameObject() : nullptr);
+    // Interface elements take their place from their rect, known only once attached.
+    if (placed.transform().rect) placed.transform().SetPosition(position);
+    return placed;
 }
 
 // ---- scenes ---------------------------------------------------------------------------------
