@@ -98,18 +98,29 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         };
         std::string v;
         long n = 0;
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--development") o.development = true;
-        else if (a == "--scene") { if (!value(o.scene)) return false; }
-        else if (a == "--data") { if (!value(o.dataDir)) return false; }
-        else if (a == "--content") { if (!value(o.contentDir)) return false; }
-        else if (a == "--platform") { if (!value(o.platformFile)) return false; }
-        else if (a == "--script") { if (!value(o.scriptFile)) return false; }
-        else if (a == "--events") { if (!value(o.eventsFile)) return false; }
-        else if (a == "--check") { if (!value(o.check)) return false; }
-        else if (a == "--screenshot") { if (!value(o.screenshot)) return false; }
-        else if (a == "--until") {
+        if (a == "--help" || a == "-h")
+            o.help = true;
+        else if (a == "--headless")
+            o.headless = true;
+        else if (a == "--development")
+            o.development = true;
+        else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--data") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return false;
+        } else if (a == "--platform") {
+            if (!value(o.platformFile)) return false;
+        } else if (a == "--script") {
+            if (!value(o.scriptFile)) return false;
+        } else if (a == "--events") {
+            if (!value(o.eventsFile)) return false;
+        } else if (a == "--check") {
+            if (!value(o.check)) return false;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--until") {
             if (!value(o.until)) return false;
             if (o.until != "complete" && o.until != "fail" && o.until != "ended") {
                 error = "--until: expected complete, fail or ended, got '" + o.until + "'";
@@ -137,8 +148,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = a + ": expected a positive number, got '" + v + "'";
                 return false;
             }
-            if (a == "--seconds") o.seconds = d;
-            else o.fps = d;
+            if (a == "--seconds")
+                o.seconds = d;
+            else
+                o.fps = d;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;

@@ -95,15 +95,17 @@ nlohmann::json Summary(World& world) {
     s["sceneIndex"] = world.activeSceneIndex();
     s["frames"] = world.clock().frameCount;
     s["seconds"] = JsonFloat(float(world.clock().time));
-    s["seed"] = world.options().seeded ? nlohmann::json(world.options().seed) : nlohmann::json(nullptr);
+    s["seed"] =
+        world.options().seeded ? nlohmann::json(world.options().seed) : nlohmann::json(nullptr);
     s["outcome"] = "running";
     for (auto& provide : world.summaryProviders) provide(s);
     return s;
 }
 
-
+int RunStairsTool(const std::vector<std::string>& args);
 
 int RunTool(const std::vector<std::string>& args) {
+    if (args[0] == "stairs") return RunStairsTool({args.begin() + 1, args.end()});
 
     std::cerr << "stackrun: unknown tool '" << args[0] << "' (see --help)\n";
     return 2;
@@ -127,8 +129,7 @@ int Run(const Options& o) {
             std::cerr << "stackrun: --platform and --events are not available in this build yet\n";
             return 2;
         }
-        if (!o.headless)
-            std::cerr << "stackrun: this build has no window yet; running headless\n";
+        if (!o.headless) std::cerr << "stackrun: this build has no window yet; running headless\n";
         return RunHeadless(o);
     } catch (const ContentError& e) {
         std::cerr << "stackrun: content error: " << e.what() << "\n";

@@ -50,14 +50,18 @@ void UIUpdate::Describe(TypeInfo<UIUpdate>& t) {
 
 void UIUpdate::OnEnable() {
     oldScore = 0;
-    if (TextType == textEnum::Score) SetText(Text_, std::to_string(oldScore));
-    else if (TextType == textEnum::coins) SetText(Text_, Short(oldvalue));
+    if (TextType == textEnum::Score)
+        SetText(Text_, std::to_string(oldScore));
+    else if (TextType == textEnum::coins)
+        SetText(Text_, Short(oldvalue));
     d = Delay;
 }
 
 void UIUpdate::Update() {
-    if (TextType == textEnum::Score) ValueUpdate(GameData::Score());
-    else if (TextType == textEnum::coins) ValueUpdate(GameData::Coins());
+    if (TextType == textEnum::Score)
+        ValueUpdate(GameData::Score());
+    else if (TextType == textEnum::coins)
+        ValueUpdate(GameData::Coins());
 }
 
 void UIUpdate::ValueUpdate(int target) {
@@ -113,8 +117,10 @@ void MoveUi::Describe(TypeInfo<MoveUi>& t) {
 }
 
 void MoveUi::OnEnable() {
-    if (flag) transform().SetPosition(initPos);
-    else initPos = transform().position();
+    if (flag)
+        transform().SetPosition(initPos);
+    else
+        initPos = transform().position();
     flag = true;
     StartRoutine(Move());
 }
@@ -133,9 +139,13 @@ Routine MoveUi::Move() {
 
 // ---- CashAnim -------------------------------------------------------------------------
 
-void CashAmount::Describe(TypeInfo<CashAmount>& t) { t.field("txt", &CashAmount::txt); }
+void CashAmount::Describe(TypeInfo<CashAmount>& t) {
+    t.field("txt", &CashAmount::txt);
+}
 
-void CashAnim::Describe(TypeInfo<CashAnim>& t) { t.field("PrefebObj", &CashAnim::PrefebObj); }
+void CashAnim::Describe(TypeInfo<CashAnim>& t) {
+    t.field("PrefebObj", &CashAnim::PrefebObj);
+}
 
 CashAnim* CashAnim::Instance() {
     if (!instance) instance = FindFirstObjectOfType<CashAnim>();
@@ -157,7 +167,8 @@ Routine CashAnim::Instantiate(Ref<Transform> pos, std::string txt) {
             co_return;
         }
         Camera* cam = Camera::main();
-        if (copy && pos && cam) copy->transform().SetPosition(cam->WorldToScreenPoint(pos->position()));
+        if (copy && pos && cam)
+            copy->transform().SetPosition(cam->WorldToScreenPoint(pos->position()));
         t += Time::deltaTime() / 1.5f;
         co_await NextFrame();
     }

@@ -45,9 +45,13 @@ void AnimationControll::CloseOnly() {
     if (auto* a = GetComponent<Animator>()) a->Play(EnumName(Anim));
 }
 
-void AnimationControll::Delay() { OnDelayClick.Invoke(); }
+void AnimationControll::Delay() {
+    OnDelayClick.Invoke();
+}
 
-void AnimationControll::OnDisable() { CancelInvoke(); }
+void AnimationControll::OnDisable() {
+    CancelInvoke();
+}
 
 void EnableLater::Describe(TypeInfo<EnableLater>& t) {
     t.field("obj", &EnableLater::obj)
@@ -85,8 +89,10 @@ int SequenceRandom::getSequenceRandom() {
 }
 
 void SequenceRandom::AddIndex(bool reset, int index) {
-    if (reset) Rand.clear();
-    else Rand.push_back(index);
+    if (reset)
+        Rand.clear();
+    else
+        Rand.push_back(index);
 }
 
 }  // namespace sr

@@ -1,0 +1,23 @@
+// The money slide's cash obstacle.
+
+#include "store/cash_drop.h"
+
+#include "engine/physics/collider.h"
+#include "game/game_manager.h"
+#include "track/slide_on_money.h"
+
+namespace sr {
+
+SR_COMPONENT(CashDrop);
+
+void CashDrop::Describe(TypeInfo<CashDrop>& t) {
+    t.field("DropAmount", &CashDrop::DropAmount);
+}
+
+void CashDrop::OnTriggerEnter(Collider& other) {
+    if (!other.CompareTag("Cash")) return;
+    GameManager* gm = GameManager::Instance();
+    if (gm && gm->Ending1) gm->Ending1->tempCash -= DropAmount;
+}
+
+}  // namespace sr
