@@ -23,7 +23,9 @@ struct Level {
     GameObject* player = nullptr;
     Rigidbody* body = nullptr;
 
-    Level(int bills, int triggers, bool scattered) {
+    // `stackHeight`: where the hand stack sits on the character; at 0.3 its
+    // lower bills pass through the 1 m high trigger volumes.
+    Level(int bills, int triggers, bool scattered, float stackHeight = 1.0f) {
         dir = std::filesystem::temp_directory_path() /
               ("stackrun-physics-bench-" + std::to_string(::getpid()));
         WorldOptions o;
@@ -55,7 +57,7 @@ struct Level {
 
         GameObject& stack = w.CreateObject("Stack", &p.transform());
         stack.tag = "Cash";
-        stack.transform().SetLocalPosition({0, 1, 0.5f});
+        stack.transform().SetLocalPosition({0, stackHeight, 0.5f});
         stack.AddComponent<BoxCollider>().size = {0.4f, 0.3f, 0.3f};
         for (int i = 0; i < bills; ++i) {
             GameObject& bill = w.CreateObject("Bill", scattered ? nullptr : &stack.transform());
@@ -104,6 +106,25 @@ BENCHMARK(BM_StepWithCarriedStack)
     ->Args({250, 200})
     ->Args({0, 200})
     ->Unit(benchmark::kMicrosecond);
+
+// The same, with the lower part of the stack running through every gate: each
+// bill inside a volume is a trigger pair of its own (enter, stay, exit).
+void BM_StepStackThroughGates(benchmark::State& state) {
+    Level level(int(state.range(0)), int(state.range(1)), false, 0.3f);
+    PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
+    for (int i = 0; i < 50; ++i) {
+        level.Run();
+        physics.PhysicsStep(0.02f);
+    }
+    size_t pairs = 0;
+    for (auto _ : state) {
+        level.Run();
+        physics.PhysicsStep(0.02f);
+        pairs += physics.triggerPairCount();
+    }
+    state.counters["pairs/step"] = double(pairs) / double(state.iterations());
+}
+BENCHMARK(BM_StepStackThroughGates)->Args({1000, 200})->Unit(benchmark::kMicrosecond);
 
 void BM_StepWithBillsOnTheTrack(benchmark::State& state) {
     Level level(int(state.range(0)), int(state.range(1)), true);

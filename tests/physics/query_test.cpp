@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "engine/physics/physics_settings.h"
 #include "physics/physics_fixture.h"
 
 namespace sr {
@@ -181,6 +182,18 @@ TEST_F(ContentColliderTest, ContentDeclaresCollidersBodiesAndMasks) {
     EXPECT_EQ(copy.GetComponent<CapsuleCollider>()->height, 1.5f);
     EXPECT_EQ(copy.GetComponent<Rigidbody>()->constraints, body->constraints);
     EXPECT_EQ(physics().colliderCount(), 5u);
+}
+
+TEST_F(ContentColliderTest, SceneSettingsSetGravityAndIgnoredLayerPairs) {
+    Write(R"({"objects": [
+      {"name": "Physics", "components": [{"type": "PhysicsSettings", "gravity": [0, -20, 0],
+         "ignoreLayers": [{"a": 8, "b": 9}, {"a": 3, "b": 40}]}]}
+    ]})");
+    world().LoadSceneFile("s.json");
+    EXPECT_EQ(Physics::gravity(), Vec3(0, -20, 0));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(8, 8));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 40)) << "out of range: left out";
 }
 
 TEST_F(ContentColliderTest, MistakesNameTheFieldAndWhatWasExpected) {

@@ -91,9 +91,12 @@ void PhysicsWorld::Add(Collider& c) {
     } else {
         idx = uint32_t(slots_.size());
         slots_.emplace_back();
+        chains_.emplace_back();
     }
     slots_[idx] = Slot{};
     slots_[idx].collider = &c;
+    slots_[idx].object = &c.gameObject();
+    slots_[idx].transform = &c.transform();
     c.world_ = this;
     c.slot_ = idx;
     c.serial_ = nextSerial_++;
@@ -215,13 +218,14 @@ void PhysicsWorld::IntegrateBodies(float dt) {
 }
 
 void PhysicsWorld::UpdateBody(Slot& s) {
-    const GameObject* self = &s.collider->gameObject();
+    const GameObject* self = s.object;
+    Chain& chain = chains_[size_t(&s - slots_.data())];
     bool valid = s.bodyVersion == bodyVersion_ && s.chainLength >= 0;
     if (valid) {
         const GameObject* g = self;
         for (int i = 0; i < s.chainLength && valid; ++i) {
             g = g->parent();
-            valid = g == s.chain[i];
+            valid = g == chain.parents[i];
         }
         // Without a body the chain ends at a root, which must still be one.
         if (valid && !s.body) valid = g->parent() == nullptr;
@@ -236,7 +240,7 @@ void PhysicsWorld::UpdateBody(Slot& s) {
                 break;
             }
             g = g->parent();
-            if (g && depth < kChainCache) s.chain[depth] = g;
+            if (g && depth < kChainCache) chain.parents[depth] = g;
             if (g) ++depth;
         }
         s.chainLength = depth <= kChainCache ? depth : -1;
@@ -254,7 +258,7 @@ void PhysicsWorld::RefreshColliders() {
         Slot& s = slots_[idx];
         if (!s.collider) continue;
         Collider& c = *s.collider;
-        s.active = c.enabled_ && c.gameObject().activeInHierarchy();
+        s.active = c.enabled_ && s.object->activeInHierarchy();
         if (!s.active) {
             if (s.proxy != UINT32_MAX) grid_.Remove(s.proxy);
             s.proxy = UINT32_MAX;
@@ -262,9 +266,9 @@ void PhysicsWorld::RefreshColliders() {
         }
         UpdateBody(s);
         s.trigger = c.isTrigger;
-        s.layer = c.gameObject().layer;
+        s.layer = s.object->layer;
 
-        physics::Pose pose = PoseOf(c.transform(), true);
+        physics::Pose pose = PoseOf(*s.transform, true);
         Vec4 params = c.ShapeParams();
         bool moved = true;
         // Most colliders either stand still or are carried along without
@@ -314,7 +318,7 @@ void PhysicsWorld::ResolveContacts() {
                 if (o.trigger || o.kind == BodyKind::Dynamic || !Collides(s.layer, o.layer))
                     continue;
                 // Pushing a body out of its own parts would never end.
-                if (o.collider->transform().IsChildOf(bodyTransform)) continue;
+                if (o.transform->IsChildOf(bodyTransform)) continue;
                 contacts_.push_back({own, other});
             }
         }
@@ -456,10 +460,15 @@ void PhysicsWorld::DispatchEvents() {
 // Queries ------------------------------------------------------------------------
 
 namespace {
+const Transform* ParentOf(const Transform& t) {
+    const GameObject* p = t.gameObject().parent();
+    return p ? &p->transform() : nullptr;
+}
+
 physics::Pose FullPose(const Transform& t) {
     // A transform laid out by a RectTransform knows its own placement.
     if (t.rect) return {t.position(), t.rotation(), t.lossyScale()};
-    const Transform* parent = t.parent();
+    const Transform* parent = ParentOf(t);
     if (!parent) return {t.localPosition(), t.localRotation(), t.localScale()};
     return physics::Pose::Compose(FullPose(*parent), t.localPosition(), t.localRotation(),
                                   t.localScale());
@@ -467,7 +476,7 @@ physics::Pose FullPose(const Transform& t) {
 }  // namespace
 
 physics::Pose PhysicsWorld::PoseOf(const Transform& t, bool cached) {
-    const Transform* parent = t.parent();
+    const Transform* parent = ParentOf(t);
     if (!parent || t.rect) return FullPose(t);
     // Bills of one stack share their parent: its placement is worked out once.
     if (!cached || parent != poseParent_) {

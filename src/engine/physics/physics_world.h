@@ -62,9 +62,11 @@ private:
 
     // Where a collider's body lookup was made from: the objects between the
     // collider and its body (or the root), to notice re-parenting.
-    static constexpr int kChainCache = 8;
+    static constexpr int kChainCache = 6;
     struct Slot {
         Collider* collider = nullptr;
+        GameObject* object = nullptr;  // the collider's, kept for the hot loops
+        const Transform* transform = nullptr;
         physics::Shape shape;
         physics::Aabb box;
         // What the shape was made from, to skip unchanged and merely moved ones.
@@ -75,8 +77,7 @@ private:
         uint32_t proxy = UINT32_MAX;  // grid proxy while active
         Rigidbody* body = nullptr;
         uint32_t bodyVersion = UINT32_MAX;
-        const GameObject* chain[kChainCache] = {};
-        int chainLength = -1;  // -1: too deep to cache, looked up every step
+        int chainLength = -1;  // parents in chains_[slot]; -1: too deep, looked up every step
         BodyKind kind = BodyKind::None;
         bool active = false;
         bool trigger = false;
@@ -126,6 +127,10 @@ private:
     physics::Grid grid_;
     std::vector<uint32_t> proxySlot_;  // grid proxy -> slot
     std::vector<Slot> slots_;
+    struct Chain {
+        const GameObject* parents[kChainCache];
+    };
+    std::vector<Chain> chains_;  // per slot, read only when bodies or parents change
     std::vector<uint32_t> freeSlots_;
     size_t colliderCount_ = 0;
     std::vector<BodySlot> bodies_;
