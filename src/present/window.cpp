@@ -198,50 +198,79 @@ int RunWindow(World& world, const WindowOptions& options) {
     }
 }
 
+struct OffscreenRun::Impl {
+    Impl(World& w, int width, int height)
+        : world(w),
+          gl(64, 64, "Stack Run off screen", false),
+          attach(w, {}, false),
+          target(width, height) {
+        world.SetScreenSize(width, height);
+        attach.service().SetTarget(width, height);
+    }
+    World& world;
+    GlContext gl;  // first in, last out: the GL objects below need it
+    Attachment attach;
+    OffscreenTarget target;
+};
+
+OffscreenRun::OffscreenRun(World& world, int width, int height) {
+    CheckSize(width, height);
+    impl_ = std::make_unique<Impl>(world, width, height);
+}
+
+OffscreenRun::~OffscreenRun() = default;
+
+void OffscreenRun::Frame(bool finish) {
+    impl_->target.Bind();
+    impl_->world.Step();
+    if (finish) glFinish();
+}
+
+Image OffscreenRun::Read() {
+    impl_->target.Bind();
+    // A world whose last frame drew nothing (no Present step) still gets a picture.
+    if (!impl_->attach.service().drewThisFrame()) impl_->attach.service().Draw();
+    return ReadFramebuffer(impl_->target.width(), impl_->target.height());
+}
+
+double OffscreenRun::lastDrawMs() const {
+    return impl_->attach.service().lastDrawMs();
+}
+int OffscreenRun::drawCalls() const {
+    return impl_->attach.service().drawCalls();
+}
+int OffscreenRun::meshInstances() const {
+    return impl_->attach.service().meshInstances();
+}
+
 Image TakeScreenshot(World& world, const ScreenshotOptions& options) {
-    CheckSize(options.width, options.height);
-    GlContext gl(64, 64, "Stack Run screenshot", false);
     Image image;
     {
-        Attachment attach(world, {}, false);
-        OffscreenTarget target(options.width, options.height);
-        world.SetScreenSize(options.width, options.height);
-        attach.service().SetTarget(options.width, options.height);
+        OffscreenRun run(world, options.width, options.height);
         int frames = std::max(1, options.frames);
         for (int f = 0; f < frames; ++f) {
             if (options.beforeFrame) options.beforeFrame(world, f);
-            target.Bind();
-            world.Step();
+            run.Frame();
         }
-        target.Bind();
-        // A world whose last frame drew nothing (no Present step) still gets a picture.
-        if (!attach.service().drewThisFrame()) attach.service().Draw();
-        image = ReadFramebuffer(options.width, options.height);
+        image = run.Read();
     }
     if (!options.file.empty()) WritePng(options.file, image);
     return image;
 }
 
 BenchResult RunBench(World& world, const BenchOptions& options) {
-    CheckSize(options.width, options.height);
-    GlContext gl(64, 64, "Stack Run bench", false);
+    OffscreenRun run(world, options.width, options.height);
     BenchResult r;
-    Attachment attach(world, {}, false);
-    OffscreenTarget target(options.width, options.height);
-    world.SetScreenSize(options.width, options.height);
-    attach.service().SetTarget(options.width, options.height);
     std::vector<double> frameMs, drawMs;
     const int total = std::max(0, options.warmup) + std::max(1, options.frames);
     for (int f = 0; f < total; ++f) {
         if (options.beforeFrame) options.beforeFrame(world, f);
-        target.Bind();
         auto t0 = std::chrono::steady_clock::now();
-        world.Step();
-        glFinish();
+        run.Frame(true);
         auto t1 = std::chrono::steady_clock::now();
         if (f >= options.warmup) {
             frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            drawMs.push_back(attach.service().lastDrawMs());
+            drawMs.push_back(run.lastDrawMs());
         }
     }
     r.frames = int(frameMs.size());
@@ -255,8 +284,8 @@ BenchResult RunBench(World& world, const BenchOptions& options) {
     size_t idx = std::min(sorted.size() - 1, size_t(double(sorted.size()) * 0.99));
     r.p99Ms = sorted[idx];
     r.maxMs = sorted.back();
-    r.drawCalls = attach.service().drawCalls();
-    r.meshInstances = attach.service().meshInstances();
+    r.drawCalls = run.drawCalls();
+    r.meshInstances = run.meshInstances();
     return r;
 }
 

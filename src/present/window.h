@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "present/image.h"
@@ -66,6 +67,30 @@ struct BenchResult {
     double drawMeanMs = 0;  // the drawing part alone
     int drawCalls = 0;      // of the last frame
     int meshInstances = 0;  // of the last frame
+};
+
+// A world drawn off screen into a picture of a fixed size: a hidden GL
+// context, a framebuffer and the presentation attached to the world. Frames
+// step on the world's virtual clock.
+class OffscreenRun {
+public:
+    // Throws std::runtime_error when the size is out of range or no GL
+    // context can be made.
+    OffscreenRun(World& world, int width, int height);
+    ~OffscreenRun();
+    OffscreenRun(const OffscreenRun&) = delete;
+    OffscreenRun& operator=(const OffscreenRun&) = delete;
+
+    // One world frame, drawn; with `finish`, waits for the GPU to be done.
+    void Frame(bool finish = false);
+    Image Read();
+    double lastDrawMs() const;
+    int drawCalls() const;
+    int meshInstances() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
 };
 
 // Steps and draws frames off screen, timing each to the end of the GPU work.

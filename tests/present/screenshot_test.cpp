@@ -46,6 +46,33 @@ size_t DistinctColours(const Image& img) {
     return seen.size();
 }
 
+// Share of the pixels of a region (fractions of the picture, y from the top)
+// for which `match` holds.
+template <class F>
+double Share(const Image& img, float x0, float y0, float x1, float y1, F match) {
+    int hits = 0, all = 0;
+    for (int y = int(y0 * float(img.height)); y < int(y1 * float(img.height)); ++y)
+        for (int x = int(x0 * float(img.width)); x < int(x1 * float(img.width)); ++x) {
+            const uint8_t* p = img.pixel(x, y);
+            hits += match(Rgb{p[0], p[1], p[2]}) ? 1 : 0;
+            ++all;
+        }
+    return all ? double(hits) / all : 0;
+}
+
+bool White(Rgb c) {
+    return c.r > 225 && c.g > 225 && c.b > 225;
+}
+bool Dark(Rgb c) {
+    return c.r + c.g + c.b < 300;
+}
+bool Gold(Rgb c) {
+    return c.r > 180 && c.g > 110 && c.b < 90 && c.r > c.g;
+}
+bool Green(Rgb c) {
+    return c.g > 150 && c.r < 120 && c.b < 140;
+}
+
 class ScreenshotTest : public ::testing::Test {
 protected:
     std::unique_ptr<World> MakeWorld(const std::string& scene) {
@@ -88,6 +115,22 @@ TEST_F(ScreenshotTest, RunSceneShowsSkyTrackAndWall) {
     Image back = ReadPng(file);
     EXPECT_EQ(back.width, img.width);
     EXPECT_EQ(back.rgba, img.rgba);
+}
+
+TEST_F(ScreenshotTest, HudShowsCounterLevelLabelAndButton) {
+    auto world = MakeWorld("scenes/run.json");
+    Image img = TakeScreenshot(*world, {{}, 3, 540, 960, {}});
+    // "LEVEL 05" at the top centre: white letters with a darker rim than the sky.
+    EXPECT_GT(Share(img, 0.3f, 0.025f, 0.7f, 0.075f, White), 0.08);
+    EXPECT_GT(Share(img, 0.3f, 0.025f, 0.7f, 0.075f, Dark), 0.02);
+    // The coin icon of the counter, top right, and the amount beside it.
+    EXPECT_GT(Share(img, 0.69f, 0.03f, 0.75f, 0.07f, Gold), 0.3);
+    EXPECT_GT(Share(img, 0.77f, 0.03f, 0.96f, 0.07f, White), 0.05);
+    // The green play button with its white label.
+    EXPECT_GT(Share(img, 0.28f, 0.8f, 0.72f, 0.865f, Green), 0.4);
+    EXPECT_GT(Share(img, 0.3f, 0.81f, 0.7f, 0.855f, White), 0.05);
+    // Above the button, the scene shows through (no stray interface).
+    EXPECT_LT(Share(img, 0.3f, 0.7f, 0.7f, 0.75f, Green), 0.01);
 }
 
 TEST_F(ScreenshotTest, SameWorldGivesTheSamePicture) {
