@@ -312,6 +312,27 @@ TEST_F(TriggerTest, APickupThatDestroysItselfOnEntry) {
     EXPECT_TRUE(runnerLog.empty());
 }
 
+TEST_F(TriggerTest, ASceneLoadEndsPairsSilently) {
+    // A runner kept across scene loads stands in a gate of the old scene.
+    GameObject& gate = Spawn("Gate", {0, 0, 0});
+    AddBox(gate, {2, 2, 2}, true);
+    Listen(gate, gateLog);
+    GameObject& runner = Spawn("Runner", {0, 0, 0});
+    AddBody(runner, true);
+    AddSphere(runner, 0.5f);
+    Listen(runner, runnerLog);
+    world().DontDestroyOnLoad(runner);
+    Step(2);
+    runnerLog.clear();
+    LoadSceneJson(R"({"objects": []})");
+    EXPECT_TRUE(runnerLog.empty());
+    EXPECT_EQ(physics().triggerPairCount(), 0u);
+    GameObject& next = Spawn("NextGate", {0, 0, 0});
+    AddBox(next, {2, 2, 2}, true);
+    Step();
+    EXPECT_EQ(runnerLog, Log{"Runner enter NextGate"});
+}
+
 TEST_F(TriggerTest, EventsGoOutInJoinOrderWhateverTheSlotReuse) {
     // Colliders leave and join so the physics world's table reuses slots; the
     // order of events still follows the order the triggers joined.
