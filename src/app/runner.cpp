@@ -11,6 +11,7 @@
 
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
+#include "platform/platform.h"
 
 namespace sr::app {
 
@@ -49,6 +50,13 @@ std::vector<std::string> ReadBuildList(World& world) {
     return scenes;
 }
 
+// The event log's place and the platform settings, before any scene loads.
+void ApplyPlatformOptions(World& world, const Options& o) {
+    Platform& platform = world.Service<Platform>();
+    if (!o.eventsFile.empty()) platform.events().SetPath(o.eventsFile);
+    if (!o.platformFile.empty()) platform.LoadSettingsFile(o.platformFile);
+}
+
 bool OutcomeReached(World& world, const std::string& until) {
     nlohmann::json s = Summary(world);
     std::string outcome = s.value("outcome", "running");
@@ -58,6 +66,7 @@ bool OutcomeReached(World& world, const std::string& until) {
 
 int RunHeadless(const Options& o) {
     World world(MakeWorldOptions(o, true));
+    ApplyPlatformOptions(world, o);
     if (o.scene.empty()) {
         world.SetBuildList(ReadBuildList(world));
         world.LoadSceneFile(world.buildList()[0], 0);
@@ -125,10 +134,6 @@ int Run(const Options& o) {
                 std::cerr << "stackrun: no such file: " << *f << "\n";
                 return 2;
             }
-        if (!o.platformFile.empty() || !o.eventsFile.empty()) {
-            std::cerr << "stackrun: --platform and --events are not available in this build yet\n";
-            return 2;
-        }
         if (!o.headless) std::cerr << "stackrun: this build has no window yet; running headless\n";
         return RunHeadless(o);
     } catch (const ContentError& e) {

@@ -17,7 +17,7 @@
 
 namespace sr {
 
-class MediationSdk {
+class AdMediationSdk {
 public:
     using AdCallback = std::function<void(const std::string& unitId, const AdInfo& info)>;
     using LoadFailedCallback = std::function<void(const std::string& unitId, const AdError& error)>;
@@ -26,7 +26,7 @@ public:
     using RewardCallback =
         std::function<void(const std::string& unitId, const AdReward& reward, const AdInfo& info)>;
 
-    explicit MediationSdk(Platform& platform);
+    explicit AdMediationSdk(Platform& platform);
 
     void SetSdkKey(const std::string& key);
     const std::string& sdkKey() const { return sdkKey_; }

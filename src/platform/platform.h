@@ -63,7 +63,7 @@ public:
 
     // Services -----------------------------------------------------------------
     EventLog& events() { return events_; }
-    MediationSdk& mediation() { return mediation_; }
+    AdMediationSdk& mediation() { return mediation_; }
     SecondAdNetwork& secondNetwork() { return secondNetwork_; }
     GameAnalyticsSdk& gameAnalytics() { return gameAnalytics_; }
     // Null when the settings say the SDK's instance does not exist.
@@ -117,7 +117,7 @@ private:
     World& world_;
     PlatformSettings settings_;
     EventLog events_;
-    MediationSdk mediation_;
+    AdMediationSdk mediation_;
     SecondAdNetwork secondNetwork_;
     GameAnalyticsSdk gameAnalytics_;
     MobileAnalyticsSdk mobileAnalytics_;
