@@ -77,6 +77,11 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
+
+private:
+    void AddBill();
+    void RemoveBill();
+    bool warnedNoTemplate_ = false;
 };
 
 }  // namespace sr

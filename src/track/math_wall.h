@@ -1,0 +1,43 @@
+#pragma once
+// A math wall: a gate with two panels side by side, each an operation on the
+// carried cash ("+", "-", "x" or "÷" and a number). The character runs
+// through one half and that half's operation is applied once. Which side is
+// shown on the left is drawn each time the wall is built.
+
+#include "cash/pickable.h"
+#include "engine/engine.h"
+#include "game/game_enums.h"
+
+namespace sr {
+
+class Collider;
+
+// One side of a math wall.
+struct WallSides {
+    MathTypes type = MathTypes::AddCash;
+    int XValue = 0;     // the operand; at least 1 for DivideCash
+    Ref<Pickable> Obj;  // the spawned panel (filled by Setup)
+    static void Describe(TypeInfo<WallSides>& t);
+};
+
+class MathWall : public Behaviour {
+public:
+    WallSides LeftSide, RightSide;
+    WallSides tempSide;
+
+    // Builds the panels and the trigger (before the first frame).
+    void Setup();
+    // Removes what Setup built and draws the side order again.
+    void _Reset();
+    void SwitchSide();
+    // Applies the side to the hand stack and closes the wall.
+    void Collect(WallSides& side);
+
+    static void Describe(TypeInfo<MathWall>& t);
+
+protected:
+    void Start() override;
+    void OnTriggerEnter(Collider& other) override;
+};
+
+}  // namespace sr
