@@ -177,6 +177,20 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
 
     ReadWorldSprites(world, out);
 
+    // Labels in the world: texts on objects without a rect transform (the
+    // staircase's multipliers, the panels of the gates). The letters are
+    // fontSize / 100 world units high at scale 1 and face the camera.
+    for (Text* t : world.FindObjectsOfType<Text>()) {
+        if (!t->enabled() || t->text.empty() || t->GetComponent<RectTransform>()) continue;
+        WorldLabel l;
+        l.text = t->text;
+        l.position = t->transform().position();
+        l.worldHeight = t->fontSize / 100.0f * t->transform().lossyScale().y;
+        l.color = Rgba(t->color);
+        l.outline = t->outline ? Rgba(t->outlineColor) : Vec4(0, 0, 0, 0.6f * t->color.a);
+        out.labels.push_back(std::move(l));
+    }
+
     // Particles -------------------------------------------------------------------------
     if (auto* fx = world.FindService<ParticleService>()) {
         for (ParticleSystem* ps : fx->systems()) {

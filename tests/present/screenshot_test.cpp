@@ -111,6 +111,9 @@ TEST_F(ScreenshotTest, RunSceneShowsSkyTrackAndWall) {
         EXPECT_GT(road.r, road.g + 25) << "track at x=" << x;
         EXPECT_GT(road.g, road.b + 25) << "track at x=" << x;
     }
+    // The gate's labels stand in front of its panels.
+    EXPECT_GT(Share(img, 0.3f, 0.3f, 0.48f, 0.34f, White), 0.1) << "no \"+50\" on the left panel";
+    EXPECT_GT(Share(img, 0.54f, 0.3f, 0.68f, 0.34f, White), 0.1) << "no label on the right panel";
     // The written file is the same picture.
     Image back = ReadPng(file);
     EXPECT_EQ(back.width, img.width);
