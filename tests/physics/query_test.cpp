@@ -91,6 +91,39 @@ TEST_F(QueryTest, QueriesSeeCollidersAsTheyAreNow) {
     EXPECT_EQ(below(), "5 at -6.750000");
 }
 
+TEST_F(QueryTest, ShapesUnderTurnedAndScaledParentsSitWhereTheTransformSays) {
+    GameObject& root = Spawn("Root", {3, 1, -2});
+    root.transform().SetRotation(math::Euler(0, 30, 0));
+    root.transform().SetLocalScale({2, 2, 2});
+    GameObject& arm = world().CreateObject("Arm", &root.transform());
+    arm.transform().SetLocalPosition({1, 0.5f, 0});
+    arm.transform().SetLocalRotation(math::Euler(20, 0, 10));
+    std::vector<Collider*> colliders;
+    for (int i = 0; i < 3; ++i) {  // siblings: the second and third reuse the parent's placement
+        GameObject& part = world().CreateObject("Part" + std::to_string(i), &arm.transform());
+        part.transform().SetLocalPosition({0.3f * float(i), 0, 0.2f});
+        part.transform().SetLocalScale({1, 0.5f, 1});
+        auto& box = part.AddComponent<BoxCollider>();
+        box.center = {0, 0.1f, 0};
+        box.size = {0.4f, 0.2f, 0.3f};
+        colliders.push_back(&box);
+    }
+    for (Collider* c : colliders) {
+        SCOPED_TRACE(c->name());
+        // The engine's own placement of the shape, cast against directly.
+        physics::Shape expected = c->WorldShape();
+        Vec3 origin = expected.center + Vec3(0.01f, 5, 0.02f);
+        float t;
+        Vec3 n;
+        ASSERT_TRUE(physics::RaycastShape(expected, origin, {0, -1, 0}, kInfinity, t, n));
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast(origin, {0, -1, 0}, hit));
+        EXPECT_EQ(hit.collider.get(), c);
+        EXPECT_NEAR(hit.distance, t, 1e-4f);
+        EXPECT_NEAR(glm::distance(hit.normal, n), 0, 1e-4f);
+    }
+}
+
 TEST_F(QueryTest, RaycastAllAndOverlaps) {
     Staircase();
     auto hits = Physics::RaycastAll({0, 0.1f, 5}, {0, 0, 1});

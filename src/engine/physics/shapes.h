@@ -42,7 +42,7 @@ struct Pose {
     static Pose Compose(const Pose& parent, const Vec3& localPosition, const Quat& localRotation,
                         const Vec3& localScale) {
         return {Rotate(parent.rotation, parent.scale * localPosition) + parent.position,
-                parent.rotation * localRotation, parent.scale * localScale};
+                Multiply(parent.rotation, localRotation), parent.scale * localScale};
     }
     Vec3 Point(const Vec3& local) const { return Rotate(rotation, scale * local) + position; }
 
@@ -51,6 +51,13 @@ struct Pose {
         Vec3 u(q.x, q.y, q.z);
         Vec3 t = 2.0f * glm::cross(u, v);
         return v + q.w * t + glm::cross(u, t);
+    }
+    // p * q, the same as glm's product.
+    static Quat Multiply(const Quat& p, const Quat& q) {
+        return Quat(p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z,
+                    p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
+                    p.w * q.y + p.y * q.w + p.z * q.x - p.x * q.z,
+                    p.w * q.z + p.z * q.w + p.x * q.y - p.y * q.x);
     }
 };
 
