@@ -9,6 +9,7 @@
 
 #include "engine/input/input_service.h"
 #include "engine/world.h"
+#include "present/present_service.h"
 
 namespace sr::present {
 
@@ -31,7 +32,12 @@ void PointerInput::Deliver(World& world, float sx, float sy, int framebufferHeig
         float py = float(framebufferHeight) - float(p.y) * sy;
         switch (p.kind) {
             case PointerEvent::Down:
-                if (!pressed_) input.PointerDown(px, py);
+                if (pressed_) break;
+                // A full-screen ad takes the touch before the game can.
+                if (auto* present = world.FindService<PresentService>();
+                    present && OverlayTouch(world, present->overlay(), Vec2(px, py)))
+                    break;
+                input.PointerDown(px, py);
                 pressed_ = true;
                 break;
             case PointerEvent::Move:

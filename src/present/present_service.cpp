@@ -55,6 +55,7 @@ void PresentService::Draw() {
     int h = height_ > 0 ? height_ : world->screenHeight();
     reader_.ReadScene(*world, w, h, scene_);
     reader_.ReadInterface(*world, w, h, presenter_->font(), ui_);
+    BuildOverlay(*world, w, h, ui_, overlay_);
     presenter_->Render(scene_, ui_, w, h);
     drawnFrame_ = world->clock().frameCount;
     lastDrawMs_ =

@@ -8,6 +8,7 @@
 
 #include "engine/world.h"
 #include "present/frame.h"
+#include "present/overlay.h"
 #include "present/scene_reader.h"
 
 namespace sr::present {
@@ -37,6 +38,8 @@ public:
     int meshInstances() const { return int(scene_.opaque.size() + scene_.transparent.size()); }
     const SceneView& scene() const { return scene_; }
     const UiFrame& ui() const { return ui_; }
+    // Where the overlays were last drawn (the window routes touches by it).
+    const OverlayLayout& overlay() const { return overlay_; }
 
 private:
     void PlayAudio(World& world);
@@ -47,6 +50,7 @@ private:
     SceneReader reader_;
     SceneView scene_;
     UiFrame ui_;
+    OverlayLayout overlay_;
     int width_ = 0, height_ = 0;
     int64_t drawnFrame_ = -1;
     double lastDrawMs_ = 0;

@@ -1,0 +1,189 @@
+// Banner, full-screen ad and toast overlays.
+//
+// - Sizes follow the screen width (a 360-unit wide phone), so they look the
+//   same in any window.
+// - The full-screen ad is drawn while the platform reports one, with the
+//   seconds left as a number and a draining ring.
+
+#include "present/overlay.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "platform/platform.h"
+
+namespace sr::present {
+
+namespace {
+
+Vec4 Rgba(const Color& c) {
+    return Vec4(c.r, c.g, c.b, c.a);
+}
+
+UiText Label(const std::string& text, PixelRect box, float size, Vec4 color) {
+    UiText t;
+    t.text = text;
+    t.box = box;
+    t.size = size;
+    t.color = color;
+    t.outlineWidth = 0;
+    t.shrinkToFit = true;
+    return t;
+}
+
+PixelRect BannerRect(BannerPosition p, float w, float h, float bw, float bh) {
+    float x0 = (w - bw) * 0.5f;
+    switch (p) {
+        case BannerPosition::TopLeft:
+        case BannerPosition::BottomLeft:
+            x0 = 0;
+            break;
+        case BannerPosition::TopRight:
+        case BannerPosition::BottomRight:
+            x0 = w - bw;
+            break;
+        default:
+            break;
+    }
+    float y0 = 0;
+    switch (p) {
+        case BannerPosition::TopCenter:
+        case BannerPosition::TopLeft:
+        case BannerPosition::TopRight:
+            y0 = h - bh;
+            break;
+        case BannerPosition::Centered:
+            y0 = (h - bh) * 0.5f;
+            break;
+        default:
+            break;
+    }
+    return {x0, y0, x0 + bw, y0 + bh};
+}
+
+}  // namespace
+
+void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayout& layout) {
+    layout = {};
+    auto* platform = world.FindService<Platform>();
+    if (!platform) return;
+    const float w = float(width), h = float(height);
+    const float k = w / 360.0f;  // pixels per phone unit
+
+    for (const BannerView& b : platform->visibleBanners()) {
+        if (!b.loaded || !b.visible) continue;
+        float bw = std::min(w, 320 * k), bh = 50 * k;
+        UiRect r;
+        r.rect = BannerRect(b.position, w, h, bw, bh);
+        r.color = b.background.a > 0 ? Rgba(b.background) : Vec4(0.96f, 0.96f, 0.97f, 1);
+        r.border = Vec4(0.75f, 0.75f, 0.8f, 1);
+        out.commands.push_back(r);
+        UiRect tag;
+        tag.rect = {r.rect.x0 + 4 * k, r.rect.y1 - 14 * k, r.rect.x0 + 24 * k, r.rect.y1 - 4 * k};
+        tag.color = Vec4(1, 0.76f, 0.1f, 1);
+        tag.cornerRadius = 2 * k;
+        out.commands.push_back(tag);
+        out.commands.push_back(Label("Ad", tag.rect, 8 * k, Vec4(0.1f, 0.1f, 0.1f, 1)));
+        out.commands.push_back(Label("Banner ad \xE2\x80\xA2 " + b.network,
+                                     {r.rect.x0 + 30 * k, r.rect.y0, r.rect.x1 - 8 * k, r.rect.y1},
+                                     14 * k, Vec4(0.25f, 0.25f, 0.3f, 1)));
+    }
+
+    if (auto ad = platform->currentFullScreenAd()) {
+        layout.fullScreen = true;
+        UiRect back;
+        back.rect = {0, 0, w, h};
+        back.color = Vec4(0.07f, 0.08f, 0.12f, 0.97f);
+        out.commands.push_back(back);
+
+        bool rewarded = ad->kind == AdKind::Rewarded;
+        UiRect card;
+        float cw = std::min(w * 0.84f, h * 0.6f), ch = cw * 1.15f;
+        card.rect = {(w - cw) * 0.5f, (h - ch) * 0.5f, (w + cw) * 0.5f, (h + ch) * 0.5f};
+        card.color = rewarded ? Vec4(0.42f, 0.27f, 0.86f, 1) : Vec4(0.13f, 0.6f, 0.86f, 1);
+        card.cornerRadius = 18 * k;
+        out.commands.push_back(card);
+        UiRect play;
+        float ps = cw * 0.3f;
+        play.rect = {(w - ps) * 0.5f, h * 0.5f - ps * 0.2f, (w + ps) * 0.5f, h * 0.5f + ps * 0.8f};
+        play.icon = rewarded ? Icon::Gift : Icon::Video;
+        out.commands.push_back(play);
+        out.commands.push_back(
+            Label(rewarded ? "Rewarded video" : "Advertisement",
+                  {card.rect.x0, h * 0.5f - ps * 0.75f, card.rect.x1, h * 0.5f - ps * 0.3f}, 26 * k,
+                  Vec4(1)));
+        out.commands.push_back(Label(
+            ad->network, {card.rect.x0, card.rect.y0 + 10 * k, card.rect.x1, card.rect.y0 + 40 * k},
+            14 * k, Vec4(1, 1, 1, 0.75f)));
+
+        // Countdown: a ring draining with the seconds left, the number inside.
+        float cs = 44 * k, margin = 14 * k;
+        PixelRect timer{w - margin - cs, h - margin - cs, w - margin, h - margin};
+        UiRect ringBack;
+        ringBack.rect = timer;
+        ringBack.circle = true;
+        ringBack.color = Vec4(1, 1, 1, 0.2f);
+        out.commands.push_back(ringBack);
+        UiRect ring = ringBack;
+        ring.color = Vec4(1, 1, 1, 0.9f);
+        ring.fill = FillMethod::Radial;
+        ring.fillAmount = ad->length > 0 ? float(ad->secondsLeft / ad->length) : 0;
+        out.commands.push_back(ring);
+        UiRect hole;
+        float inset = 5 * k;
+        hole.rect = {timer.x0 + inset, timer.y0 + inset, timer.x1 - inset, timer.y1 - inset};
+        hole.circle = true;
+        hole.color = back.color;
+        hole.color.w = 1;
+        out.commands.push_back(hole);
+        char secs[16];
+        std::snprintf(secs, sizeof secs, "%d", int(std::ceil(std::max(0.0, ad->secondsLeft))));
+        out.commands.push_back(Label(secs, hole.rect, 18 * k, Vec4(1)));
+
+        // Close button, top left.
+        layout.closeButton = {margin, h - margin - cs, margin + cs, h - margin};
+        UiRect close;
+        close.rect = layout.closeButton;
+        close.circle = true;
+        close.color = Vec4(1, 1, 1, 0.9f);
+        out.commands.push_back(close);
+        UiRect cross;
+        float ci = 12 * k;
+        cross.rect = {close.rect.x0 + ci, close.rect.y0 + ci, close.rect.x1 - ci,
+                      close.rect.y1 - ci};
+        cross.icon = Icon::Close;
+        cross.color = Vec4(0.1f, 0.1f, 0.15f, 1);
+        out.commands.push_back(cross);
+    }
+
+    if (auto toast = platform->toast().Current()) {
+        UiText t = Label(toast->text, {}, 15 * k, Vec4(1));
+        t.shrinkToFit = false;
+        t.wrap = true;
+        float tw = std::min(w * 0.86f, 300 * k);
+        float th = 44 * k;
+        float fade = std::clamp(float(toast->secondsLeft) / 0.3f, 0.0f, 1.0f);
+        UiRect pill;
+        pill.rect = {(w - tw) * 0.5f, h * 0.12f, (w + tw) * 0.5f, h * 0.12f + th};
+        pill.color = Vec4(0.15f, 0.15f, 0.17f, 0.88f * fade);
+        pill.cornerRadius = th * 0.5f;
+        out.commands.push_back(pill);
+        t.box = {pill.rect.x0 + 12 * k, pill.rect.y0, pill.rect.x1 - 12 * k, pill.rect.y1};
+        t.color.w = fade;
+        out.commands.push_back(t);
+    }
+}
+
+bool OverlayTouch(World& world, const OverlayLayout& layout, Vec2 p) {
+    if (!layout.fullScreen) return false;
+    auto* platform = world.FindService<Platform>();
+    if (!platform || !platform->currentFullScreenAd()) return false;
+    const PixelRect& c = layout.closeButton;
+    if (p.x >= c.x0 && p.x <= c.x1 && p.y >= c.y0 && p.y <= c.y1)
+        platform->CloseFullScreenAd();
+    else
+        platform->ClickFullScreenAd();
+    return true;
+}
+
+}  // namespace sr::present
