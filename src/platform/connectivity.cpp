@@ -21,10 +21,6 @@
 
 namespace sr {
 
-namespace {
-constexpr const char* kPingProgram = "/bin/ping";
-}
-
 int ParsePingReplyMs(const std::string& output) {
     size_t at = output.find("time=");
     if (at == std::string::npos) return output.find("time<") != std::string::npos ? 0 : -1;
@@ -66,7 +62,10 @@ std::shared_ptr<PingRequest> Connectivity::StartPing(const std::string& ip) {
         fields["error"] = "offline";
     } else if (s.realPing) {
         StartRealPing(*p);
-        if (p->pid_ > 0) pending_.push_back(p);
+        if (p->pid_ > 0)
+            pending_.push_back(p);
+        else
+            fields["error"] = "cannot start " + pingProgram;
     } else if (s.pingAnswers) {
         p->answers_ = true;
         p->replyMs_ = s.pingReplyMs;
@@ -86,7 +85,7 @@ void Connectivity::StartRealPing(PingRequest& p) {
     }
     std::string error;
     const int pid =
-        detail::SpawnProcess({kPingProgram, "-c", "1", "-n", "-W", "1", p.ip_}, fds[1], &error);
+        detail::SpawnProcess({pingProgram, "-c", "1", "-n", "-W", "1", p.ip_}, fds[1], &error);
     ::close(fds[1]);
     if (pid < 0) {
         ::close(fds[0]);

@@ -60,6 +60,9 @@ public:
     // Waits for every real ping still running to exit (tests, shutdown).
     void WaitForRealPings();
 
+    // The program a real ping runs, with "-c 1 -n -W 1 <address>".
+    std::string pingProgram = "/bin/ping";
+
 private:
     void StartRealPing(PingRequest& p);
     void FinishRealPing(PingRequest& p, int status);

@@ -141,6 +141,35 @@ std::vector<BannerView> Platform::visibleBanners() const {
     return out;
 }
 
+// ---- pause and resume ----------------------------------------------------------------
+
+void Platform::SetApplicationPaused(bool paused) {
+    if (paused == paused_) return;
+    paused_ = paused;
+    events_.Record("platform", paused ? "pause" : "resume");
+    Post([this, paused] {
+        // A listener may add or remove listeners: walk a copy of the ids.
+        std::vector<CallbackId> ids;
+        for (auto& [id, fn] : pauseListeners_) ids.push_back(id);
+        for (CallbackId id : ids)
+            for (auto& [lid, fn] : pauseListeners_)
+                if (lid == id) {
+                    auto callback = fn;
+                    callback(paused);
+                    break;
+                }
+    });
+}
+
+CallbackId Platform::OnApplicationPause(std::function<void(bool paused)> callback) {
+    pauseListeners_.emplace_back(nextPauseId_, std::move(callback));
+    return nextPauseId_++;
+}
+
+void Platform::RemoveApplicationPauseCallback(CallbackId id) {
+    std::erase_if(pauseListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 // ---- the pump ------------------------------------------------------------------------
 
 void Platform::SampleInput() {

@@ -87,6 +87,15 @@ public:
     // Banners of both networks that are loaded and shown.
     std::vector<BannerView> visibleBanners() const;
 
+    // The app's life on the phone ---------------------------------------------------
+    // The app goes to the background (true) or comes back (false): the window
+    // reports losing and regaining focus; tests call it directly. Listeners hear
+    // of it on a later frame. Showing a full-screen ad does not pause the app.
+    void SetApplicationPaused(bool paused);
+    bool applicationPaused() const { return paused_; }
+    CallbackId OnApplicationPause(std::function<void(bool paused)> callback);
+    void RemoveApplicationPauseCallback(CallbackId id);
+
     // The main-thread queue ----------------------------------------------------------
     void Post(std::function<void()> callback);
     size_t pendingCallbacks() const { return queue_.size(); }
@@ -131,6 +140,9 @@ private:
     BrowserOpener browser_;
     std::optional<FullScreen> fullScreen_;
     std::vector<std::function<void()>> queue_;
+    bool paused_ = false;
+    std::vector<std::pair<CallbackId, std::function<void(bool)>>> pauseListeners_;
+    CallbackId nextPauseId_ = 1;
 };
 
 }  // namespace sr

@@ -1,5 +1,9 @@
 // Reachability and the ping, the vibrator, the toast and the device details.
 
+#include <sys/stat.h>
+
+#include <fstream>
+
 #include "engine/device.h"
 #include "platform_fixture.h"
 
@@ -74,6 +78,43 @@ TEST_F(PlatformTest, ARealPingToLoopback) {
     }
 }
 
+// The real-ping path end to end, with a stand-in program answering as ping does.
+TEST_F(PlatformTest, ARealPingReadsTheProgramsAnswer) {
+    struct Case {
+        const char* output;
+        int exitCode;
+        bool done;
+        int timeMs;
+    };
+    const Case cases[] = {
+        {"64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=0.045 ms", 0, true, 0},
+        {"64 bytes from 127.0.0.1: icmp_seq=1 ttl=64 time=87.4 ms", 0, true, 87},
+        {"1 packets transmitted, 0 received, 100% packet loss", 1, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        Restart();
+        auto fake = dataDir() / "fake-ping";
+        std::ofstream(fake, std::ios::trunc)
+            << "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\necho '" << c.output << "'\nexit "
+            << c.exitCode << "\n";
+        ::chmod(fake.c_str(), 0755);
+        Configure(R"({"network": {"ping": {"realPing": true}}})");
+        platform().connectivity().pingProgram = fake.string();
+        auto ping = platform().connectivity().StartPing("127.0.0.1");
+        if (platform().events().Last("network", "ping")->contains("error"))
+            GTEST_SKIP() << "cannot run programs from the temporary folder";
+        EXPECT_FALSE(ping->isDone());
+        platform().connectivity().WaitForRealPings();
+        EXPECT_EQ(ping->isDone(), c.done);
+        EXPECT_EQ(ping->time(), c.timeMs);
+        std::ifstream argsFile(fake.string() + ".args");
+        std::vector<std::string> args;
+        for (std::string a; std::getline(argsFile, a);) args.push_back(a);
+        EXPECT_EQ(args, (std::vector<std::string>{"-c", "1", "-n", "-W", "1", "127.0.0.1"}));
+    }
+}
+
 TEST_F(PlatformTest, VibratorBuzzesForItsTimeAndCancels) {
     auto& v = platform().vibrator();
     v.Vibrate(100);
@@ -132,6 +173,23 @@ TEST_F(PlatformTest, DeviceDetails) {
         EXPECT_EQ(FormatShortDate(c.date, c.culture), c.expect) << c.culture;
     Configure(R"({"device": {"date": "2024-02-29"}})");
     EXPECT_EQ(d.ShortDate(), "2/29/2024");
+}
+
+TEST_F(PlatformTest, PauseAndResumeReachListenersOnALaterFrame) {
+    std::vector<bool> heard;
+    CallbackId id = platform().OnApplicationPause([&](bool paused) { heard.push_back(paused); });
+    platform().SetApplicationPaused(true);
+    platform().SetApplicationPaused(true);
+    EXPECT_TRUE(heard.empty());
+    Step();
+    platform().SetApplicationPaused(false);
+    Step();
+    EXPECT_EQ(heard, (std::vector<bool>{true, false})) << "a repeated state is not reported again";
+    platform().RemoveApplicationPauseCallback(id);
+    platform().SetApplicationPaused(true);
+    Step();
+    EXPECT_EQ(heard.size(), 2u);
+    EXPECT_EQ(platform().events().Count("platform", "pause"), 2u);
 }
 
 }  // namespace
