@@ -1,0 +1,329 @@
+// End-of-level screens.
+//
+// - Each reward pays at most once per showing of its panel: the video reward
+//   through Rewarded, the normal reward through NormalReward, and the two may
+//   add up (a video watched within the 3 s after the normal reward).
+// - Amounts are capped at the largest int instead of wrapping, so a huge run
+//   never turns the coin balance negative.
+// - Leaving a screen reloads the game scene; only the revive resumes in place.
+// - Events: "MultiReward" for a paid video, "Next" when the draining-bar
+//   panel moves on, "Restart" for a retry; the level number is the visible
+//   one, + 1 on the fail screen (the counters have not moved there).
+
+#include "ui/end_screens.h"
+
+#include <climits>
+#include <cstdint>
+
+#include "analytics/analytics.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/game_data.h"
+#include "game/game_manager.h"
+#include "game/level_properties.h"
+#include "store/coins.h"
+
+namespace sr {
+
+SR_COMPONENT(MultiRewardOnVideo);
+SR_COMPONENT(MultiReward_OnVideo);
+SR_COMPONENT(RewardPanelSelector);
+SR_COMPONENT(FailScreen);
+SR_COMPONENT(NextUnlock);
+
+int CappedProduct(int a, int b) {
+    int64_t p = int64_t(a) * int64_t(b);
+    return p > INT_MAX ? INT_MAX : (p < INT_MIN ? INT_MIN : int(p));
+}
+
+int CappedSum(int a, int b) {
+    int64_t s = int64_t(a) + int64_t(b);
+    return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : int(s));
+}
+
+namespace {
+
+constexpr float kScreenEndDelay = 3;  // seconds from a reward to the next level
+constexpr float kBarSeconds = 5;
+constexpr float kUnlockFillRate = 0.5f;  // 2 s
+
+void SetText(const Ref<Text>& label, const std::string& s) {
+    if (label) label->text = s;
+}
+void SetInteractable(const Ref<Button>& b, bool on) {
+    if (b) b->interactable = on;
+}
+int CarriedCash() {
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->TempTotalCash : 0;
+}
+void AddCoins(int amount) {
+    GameData::Coins(CappedSum(GameData::Coins(), amount));
+}
+void FlyCoins(const Ref<CoinsGenerator>& gen) {
+    if (gen) gen->Generate(nullptr, -1);
+}
+std::string LevelName(int n) {
+    return "LVL_" + std::to_string(n);
+}
+void ReloadScene() {
+    SceneManager::LoadScene(SceneManager::ActiveSceneIndex());
+}
+
+// The 5 s bar of both the reward panel and the fail screen.
+Routine DrainBar(Ref<Image> bar, const AnimationCurve* behavior) {
+    float t = 0;
+    while (t < 1) {
+        t += Time::deltaTime() / kBarSeconds;
+        if (bar) bar->SetFillAmount(math::Lerp(1.0f, 0.0f, behavior->Evaluate(t)));
+        co_await NextFrame();
+    }
+}
+
+}  // namespace
+
+// ---- MultiRewardOnVideo -----------------------------------------------------------
+
+void MultiRewardOnVideo::Describe(TypeInfo<MultiRewardOnVideo>& t) {
+    t.field("Bar", &MultiRewardOnVideo::Bar)
+        .field("Behavior", &MultiRewardOnVideo::Behavior)
+        .field("multiply", &MultiRewardOnVideo::multiply)
+        .field("MultiBtn", &MultiRewardOnVideo::MultiBtn)
+        .field("NormalBtn", &MultiRewardOnVideo::NormalBtn)
+        .field("MultipleText", &MultiRewardOnVideo::MultipleText)
+        .field("NoramlText", &MultiRewardOnVideo::NoramlText)
+        .field("coinsGen", &MultiRewardOnVideo::coinsGen)
+        .method("Rewarded", &MultiRewardOnVideo::Rewarded)
+        .method("NormalReward", &MultiRewardOnVideo::NormalReward)
+        .method("RestartLevel", &MultiRewardOnVideo::RestartLevel);
+}
+
+void MultiRewardOnVideo::OnEnable() {
+    value = -1;
+    multiPaid_ = normalPaid_ = false;
+    SetInteractable(MultiBtn, true);
+    SetInteractable(NormalBtn, true);
+    PriceAmount = CarriedCash();
+    SetText(MultipleText, std::to_string(CappedProduct(PriceAmount, multiply)));
+    SetText(NoramlText, std::to_string(PriceAmount));
+    // The curve lives in this component, which outlives the routine it owns.
+    routine = StartRoutine(DrainBar(Bar, &Behavior), "Bar");
+}
+
+void MultiRewardOnVideo::Rewarded() {
+    if (multiPaid_) return;
+    multiPaid_ = true;
+    if (routine) StopRoutine(routine);
+    AddCoins(CappedProduct(multiply, PriceAmount));
+    SetInteractable(MultiBtn, false);
+    SetInteractable(NormalBtn, false);
+    FlyCoins(coinsGen);
+    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "MultiReward");
+    Invoke("RestartLevel", kScreenEndDelay);
+}
+
+void MultiRewardOnVideo::NormalReward() {
+    if (normalPaid_) return;
+    normalPaid_ = true;
+    AddCoins(PriceAmount);
+    SetInteractable(NormalBtn, false);
+    FlyCoins(coinsGen);
+    Invoke("RestartLevel", kScreenEndDelay);
+}
+
+void MultiRewardOnVideo::RestartLevel() {
+    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "Next");
+    ReloadScene();
+}
+
+// ---- MultiReward_OnVideo ----------------------------------------------------------
+
+void MultiReward_OnVideo::Describe(TypeInfo<MultiReward_OnVideo>& t) {
+    t.field("Indicator", &MultiReward_OnVideo::Indicator)
+        .field("Distance", &MultiReward_OnVideo::Distance)
+        .field("speed", &MultiReward_OnVideo::speed)
+        .field("Behavior", &MultiReward_OnVideo::Behavior)
+        .field("AmountTxt", &MultiReward_OnVideo::AmountTxt)
+        .field("multipleText", &MultiReward_OnVideo::multipleText)
+        .field("MaxDis", &MultiReward_OnVideo::MaxDis)
+        .field("multiply", &MultiReward_OnVideo::multiply)
+        .field("MultiBtn", &MultiReward_OnVideo::MultiBtn)
+        .field("NormalBtn", &MultiReward_OnVideo::NormalBtn)
+        .field("coinsGen", &MultiReward_OnVideo::coinsGen)
+        .method("OnPressWatchVideo", &MultiReward_OnVideo::OnPressWatchVideo)
+        .method("Resume", &MultiReward_OnVideo::Resume)
+        .method("Rewarded", &MultiReward_OnVideo::Rewarded)
+        .method("NormalReward", &MultiReward_OnVideo::NormalReward)
+        .method("RestartLevel", &MultiReward_OnVideo::RestartLevel);
+}
+
+int MultiReward_OnVideo::ZoneMultiplier(float x, float maxDis) {
+    float a = x < 0 ? -x : x;
+    if (a < maxDis / 3) return 5;
+    if (a < 2 * maxDis / 3) return 3;
+    return 2;
+}
+
+void MultiReward_OnVideo::OnEnable() {
+    dir = 1;
+    value = -1;
+    multiPaid_ = normalPaid_ = false;
+    PriceAmount = CarriedCash();
+}
+
+void MultiReward_OnVideo::Update() {
+    if (dir == 0) return;
+    if (value <= -1)
+        dir = 1;
+    else if (value >= 1)
+        dir = -1;
+    value += Time::deltaTime() * dir * speed;
+    if (Indicator) {
+        Vec3 p = Indicator->localPosition();
+        p.x = Behavior.Evaluate(value) * Distance;
+        Indicator->SetLocalPosition(p);
+        multiply = ZoneMultiplier(Indicator->localPosition().x, MaxDis);
+    }
+    SetText(AmountTxt, "+" + std::to_string(CappedProduct(multiply, PriceAmount)));
+    SetText(multipleText, "X" + std::to_string(multiply));
+}
+
+void MultiReward_OnVideo::OnPressWatchVideo() {
+    dir = 0;
+    Invoke("Resume", kScreenEndDelay);
+}
+
+void MultiReward_OnVideo::Resume() {
+    dir = 1;
+}
+
+void MultiReward_OnVideo::Rewarded() {
+    if (multiPaid_) return;
+    multiPaid_ = true;
+    dir = 0;
+    CancelInvoke("Resume");
+    AddCoins(CappedProduct(multiply, PriceAmount));
+    SetInteractable(MultiBtn, false);
+    SetInteractable(NormalBtn, false);
+    FlyCoins(coinsGen);
+    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "MultiReward");
+    Invoke("RestartLevel", kScreenEndDelay);
+}
+
+void MultiReward_OnVideo::NormalReward() {
+    if (normalPaid_) return;
+    normalPaid_ = true;
+    AddCoins(PriceAmount);
+    SetInteractable(NormalBtn, false);
+    FlyCoins(coinsGen);
+    Invoke("RestartLevel", kScreenEndDelay);
+}
+
+void MultiReward_OnVideo::RestartLevel() {
+    ReloadScene();
+}
+
+// ---- RewardPanelSelector ----------------------------------------------------------
+
+void RewardPanelSelector::Describe(TypeInfo<RewardPanelSelector>& t) {
+    t.field("DrainingBarPanel", &RewardPanelSelector::DrainingBarPanel)
+        .field("NeedlePanel", &RewardPanelSelector::NeedlePanel);
+}
+
+void RewardPanelSelector::OnEnable() {
+    // The complete screen comes up before the counters move on, so the level
+    // just played is number VisibleLevelId + 1.
+    const bool odd = (GameData::VisibleLevelId() + 1) % 2 != 0;
+    if (DrainingBarPanel) DrainingBarPanel->SetActive(odd);
+    if (NeedlePanel) NeedlePanel->SetActive(!odd);
+}
+
+// ---- FailScreen -------------------------------------------------------------------
+
+void FailScreen::Describe(TypeInfo<FailScreen>& t) {
+    t.field("Bar", &FailScreen::Bar)
+        .field("Behavior", &FailScreen::Behavior)
+        .field("RewardBtn", &FailScreen::RewardBtn)
+        .field("NormalBtn", &FailScreen::NormalBtn)
+        .method("Skip", &FailScreen::Skip)
+        .method("Retry", &FailScreen::Retry);
+}
+
+void FailScreen::OnEnable() {
+    routine = StartRoutine(DrainBar(Bar, &Behavior), "Bar");
+}
+
+void FailScreen::Skip() {
+    // A revive belongs to the failure on show: a late second reward after
+    // play went on must not revive (and pay) again.
+    if (!gameObject().activeInHierarchy()) return;
+    if (GameManager* gm = GameManager::Instance()) gm->Revive();
+}
+
+void FailScreen::Retry() {
+    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId() + 1), "Restart");
+    ReloadScene();
+}
+
+// ---- NextUnlock -------------------------------------------------------------------
+
+void NextUnlock::Describe(TypeInfo<NextUnlock>& t) {
+    t.field("Logo", &NextUnlock::Logo)
+        .field("Data", &NextUnlock::Data)
+        .field("Behavior", &NextUnlock::Behavior)
+        .field("BG_Icon", &NextUnlock::BG_Icon)
+        .field("Main_Icon", &NextUnlock::Main_Icon)
+        .field("Pop_Icon", &NextUnlock::Pop_Icon)
+        .field("PopUp", &NextUnlock::PopUp)
+        .field("Percent", &NextUnlock::Percent)
+        .field("currentData", &NextUnlock::currentData);
+}
+
+void NextUnlock::OnEnable() {
+    GameManager* gm = GameManager::Instance();
+    LevelProperties* level = gm ? gm->CurrentLevel() : nullptr;
+    const bool noBar = !level || GameData::VisibleLevelId() >= int(gm->Levels.size()) ||
+                       level->NextUnlock.Bar_Type == fillBarType::none;
+    if (noBar) {
+        gameObject().SetActive(false);
+        if (Logo) Logo->SetActive(true);
+        return;
+    }
+    if (Logo) Logo->SetActive(false);
+    Anim(level->NextUnlock);
+    if (PopUp) PopUp->SetActive(false);
+}
+
+void NextUnlock::getCurrentData(fillBarType type) {
+    for (const barFillingType& d : Data) {
+        if (d.Bar_Type == type) {
+            currentData = d;
+            return;
+        }
+    }
+}
+
+void NextUnlock::Anim(NextUnlockAdapter _adapter) {
+    getCurrentData(_adapter.Bar_Type);
+    for (const Ref<Image>& icon : {BG_Icon, Main_Icon, Pop_Icon})
+        if (icon) icon->sprite = currentData.Icon;
+    StartRoutine(Fill(_adapter.MinMax.x, _adapter.MinMax.y), "Fill");
+}
+
+Routine NextUnlock::Fill(float from, float to) {
+    float t = 0;
+    while (t < 1) {
+        t += Time::deltaTime() * kUnlockFillRate;
+        float fill = math::Clamp01(math::Lerp(from, to, Behavior.Evaluate(t)));
+        if (Main_Icon) {
+            Main_Icon->SetFillAmount(fill);
+            fill = Main_Icon->fillAmount();
+        }
+        SetText(Percent, std::to_string(int(fill * 100)) + "%");
+        co_await NextFrame();
+    }
+    if (to == 1 && PopUp) PopUp->SetActive(true);
+}
+
+}  // namespace sr

@@ -1,0 +1,175 @@
+#pragma once
+// What the player sees when a level ends.
+//
+// - MultiRewardOnVideo: the complete screen's reward panel with a bar that
+//   drains over 5 s; the carried cash as the normal reward, `multiply` times
+//   it for a rewarded video.
+// - MultiReward_OnVideo: the same panel with a needle swinging over zones of
+//   x5 (centre), x3 and x2 (edges); the video pays the zone under the needle.
+// - RewardPanelSelector: shows one of the two panels, by the level's number.
+// - FailScreen: a 5 s draining bar, a revive by video and a retry.
+// - NextUnlock: the bar filling towards the next unlockable item.
+//
+// Their operations are bound to buttons and to the success events of
+// ShowRewardedAd buttons in content; the game code calls none of them.
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui/sprite.h"
+#include "game/game_enums.h"
+
+namespace sr {
+
+class Button;
+class CoinsGenerator;
+class Image;
+class Text;
+
+// a * b and a + b as the coin balance can hold them: capped at the largest
+// int instead of wrapping around.
+int CappedProduct(int a, int b);
+int CappedSum(int a, int b);
+
+class MultiRewardOnVideo : public Behaviour {
+public:
+    Ref<Image> Bar;
+    float value = 0;  // -1 while the panel is up; nothing reads it
+    AnimationCurve Behavior;
+    int multiply = 5;
+    Ref<Button> MultiBtn;
+    Ref<Button> NormalBtn;
+    Ref<Text> MultipleText;
+    Ref<Text> NoramlText;
+    int PriceAmount = 0;  // the cash carried to the finish
+    Ref<CoinsGenerator> coinsGen;
+    RoutineHandle routine;  // the bar
+
+    // The video was watched: pays multiply x PriceAmount, next level in 3 s.
+    void Rewarded();
+    // Pays PriceAmount, next level in 3 s; the video stays on offer meanwhile.
+    void NormalReward();
+    // Sends "Next" and reloads the game scene.
+    void RestartLevel();
+
+    static void Describe(TypeInfo<MultiRewardOnVideo>& t);
+
+protected:
+    void OnEnable() override;
+
+private:
+    bool multiPaid_ = false;
+    bool normalPaid_ = false;
+};
+
+class MultiReward_OnVideo : public Behaviour {
+public:
+    Ref<Transform> Indicator;  // the needle
+    float value = 0;           // swing phase, about -1 ... 1
+    float Distance = 0;        // horizontal amplitude in local units
+    float speed = 0;           // phase change per second
+    float dir = 0;             // +1 / -1 while swinging, 0 when stopped
+    AnimationCurve Behavior;   // phase -> position factor
+    Ref<Text> AmountTxt;
+    Ref<Text> multipleText;
+    float MaxDis = 0;  // half width of the scale
+    int multiply = 5;  // multiplier under the needle
+    int PriceAmount = 0;
+    Ref<Button> MultiBtn;
+    Ref<Button> NormalBtn;
+    Ref<CoinsGenerator> coinsGen;
+
+    // The multiplier of the zone at needle offset `x` on a scale of half
+    // width `maxDis`: 5 inside a third, 3 inside two thirds, else 2 (strict).
+    static int ZoneMultiplier(float x, float maxDis);
+
+    // Freezes the needle while the video plays; it swings again after 3 s
+    // unless the reward arrives first.
+    void OnPressWatchVideo();
+    void Resume();
+    // Pays the multiplier under the needle, next level in 3 s.
+    void Rewarded();
+    // Pays PriceAmount, next level in 3 s; the video stays on offer meanwhile.
+    void NormalReward();
+    // Reloads the game scene.
+    void RestartLevel();
+
+    static void Describe(TypeInfo<MultiReward_OnVideo>& t);
+
+protected:
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    bool multiPaid_ = false;
+    bool normalPaid_ = false;
+};
+
+// Shows the draining-bar panel on odd level numbers (1, 3, ...) and the
+// needle panel on even ones; the level number is the one just played.
+class RewardPanelSelector : public Behaviour {
+public:
+    Ref<GameObject> DrainingBarPanel;
+    Ref<GameObject> NeedlePanel;
+
+    static void Describe(TypeInfo<RewardPanelSelector>& t);
+
+protected:
+    void OnEnable() override;
+};
+
+class FailScreen : public Behaviour {
+public:
+    Ref<Image> Bar;
+    AnimationCurve Behavior;
+    Ref<Button> RewardBtn;  // wired in content
+    Ref<Button> NormalBtn;  // wired in content
+    RoutineHandle routine;
+
+    // The revive video was watched: play goes on (GameManager::Revive).
+    void Skip();
+    // Sends "Restart" and reloads the game scene (the same level).
+    void Retry();
+
+    static void Describe(TypeInfo<FailScreen>& t);
+
+protected:
+    void OnEnable() override;
+};
+
+// The icon of one unlockable item.
+struct barFillingType {
+    fillBarType Bar_Type = fillBarType::none;
+    Sprite Icon;
+    static void Describe(TypeInfo<barFillingType>& t) {
+        t.field("Bar_Type", &barFillingType::Bar_Type).field("Icon", &barFillingType::Icon);
+    }
+};
+
+class NextUnlock : public Behaviour {
+public:
+    Ref<GameObject> Logo;  // shown instead of the bar
+    std::vector<barFillingType> Data;
+    AnimationCurve Behavior;
+    Ref<Image> BG_Icon;
+    Ref<Image> Main_Icon;  // the filling one
+    Ref<Image> Pop_Icon;
+    Ref<GameObject> PopUp;  // shown when the item is complete
+    Ref<Text> Percent;
+    barFillingType currentData;
+
+    // Picks the item's icon and fills from MinMax.x to MinMax.y in 2 s.
+    void Anim(NextUnlockAdapter _adapter);
+    void getCurrentData(fillBarType type);
+
+    static void Describe(TypeInfo<NextUnlock>& t);
+
+protected:
+    void OnEnable() override;
+
+private:
+    Routine Fill(float from, float to);
+};
+
+}  // namespace sr
