@@ -32,7 +32,8 @@ void AssignAdIds::Describe(TypeInfo<AssignAdIds>& t) {
         .field("BannerAdUnitId", &AssignAdIds::BannerAdUnitId)
         .field("TestingInEditor", &AssignAdIds::TestingInEditor)
         .field("IsForFamily", &AssignAdIds::IsForFamily)
-        .field("SetLowEndDevices", &AssignAdIds::SetLowEndDevices);
+        .field("SetLowEndDevices", &AssignAdIds::SetLowEndDevices)
+        .field("privacypolicy", &AssignAdIds::privacypolicy);
 }
 
 bool AssignAdIds::IsUsableSdkKey(const std::string& key) {

@@ -28,6 +28,9 @@ public:
     bool IsForFamily = false;
     // Low-end device switch; cleared on devices with at least 2101 MB.
     bool SetLowEndDevices = true;
+    // The address of the game's privacy policy (the start-up screen's and the
+    // settings panel's link).
+    std::string privacypolicy;
     static void Describe(TypeInfo<AssignAdIds>& t);
 
     // Switches as the ad code reads them; the defaults when no instance exists.
