@@ -7,6 +7,7 @@
 
 #include "present/character.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -94,6 +95,27 @@ Joints PoseFor(std::string_view state, float t) {
     return j;
 }
 
+Limb Mix(const Limb& a, const Limb& b, float t) {
+    return {a.pitch + (b.pitch - a.pitch) * t, a.roll + (b.roll - a.roll) * t,
+            a.bend + (b.bend - a.bend) * t};
+}
+
+// Cross-fade of two poses, `t` toward `b`.
+Joints Mix(const Joints& a, const Joints& b, float t) {
+    auto f = [t](float x, float y) { return x + (y - x) * t; };
+    Joints j;
+    j.pelvisY = f(a.pelvisY, b.pelvisY);
+    j.pelvisX = f(a.pelvisX, b.pelvisX);
+    j.lean = f(a.lean, b.lean);
+    j.twist = f(a.twist, b.twist);
+    j.headPitch = f(a.headPitch, b.headPitch);
+    j.armL = Mix(a.armL, b.armL, t);
+    j.armR = Mix(a.armR, b.armR, t);
+    j.legL = Mix(a.legL, b.legL, t);
+    j.legR = Mix(a.legR, b.legR, t);
+    return j;
+}
+
 glm::mat4 Rot(float degrees, Vec3 axis) {
     return glm::rotate(glm::mat4(1), degrees * kDeg, axis);
 }
@@ -161,6 +183,8 @@ bool CharacterLookFor(std::string_view meshName, unsigned variant, CharacterLook
 void AddCharacter(const glm::mat4& model, const CharacterLook& look, const Pose& pose,
                   std::vector<MeshInstance>& out) {
     Joints j = PoseFor(pose.state, pose.time);
+    if (!pose.fromState.empty() && pose.weight < 1)
+        j = Mix(PoseFor(pose.fromState, pose.fromTime), j, std::clamp(pose.weight, 0.0f, 1.0f));
     glm::mat4 pelvis = glm::translate(model, {j.pelvisX, j.pelvisY, 0}) * Rot(j.twist, {0, 1, 0}) *
                        Rot(-j.lean, {1, 0, 0});
     // Hips and torso.

@@ -32,6 +32,11 @@ bool CharacterLookFor(std::string_view meshName, unsigned variant, CharacterLook
 struct Pose {
     std::string_view state = "Idle";
     float time = 0;  // seconds in the state (or game time)
+    // While a transition fades: the state it comes from, and the weight of
+    // `state` (1: the new state alone).
+    std::string_view fromState;
+    float fromTime = 0;
+    float weight = 1;
     // World point the right hand reaches for (the stack of bills), if any.
     std::optional<Vec3> rightHandGoal;
 };

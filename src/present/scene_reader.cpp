@@ -149,6 +149,11 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
                         pose.state = lp.state->name;
                         pose.time = lp.time;
                     }
+                    if (lp.previous && lp.weight < 1) {
+                        pose.fromState = lp.previous->name;
+                        pose.fromTime = lp.previousTime;
+                        pose.weight = lp.weight;
+                    }
                     const IKGoalState& hand = a->ikGoal(AvatarIKGoal::RightHand);
                     if (hand.positionWeight > 0.5f) pose.rightHandGoal = hand.position;
                 } else {

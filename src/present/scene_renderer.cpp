@@ -81,7 +81,8 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane: drawn after the opaque pass, it fills only what they left.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -213,8 +214,6 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    if (!view.skyRamp.empty()) DrawSky(view);
-
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_BLEND);
@@ -222,6 +221,7 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
     DrawMeshes(view.opaque, false, view);
+    if (!view.skyRamp.empty()) DrawSky(view);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -240,8 +240,8 @@ void SceneRenderer::DrawSky(const SceneView& view) {
         skyTexture_.Upload(view.skyRampWidth, view.skyRampHeight, 4, view.skyRamp.data());
         skyUploaded_ = view.skyRamp;
     }
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
     skyProgram_.Use();
     glm::mat4 inv = glm::inverse(viewProjection_);
     glUniformMatrix4fv(skyProgram_.Uniform("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
@@ -250,6 +250,8 @@ void SceneRenderer::DrawSky(const SceneView& view) {
     skyTexture_.Bind(0);
     emptyVao_.Bind();
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
     ++drawCalls_;
 }
 
@@ -280,16 +282,28 @@ void SceneRenderer::DrawMeshes(const std::vector<MeshInstance>& list, bool sorte
 
     if (!sorted) {
         // Group by mesh, keeping the first-seen order of meshes.
-        std::vector<const MeshData*> order;
-        std::map<const MeshData*, std::vector<InstanceData>> groups;
+        order_.clear();
+        for (auto& entry : groups_) entry.second.clear();
         for (const MeshInstance& m : list) {
             if (!m.mesh) continue;
-            auto& g = groups[m.mesh];
-            if (g.empty()) order.push_back(m.mesh);
+            auto& g = groups_[m.mesh];
+            if (g.empty()) order_.push_back(m.mesh);
             g.push_back({m.model, m.color});
         }
-        for (const MeshData* mesh : order) {
-            auto& g = groups[mesh];
+        // Nearest groups first, so the depth test spares the shading of what
+        // they hide (the software renderer gains most from it).
+        nearest_.clear();
+        for (const MeshData* mesh : order_) {
+            float best = 1e30f;
+            Vec3 centre = (mesh->boundsMin + mesh->boundsMax) * 0.5f;
+            for (const InstanceData& d : groups_[mesh])
+                best = std::min(best, glm::length(Vec3(d.model * Vec4(centre, 1)) - view.eye));
+            nearest_.push_back({best, mesh});
+        }
+        std::stable_sort(nearest_.begin(), nearest_.end(),
+                         [](auto& a, auto& b) { return a.first < b.first; });
+        for (auto& [dist, mesh] : nearest_) {
+            auto& g = groups_[mesh];
             drawRun(mesh, g.data(), g.size());
         }
         return;

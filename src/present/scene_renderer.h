@@ -43,6 +43,10 @@ private:
     std::vector<uint8_t> skyUploaded_;
     std::map<const MeshData*, std::unique_ptr<GpuMesh>> meshes_;
     std::vector<InstanceData> scratch_;
+    // Per-mesh instance lists of the opaque pass, kept to reuse their storage.
+    std::map<const MeshData*, std::vector<InstanceData>> groups_;
+    std::vector<const MeshData*> order_;
+    std::vector<std::pair<float, const MeshData*>> nearest_;
     gl::VertexArray quadVao_;
     gl::Buffer quadVbo_, quadInstances_;
     std::vector<float> quadScratch_;
