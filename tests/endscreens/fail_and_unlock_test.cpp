@@ -12,7 +12,7 @@ TEST_F(FailScreenTest, BarDrainsAndRetryReloadsTheSameLevel) {
     GameData::LevelNo(1);
     GameData::VisibleLevelId(1);
     ShowFail();
-    Image& ring = Get<Image>(std::string(kFail) + "/RewardBtn/Ring");
+    Image& ring = Get<Image>(std::string(kFail) + "/Ring");
     RunSeconds(2.5f);
     EXPECT_NEAR(ring.fillAmount(), 0.5f, 0.02f);
     RunSeconds(2.6f);
