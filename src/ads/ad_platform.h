@@ -76,12 +76,11 @@ struct MediationRewardedCallbacks {
     std::function<void(const std::string&, const MediationAdInfo&)> rewardReceived;
 };
 
-namespace MediationSdk {
+namespace MediationNetwork {
 void SetSdkInitializedCallback(std::function<void()> fn);
 void SetHasUserConsent(bool consent);
 void SetSdkKey(const std::string& key);
 void InitializeSdk();
-bool IsInitialized();
 void SetInterstitialCallbacks(MediationInterstitialCallbacks callbacks);
 void SetRewardedCallbacks(MediationRewardedCallbacks callbacks);
 void LoadInterstitial(const std::string& adUnitId);
@@ -95,13 +94,14 @@ void SetBannerBackgroundColorBlack(const std::string& adUnitId);
 void ShowBanner(const std::string& adUnitId);
 void HideBanner(const std::string& adUnitId);
 void DestroyBanner(const std::string& adUnitId);
-// The network's name and two-letter form, for the dismissal event.
-std::string NetworkName();
-std::string NetworkShortName();
-}  // namespace MediationSdk
+// The two-letter form of a network's name, for the dismissal event.
+std::string NetworkShortName(const std::string& networkName);
+}  // namespace MediationNetwork
 
 // ---- the second ad network --------------------------------------------------
 
+// The second network reports every kind of ad through the same callbacks;
+// these are its callbacks split by kind.
 struct FallbackNetworkCallbacks {
     std::function<void()> initialized;
     std::function<void()> bannerLoaded;
@@ -119,12 +119,11 @@ struct FallbackNetworkCallbacks {
     std::function<void()> appOpenLoaded;
     std::function<void(const std::string&)> appOpenFailed;
     std::function<void()> appOpenClosed;
-    std::function<void(bool paused)> applicationPaused;
 };
 
 namespace FallbackNetwork {
-void Start(const std::string& appId, FallbackNetworkCallbacks callbacks);
-bool IsStarted();
+void Start(FallbackNetworkCallbacks callbacks);
+// Creates the banner view (at the bottom centre) and loads it.
 void LoadBanner(const std::string& bannerId);
 void ShowBannerView();
 void HideBannerView();

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "ads/ad_guard.h"
 #include "ads/ad_platform.h"
 #include "ads/ads_manager.h"
 #include "ads/mediation_ads_controller.h"
@@ -117,8 +118,12 @@ Routine ShowAd_InGame::adAfter(int delay) {
             co_await NextFrame();
         }
 
-        MediationAdsController* mediation = MediationAdsController::instance.get();
-        if (mediation && mediation->HasInterstitalAd()) {
+        bool ready = false;
+        GuardAdCall([&] {
+            MediationAdsController* mediation = MediationAdsController::instance.get();
+            ready = mediation && mediation->HasInterstitalAd();
+        });
+        if (ready) {
             t = 0;
             if (adTimer) adTimer->SetActive(true);
             while (t < static_cast<float>(CountBefore)) {
@@ -130,7 +135,7 @@ Routine ShowAd_InGame::adAfter(int delay) {
             if (MediationAdsController* m = MediationAdsController::instance.get())
                 m->ShowInterstitialAd(nullptr);
             if (adTimer) adTimer->SetActive(false);
-            AnalyticsManager::SendAnalatics("Ad", "InGameAd_Showed");
+            GuardAdCall([] { AnalyticsManager::SendAnalatics("Ad", "InGameAd_Showed"); });
         }
         if (!waited) co_await NextFrame();
     }

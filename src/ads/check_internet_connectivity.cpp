@@ -7,6 +7,8 @@
 
 #include "ads/check_internet_connectivity.h"
 
+#include "ads/ad_guard.h"
+
 namespace sr {
 
 namespace {
@@ -83,7 +85,8 @@ Routine CheckInternetConnectivity::PingRoutine(std::string ip, Handler action) {
     tempTime = 0;
     const bool ok =
         used < timeOut && ping.isDone() && ping.time() >= 0 && ping.time() < kFastPingMs;
-    if (action) action(ok, ping);
+    // An error escaping a routine would end the game: the handler runs guarded.
+    if (action) GuardAdCall([&] { action(ok, ping); });
 }
 
 SR_COMPONENT(CheckInternetConnectivity);

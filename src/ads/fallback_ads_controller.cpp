@@ -41,8 +41,7 @@ void FallbackBannerView::Hide() {
 }
 
 void FallbackAdsController::Describe(TypeInfo<FallbackAdsController>& t) {
-    t.field("AppId", &FallbackAdsController::AppId)
-        .field("BannerIds", &FallbackAdsController::BannerIds)
+    t.field("BannerIds", &FallbackAdsController::BannerIds)
         .field("InterstitialId", &FallbackAdsController::InterstitialId)
         .field("RewardedId", &FallbackAdsController::RewardedId)
         .field("AppOpenId", &FallbackAdsController::AppOpenId)
@@ -140,9 +139,7 @@ void FallbackAdsController::StartNetwork() {
         c.LoadAppOpen();
         SetIsFromAdLater();
     });
-    cb.applicationPaused =
-        OnController(self, [](C& c, bool paused) { c.OnApplicationPause(paused); });
-    FallbackNetwork::Start(AppId, std::move(cb));
+    FallbackNetwork::Start(std::move(cb));
 }
 
 void FallbackAdsController::LoadInterstitial() {

@@ -44,7 +44,6 @@ public:
     static inline std::shared_ptr<FallbackBannerView> bannerView;
     static inline bool IsFromAd = true;
 
-    std::string AppId;
     std::vector<std::string> BannerIds;
     std::string InterstitialId;
     std::string RewardedId;

@@ -77,12 +77,12 @@ float MediationAdsController::RetryDelay(int attempt) {
 void MediationAdsController::CallAds() {
     GuardAdCall([&] {
         Ref<MediationAdsController> self(this);
-        MediationSdk::SetSdkInitializedCallback([self] {
+        MediationNetwork::SetSdkInitializedCallback([self] {
             if (MediationAdsController* c = self.get()) GuardAdCall([&] { c->OnSdkInitialized(); });
         });
-        MediationSdk::SetHasUserConsent(AdsInitilizer::PersonlizedAds);
-        MediationSdk::SetSdkKey(AssignAdIds::MediationSdkKey);
-        MediationSdk::InitializeSdk();
+        MediationNetwork::SetHasUserConsent(AdsInitilizer::PersonlizedAds);
+        MediationNetwork::SetSdkKey(AssignAdIds::MediationSdkKey);
+        MediationNetwork::InitializeSdk();
     });
 }
 
@@ -102,7 +102,7 @@ void MediationAdsController::InitializeInterstitialAds() {
         cb.hidden = Guarded(self, &C::OnInterstitialDismissedEvent);
         cb.clicked = Guarded(self, &C::OnInterstitialClickedEvent);
         cb.displayed = Unguarded(self, &C::OnInterstitialDisplayedEvent);
-        MediationSdk::SetInterstitialCallbacks(std::move(cb));
+        MediationNetwork::SetInterstitialCallbacks(std::move(cb));
         LoadInterstitialAd();
     });
 }
@@ -119,7 +119,7 @@ void MediationAdsController::InitializeRewardedAds() {
         cb.clicked = Unguarded(self, &C::OnRewardedAdClickedEvent);
         cb.hidden = Guarded(self, &C::OnRewardedAdDismissedEvent);
         cb.rewardReceived = Guarded(self, &C::OnRewardedAdReceivedRewardEvent);
-        MediationSdk::SetRewardedCallbacks(std::move(cb));
+        MediationNetwork::SetRewardedCallbacks(std::move(cb));
         LoadRewardedAd();
     });
 }
@@ -127,7 +127,7 @@ void MediationAdsController::InitializeRewardedAds() {
 // ---- interstitial -----------------------------------------------------------
 
 bool MediationAdsController::HasInterstitalAd() {
-    return MediationSdk::IsInterstitialReady(AssignAdIds::interstitialId());
+    return MediationNetwork::IsInterstitialReady(AssignAdIds::interstitialId());
 }
 
 void MediationAdsController::ShowInterstitialAd(GameObject* obj) {
@@ -135,7 +135,7 @@ void MediationAdsController::ShowInterstitialAd(GameObject* obj) {
         if (HasInterstitalAd()) {
             InterstitialCallBackObj = obj;
             FallbackAdsController::IsFromAd = false;
-            MediationSdk::ShowInterstitial(AssignAdIds::interstitialId());
+            MediationNetwork::ShowInterstitial(AssignAdIds::interstitialId());
         } else {
             Debug::Log("Ad not ready");
         }
@@ -143,7 +143,7 @@ void MediationAdsController::ShowInterstitialAd(GameObject* obj) {
 }
 
 void MediationAdsController::LoadInterstitialAd() {
-    GuardAdCall([&] { MediationSdk::LoadInterstitial(AssignAdIds::interstitialId()); });
+    GuardAdCall([&] { MediationNetwork::LoadInterstitial(AssignAdIds::interstitialId()); });
 }
 
 void MediationAdsController::OnInterstitialLoadedEvent(const std::string&, const MediationAdInfo&) {
@@ -173,9 +173,9 @@ void MediationAdsController::OnInterstitialClickedEvent(const std::string&,
 }
 
 void MediationAdsController::OnInterstitialDismissedEvent(const std::string&,
-                                                          const MediationAdInfo&) {
-    AdPlatform::GameAnalyticsAdEvent(AdAction::Show, AdType::Interstitial,
-                                     MediationSdk::NetworkName(), MediationSdk::NetworkShortName());
+                                                          const MediationAdInfo& info) {
+    AdPlatform::GameAnalyticsAdEvent(AdAction::Show, AdType::Interstitial, info.networkName,
+                                     MediationNetwork::NetworkShortName(info.networkName));
     Debug::Log("Interstitial dismissed");
     if (InterstitialCallBackObj) Debug::Log("InterstitialCallBackObj is not null");
     LoadInterstitialAd();
@@ -195,7 +195,7 @@ void MediationAdsController::OnInterstitialFailedToDisplayEvent(const std::strin
 // ---- rewarded ---------------------------------------------------------------
 
 bool MediationAdsController::HasRewardedAd() {
-    return MediationSdk::IsRewardedAdReady(AssignAdIds::rewardedId());
+    return MediationNetwork::IsRewardedAdReady(AssignAdIds::rewardedId());
 }
 
 void MediationAdsController::ShowRewardedAd(GameObject* currentObject) {
@@ -203,7 +203,7 @@ void MediationAdsController::ShowRewardedAd(GameObject* currentObject) {
         if (HasRewardedAd()) {
             RewardedCallBackObj = currentObject;
             FallbackAdsController::IsFromAd = false;
-            MediationSdk::ShowRewardedAd(AssignAdIds::rewardedId());
+            MediationNetwork::ShowRewardedAd(AssignAdIds::rewardedId());
         } else {
             Debug::Log("Ad not ready");
         }
@@ -211,7 +211,7 @@ void MediationAdsController::ShowRewardedAd(GameObject* currentObject) {
 }
 
 void MediationAdsController::LoadRewardedAd() {
-    GuardAdCall([&] { MediationSdk::LoadRewardedAd(AssignAdIds::rewardedId()); });
+    GuardAdCall([&] { MediationNetwork::LoadRewardedAd(AssignAdIds::rewardedId()); });
 }
 
 void MediationAdsController::OnRewardedAdLoadedEvent(const std::string&, const MediationAdInfo&) {
@@ -269,31 +269,31 @@ void MediationAdsController::OnRewardedAdReceivedRewardEvent(const std::string&,
 void MediationAdsController::InitializeBannerAds() {
     GuardAdCall([&] {
         if (GameData::RemoveAds() != 0) return;
-        MediationSdk::CreateBannerTopCenter(AssignAdIds::bannerId());
-        MediationSdk::SetBannerBackgroundColorBlack(AssignAdIds::bannerId());
+        MediationNetwork::CreateBannerTopCenter(AssignAdIds::bannerId());
+        MediationNetwork::SetBannerBackgroundColorBlack(AssignAdIds::bannerId());
     });
 }
 
 void MediationAdsController::ShowBanner() {
     GuardAdCall([&] {
-        if (GameData::RemoveAds() == 0) MediationSdk::ShowBanner(AssignAdIds::bannerId());
+        if (GameData::RemoveAds() == 0) MediationNetwork::ShowBanner(AssignAdIds::bannerId());
     });
 }
 
 void MediationAdsController::HideBanner() {
-    GuardAdCall([&] { MediationSdk::HideBanner(AssignAdIds::bannerId()); });
+    GuardAdCall([&] { MediationNetwork::HideBanner(AssignAdIds::bannerId()); });
 }
 
 void MediationAdsController::DestroyBanner() {
-    GuardAdCall([&] { MediationSdk::DestroyBanner(AssignAdIds::bannerId()); });
+    GuardAdCall([&] { MediationNetwork::DestroyBanner(AssignAdIds::bannerId()); });
 }
 
 void MediationAdsController::ToggleBannerVisibility() {
     GuardAdCall([&] {
         if (isBannerShowing)
-            MediationSdk::HideBanner(AssignAdIds::bannerId());
+            MediationNetwork::HideBanner(AssignAdIds::bannerId());
         else
-            MediationSdk::ShowBanner(AssignAdIds::bannerId());
+            MediationNetwork::ShowBanner(AssignAdIds::bannerId());
         isBannerShowing = !isBannerShowing;
     });
 }

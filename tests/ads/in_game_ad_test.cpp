@@ -1,0 +1,141 @@
+// The in-game interstitial: its interval, its countdown label and the remote
+// interval taking effect on the next activation.
+
+#include <gtest/gtest.h>
+
+#include "ads/ad_triggers.h"
+#include "ads_fixture.h"
+#include "engine/ui/text.h"
+#include "game/game_data.h"
+
+namespace sr::test {
+namespace {
+
+class InGameAdTest : public AdsTest {
+protected:
+    void LoadInGame(const std::string& settings = "{}") {
+        Configure(settings);
+        LoadAdsScene(R"({"name": "AdTimer", "active": false, "components": [{"type": "Text"}]},
+                        {"name": "InGameAds", "active": false,
+                         "components": [{"type": "ShowAd_InGame", "adTimer": "AdTimer",
+                                         "Timer": "AdTimer:Text"}]})");
+        StartAds();
+        inGame = Find("InGameAds").GetComponent<ShowAd_InGame>();
+        label = Find("AdTimer").GetComponent<Text>();
+    }
+    // Runs `seconds`, noting every change of the countdown label while its
+    // panel is shown.
+    void Watch(float seconds) {
+        const int frames = static_cast<int>(seconds * 60 + 0.5f);
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            if (Find("AdTimer").activeSelf() && (texts.empty() || texts.back() != label->text))
+                texts.push_back(label->text);
+        }
+    }
+    // When (game seconds) the mediation interstitial was shown.
+    std::vector<double> Shows() const { return Times("mediation", "show", "interstitial"); }
+    std::vector<double> ShowsAfter(double t0) const {
+        std::vector<double> out;
+        for (double t : Shows())
+            if (t > t0) out.push_back(std::round(t - t0));
+        return out;
+    }
+
+    ShowAd_InGame* inGame = nullptr;
+    Text* label = nullptr;
+    std::vector<std::string> texts;
+};
+
+TEST_F(InGameAdTest, CountsDownTenSecondsBeforeEachAdAtTheInterval) {
+    LoadInGame();
+    const double t0 = Time::time();
+    Find("InGameAds").SetActive(true);
+    Watch(49.5f);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_FALSE(Find("AdTimer").activeSelf());
+    Watch(11);
+    EXPECT_EQ(texts, (std::vector<std::string>{"010", "09", "08", "07", "06", "05", "04", "03",
+                                               "02", "01", "00"}));
+    EXPECT_FALSE(Find("AdTimer").activeSelf());
+    Watch(61);
+    EXPECT_EQ(ShowsAfter(t0), (std::vector<double>{60, 120}));
+    EXPECT_EQ(platform()
+                  .events()
+                  .Matching({{"sdk", "gameanalytics"},
+                             {"kind", "design"},
+                             {"eventId", "GameData:Ad:InGameAd_Showed"}})
+                  .size(),
+              2u);
+}
+
+TEST_F(InGameAdTest, RemoteIntervalAppliesFromTheNextActivation) {
+    LoadInGame(R"({"remoteConfig": {"readyAfter": 0, "values": {"adAfter": "30"}}})");
+    platform().gameAnalytics().Initialize();
+    RunSeconds(0.1f);
+    double t0 = Time::time();
+    Find("InGameAds").SetActive(true);
+    Watch(1);
+    EXPECT_EQ(inGame->adAfterEach, 30);
+    Watch(60);
+    EXPECT_EQ(ShowsAfter(t0), std::vector<double>{60});
+
+    Find("InGameAds").SetActive(false);
+    t0 = Time::time();
+    Find("InGameAds").SetActive(true);
+    Watch(61);
+    EXPECT_EQ(ShowsAfter(t0), (std::vector<double>{30, 60}));
+}
+
+TEST_F(InGameAdTest, RemoteDefaultIsFortySeconds) {
+    LoadInGame();
+    Find("InGameAds").SetActive(true);
+    Watch(1);
+    EXPECT_EQ(inGame->adAfterEach, 40);
+}
+
+TEST_F(InGameAdTest, NothingReadyMeansNoCountdownAndAFullNewWait) {
+    LoadInGame(R"({"mediation": {"interstitial": {"fill": false}}})");
+    Find("InGameAds").SetActive(true);
+    Watch(65);
+    EXPECT_TRUE(texts.empty());
+    EXPECT_TRUE(Shows().empty());
+}
+
+TEST_F(InGameAdTest, AnIntervalThatDoesNotParseNeverStallsTheGame) {
+    LoadInGame(R"({"remoteConfig": {"readyAfter": 0, "values": {"adAfter": "soon"}},
+                   "mediation": {"interstitial": {"fill": false}}})");
+    platform().gameAnalytics().Initialize();
+    Find("InGameAds").SetActive(true);
+    Watch(1);
+    EXPECT_EQ(inGame->adAfterEach, 0);
+    Find("InGameAds").SetActive(false);
+    Find("InGameAds").SetActive(true);  // now with an interval of 0
+    const int frame = Time::frameCount();
+    Watch(1);
+    EXPECT_EQ(Time::frameCount(), frame + 60);
+}
+
+TEST_F(InGameAdTest, RemoveAdsDoesNotStopIt) {
+    LoadInGame();
+    GameData::RemoveAds(1);
+    const double t0 = Time::time();
+    Find("InGameAds").SetActive(true);
+    Watch(61);
+    EXPECT_EQ(ShowsAfter(t0), std::vector<double>{60});
+}
+
+TEST(AdAfterText, ParsesWholeNumbersOnly) {
+    struct Case {
+        const char* text;
+        int value;
+    };
+    for (const Case& c :
+         {Case{"40", 40}, Case{" 30 ", 30}, Case{"+15", 15}, Case{"-5", -5}, Case{"", 0},
+          Case{"30.5", 0}, Case{"abc", 0}, Case{"12abc", 0}, Case{"99999999999", 0}}) {
+        EXPECT_EQ(ShowAd_InGame::ParseAdAfter(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+}  // namespace
+}  // namespace sr::test
