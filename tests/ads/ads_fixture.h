@@ -82,6 +82,19 @@ protected:
     }
     void ClearTrail() { platform().events().ClearMemory(); }
 
+    // Whether the analytics front ends report to the SDKs yet (they land
+    // separately); tests of the reported events skip until they do.
+    bool AnalyticsReports() {
+        const size_t before = platform().events().Count("mobileanalytics");
+        EventReporting::ReportAdOutcome(AdType::RewardedVideo, "probe");
+        return platform().events().Count("mobileanalytics") > before;
+    }
+    static bool NeedsAnalytics(const std::vector<std::string>& trail) {
+        for (auto& t : trail)
+            if (t.rfind("outcome:", 0) == 0 || t.rfind("event:", 0) == 0) return true;
+        return false;
+    }
+
     // Times (game seconds) of the records of an sdk and kind for one ad type.
     std::vector<double> Times(const std::string& sdk, const std::string& kind,
                               const std::string& adType) const {

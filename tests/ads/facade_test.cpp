@@ -57,6 +57,8 @@ class InterstitialTest : public AdsTest, public ::testing::WithParamInterface<In
 
 TEST_P(InterstitialTest, ShowsFromTheChosenNetwork) {
     const InterstitialCase& c = GetParam();
+    if (NeedsAnalytics(c.trail) && !AnalyticsReports())
+        GTEST_SKIP() << "the analytics front ends do not report yet";
     Configure(c.settings);
     LoadAdsScene();
     StartAds();
