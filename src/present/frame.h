@@ -130,6 +130,11 @@ enum class Icon {
     EmojiWow,
     EmojiLove,
     Cash,
+    Ring,
+    Needle,
+    Burst,
+    Logo,
+    ArrowsLeftRight,
     Count
 };
 

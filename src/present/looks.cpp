@@ -55,13 +55,18 @@ SpriteLook SpriteLookFor(std::string_view spriteName) {
         look.icon = i;
         return look;
     };
-    if (n.empty() || HasAny(n, {"none", "white", "square", "rect", "fill", "solid"})) {
+    if (n.empty() || HasAny(n, {"none", "white", "square", "solid", "dim", "shade", "fade",
+                                "overlay", "backdrop"})) {
         if (Has(n, "round")) look.cornerFraction = 0.25f;
         return look;
     }
     // Shape words win over icon words: "play_button" is a button to write on.
+    if (HasAny(n, {"button", "btn"}) && Has(n, "round") && !Has(n, "rect")) {
+        look.circle = true;
+        return look;
+    }
     if (HasAny(n, {"button", "btn", "panel", "background", "bg", "bar", "frame", "popup", "window",
-                   "slot"})) {
+                   "slot", "zone", "rect", "fill"})) {
         look.cornerFraction = 0.22f;
         return look;
     }
@@ -73,10 +78,11 @@ SpriteLook SpriteLookFor(std::string_view spriteName) {
     }
     if (Has(n, "coin")) return icon(Icon::Coin);
     if (HasAny(n, {"cash", "money", "bill", "dollar"})) return icon(Icon::Cash);
-    if (Has(n, "star"))
+    if (Has(n, "star") && !Has(n, "start"))
         return icon(HasAny(n, {"empty", "grey", "gray", "off", "outline"}) ? Icon::StarEmpty
                                                                            : Icon::Star);
     if (HasAny(n, {"heart", "life"})) return icon(Icon::Heart);
+    if (HasAny(n, {"burst", "rays", "shine", "sunburst"})) return icon(Icon::Burst);
     if (Has(n, "lock")) return icon(Icon::Lock);
     if (HasAny(n, {"setting", "gear", "option"})) return icon(Icon::Gear);
     if (HasAny(n, {"sound", "music", "audio", "speaker"}))
@@ -85,8 +91,13 @@ SpriteLook SpriteLookFor(std::string_view spriteName) {
     if (HasAny(n, {"close", "cross", "exit", "cancel"})) return icon(Icon::Close);
     if (HasAny(n, {"video", "rewarded", "ads_icon", "watch"})) return icon(Icon::Video);
     if (HasAny(n, {"play", "start"})) return icon(Icon::Play);
-    if (HasAny(n, {"arrow", "next", "needle", "pointer"})) return icon(Icon::Arrow);
+    if (Has(n, "needle")) return icon(Icon::Needle);
+    if (Has(n, "arrow") && HasAny(n, {"left_right", "leftright", "both", "swipe"}))
+        return icon(Icon::ArrowsLeftRight);
+    if (HasAny(n, {"arrow", "next", "pointer"})) return icon(Icon::Arrow);
     if (HasAny(n, {"hand", "finger", "tutorial", "swipe"})) return icon(Icon::Hand);
+    if (Has(n, "logo")) return icon(Icon::Logo);
+    if (Has(n, "ring")) return icon(Icon::Ring);
     if (HasAny(n, {"check", "tick", "done"})) return icon(Icon::Check);
     if (HasAny(n, {"gift", "chest", "present", "reward"})) return icon(Icon::Gift);
     if (HasAny(n, {"shirt", "cloth", "costume", "coustume", "garment", "dress"}))
