@@ -213,7 +213,7 @@ MeshData QuadMesh() {
 // dashed centre line; scaled along z by the level.
 MeshData Track() {
     MeshBuilder b;
-    Vec3 road = Rgb(0xd9e4ee), side = Rgb(0x8fa3b8), kerb = Rgb(0xffffff), stripe = Rgb(0xf2c94c);
+    Vec3 road = Rgb(0xc3ceda), side = Rgb(0x6f8196), kerb = Rgb(0xffffff), stripe = Rgb(0xf2c94c);
     b.Box({0, -0.05f, 0}, {1, 0.1f, 1}, side);
     b.QuadFace({-0.44f, 0.001f, -0.5f}, {0.44f, 0.001f, -0.5f}, {0.44f, 0.001f, 0.5f},
                {-0.44f, 0.001f, 0.5f}, {0, 1, 0}, road);

@@ -113,15 +113,15 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     out.fogStart = settings.fogStartDistance;
     out.fogEnd = settings.fogEndDistance;
     out.fogDensity = settings.fogDensity;
-    out.ambient = Rgb(settings.ambientLight) * 1.6f + Vec3(0.12f);
+    out.ambient = Rgb(settings.ambientLight) * 1.4f + Vec3(0.15f);
     out.lightDirection = glm::normalize(Vec3(0.35f, 0.85f, -0.4f));
-    out.lightColor = Vec3(0.72f, 0.7f, 0.66f);
+    out.lightColor = Vec3(0.64f, 0.62f, 0.58f);
     if (render) {
         for (Light* l : render->lights()) {
             if (!l || l->type != LightType::Directional || !l->gameObject().activeInHierarchy())
                 continue;
             out.lightDirection = -glm::normalize(l->direction());
-            out.lightColor = Rgb(l->color) * l->intensity * 0.75f;
+            out.lightColor = Rgb(l->color) * l->intensity * 0.64f;
             break;
         }
     }
@@ -376,6 +376,19 @@ void SceneReader::ReadWorldSprites(World& world, SceneView& scene) {
         w.up = t.up() * (s->size.y * scale.y * (s->flipY ? -1.0f : 1.0f));
         w.color = Rgba(s->color);
         SpriteLook look = SpriteLookFor(s->sprite.name);
+        bool picture =
+            !s->sprite.name.empty() &&
+            std::filesystem::exists(world.contentDir() / "textures" / (s->sprite.name + ".png"));
+        if (look.icon == Icon::None && !picture) {
+            // A plain panel: a flat quad in the scene, hidden by what stands before it.
+            glm::mat4 m(1.0f);
+            m[0] = Vec4(w.right, 0);
+            m[1] = Vec4(w.up, 0);
+            m[2] = Vec4(t.forward() * 0.01f, 0);
+            m[3] = Vec4(w.position, 1);
+            scene.transparent.push_back({&ProceduralMesh("Quad"), m, w.color});
+            continue;
+        }
         w.icon = int(look.icon);
         w.cornerFraction = look.circle ? 0.5f : look.cornerFraction;
         w.image = s->sprite.name;

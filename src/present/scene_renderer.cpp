@@ -227,8 +227,9 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     DrawShadows(view);
-    DrawMeshes(view.transparent, true, view);
+    // See-through panels and world sprites show from both sides.
     glDisable(GL_CULL_FACE);
+    DrawMeshes(view.transparent, true, view);
     DrawBillboards(view);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
