@@ -30,12 +30,16 @@ public:
     ObjectId id() const { return id_; }
     // False once the object was destroyed (its refs already read empty).
     bool alive() const { return alive_; }
+    // True once Destroy was asked for it (without delay), until it goes at the
+    // end of the frame. Physics skips such objects.
+    bool destroyPending() const { return destroyPending_; }
 
 private:
     friend class ObjectTable;
     friend class World;
     ObjectId id_;
     bool alive_ = true;
+    bool destroyPending_ = false;
 };
 
 // The process-wide table behind `Ref`. Engine use only.

@@ -79,6 +79,8 @@ World::~World() {
     g_current = this;
     tearingDown_ = true;
     settings_->Flush();
+    // Services let go first: nothing reacts to the objects going away at exit.
+    for (auto& svc : services_) svc->SceneUnloading();
     for (GameObject* r : Roots()) DestroyNow(r, true);
     routines_.reset();
     graveyard_.clear();
@@ -640,5 +642,16 @@ int ActiveSceneIndex() {
     return World::Current().activeSceneIndex();
 }
 }  // namespace SceneManager
+
+}  // namespace sr
+
+namespace sr {
+
+bool IsDestroyPending(const Component& c) {
+    if (c.destroyPending()) return true;
+    for (const GameObject* g = &c.gameObject(); g; g = g->parent())
+        if (g->destroyPending()) return true;
+    return false;
+}
 
 }  // namespace sr

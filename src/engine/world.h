@@ -275,6 +275,8 @@ inline void DestroyImmediate(Object& target) {
     DestroyImmediate(&target);
 }
 void DontDestroyOnLoad(GameObject& obj);
+// True when the component, its object or a parent waits for a deferred Destroy.
+bool IsDestroyPending(const Component& c);
 template <class T>
 T* FindFirstObjectOfType(bool includeInactive = false) {
     return World::Current().FindFirstObjectOfType<T>(includeInactive);

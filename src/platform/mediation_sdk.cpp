@@ -13,7 +13,8 @@ AdMediationSdk::AdMediationSdk(Platform& platform)
 
 void AdMediationSdk::SetSdkKey(const std::string& key) {
     sdkKey_ = key;
-    platform_.events().Record("mediation", "sdkKey", {{"key", key}});
+    // The key is a secret: the log says only that one was given, and its length.
+    platform_.events().Record("mediation", "sdkKey", {{"keyLength", key.size()}});
 }
 
 void AdMediationSdk::SetHasUserConsent(bool consent) {
@@ -23,7 +24,7 @@ void AdMediationSdk::SetHasUserConsent(bool consent) {
 
 void AdMediationSdk::Initialize(std::function<void()> onInitialized) {
     core_.Initialize(std::move(onInitialized),
-                     {{"sdkKey", sdkKey_}, {"consent", consent_}, {"hasKey", !sdkKey_.empty()}});
+                     {{"consent", consent_}, {"hasKey", !sdkKey_.empty()}});
 }
 
 void AdMediationSdk::LoadInterstitial(const std::string& unitId) {

@@ -71,7 +71,7 @@ void Stairs::AssignValues() {
 void Stairs::Apply() {
     for (auto& d : Data) {
         if (!d.obj) continue;
-        if (auto* r = d.obj->GetComponent<Renderer>()) r->material().color = d._color;
+        if (auto* r = d.obj->GetComponentInChildren<Renderer>(true)) r->material().color = d._color;
     }
 }
 

@@ -1,6 +1,8 @@
 // The two ad-network stand-ins: loads, fill and failures, callbacks on the
 // frame pump only, and the full-screen ad as a timed state.
 
+#include <fstream>
+
 #include "engine/clock.h"
 #include "engine/device.h"
 #include "platform_fixture.h"
@@ -94,8 +96,12 @@ TEST_F(MediationTest, InitialisationCallsBackOnALaterFrameAfterItsDelay) {
     EXPECT_LT(calledAt, 0.5 + kFrame + 1e-6);
     const nlohmann::json* init = platform().events().Last("mediation", "init");
     ASSERT_NE(init, nullptr);
-    EXPECT_EQ((*init)["sdkKey"], "key-123");
+    EXPECT_EQ((*init)["hasKey"], true);
     EXPECT_EQ((*init)["consent"], false);
+    // The key is a secret: it never reaches the event log.
+    std::ifstream log(platform().events().path());
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(text.find("key-123"), std::string::npos);
 }
 
 TEST_F(MediationTest, ALoadReportsAfterItsDelay) {

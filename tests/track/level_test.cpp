@@ -23,7 +23,10 @@ protected:
 };
 
 TEST_F(LevelTest, TheGamesLevelsBuildEveryWall) {
-    for (const char* file : {"levels/level01.json", "levels/level02.json"}) {
+    // Math walls from the first level, gambling walls from the third.
+    for (int n = 1; n <= 12; ++n) {
+        char file[32];
+        std::snprintf(file, sizeof file, "levels/level%02d.json", n);
         SCOPED_TRACE(file);
         Restart();
         LevelProperties& level = LoadLevel(file);
@@ -32,7 +35,10 @@ TEST_F(LevelTest, TheGamesLevelsBuildEveryWall) {
         auto maths = level.gameObject().GetComponentsInChildren<MathWall>();
         auto gambles = level.gameObject().GetComponentsInChildren<GamblingWall>();
         EXPECT_GE(maths.size(), 3u);
-        EXPECT_GE(gambles.size(), 1u);
+        if (n < 3)
+            EXPECT_EQ(gambles.size(), 0u);
+        else
+            EXPECT_GE(gambles.size(), 1u);
         for (MathWall* w : maths) {
             EXPECT_TRUE(w->LeftSide.Obj && w->RightSide.Obj) << w->gameObject().Path();
             EXPECT_NE(w->GetComponent<BoxCollider>(), nullptr);
@@ -45,7 +51,7 @@ TEST_F(LevelTest, TheGamesLevelsBuildEveryWall) {
 }
 
 TEST_F(LevelTest, SoftResetTakesTheWallsDownAndSoftSetBuildsThemAgain) {
-    LevelProperties& level = LoadLevel("levels/level01.json");
+    LevelProperties& level = LoadLevel("levels/level03.json");
     level.SoftReset();
     for (MathWall* w : level.gameObject().GetComponentsInChildren<MathWall>()) {
         EXPECT_FALSE(w->LeftSide.Obj);

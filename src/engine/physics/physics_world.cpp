@@ -408,7 +408,8 @@ Rigidbody* PhysicsWorld::BodyFor(const GameObject& obj) const {
 }
 
 bool PhysicsWorld::Live(const Collider& c) const {
-    return c.world_ == this && c.alive() && c.enabled_ && c.gameObject().activeInHierarchy();
+    return c.world_ == this && c.alive() && c.enabled_ && c.gameObject().activeInHierarchy() &&
+           !IsDestroyPending(c);
 }
 
 void PhysicsWorld::Send(Collider& to, Collider& other, World::TriggerPhase phase) {
