@@ -25,6 +25,7 @@
 #include "present/character.h"
 #include "present/image.h"
 #include "present/looks.h"
+#include "present/quality.h"
 
 namespace sr::present {
 
@@ -197,11 +198,15 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     }
 
     // Particles -------------------------------------------------------------------------
+    const QualityLook quality = QualityLookFor(world.device().qualityLevel);
+    if (!quality.shadows) out.shadows.clear();
     if (auto* fx = world.FindService<ParticleService>()) {
         for (ParticleSystem* ps : fx->systems()) {
             if (!ps || !ps->gameObject().activeInHierarchy()) continue;
             ParticleSprite sprite = ParticleSpriteFor(ps->texture);
+            int particleIndex = 0;
             for (const Particle& p : ps->particles()) {
+                if (particleIndex++ % quality.particleStride != 0) continue;
                 Billboard b;
                 b.position = ps->WorldPosition(p);
                 b.size = p.size;
