@@ -209,20 +209,15 @@ MeshData QuadMesh() {
 
 // ---- the track --------------------------------------------------------------------
 
-// One unit of road: top at y = 0, x and z in -0.5 ... 0.5, with kerbs and a
-// dashed centre line; scaled along z by the level.
+// One unit of road: top at y = 0, x and z in -0.5 ... 0.5, with white kerbs;
+// scaled along z by the level (nothing on it stretches visibly).
 MeshData Track() {
     MeshBuilder b;
-    Vec3 road = Rgb(0xc3ceda), side = Rgb(0x6f8196), kerb = Rgb(0xffffff), stripe = Rgb(0xf2c94c);
+    Vec3 road = Rgb(0xc3ceda), side = Rgb(0x6f8196), kerb = Rgb(0xffffff);
     b.Box({0, -0.05f, 0}, {1, 0.1f, 1}, side);
     b.QuadFace({-0.44f, 0.001f, -0.5f}, {0.44f, 0.001f, -0.5f}, {0.44f, 0.001f, 0.5f},
                {-0.44f, 0.001f, 0.5f}, {0, 1, 0}, road);
     for (float x : {-0.47f, 0.47f}) b.Box({x, 0.015f, 0}, {0.06f, 0.03f, 1}, kerb);
-    for (int i = 0; i < 4; ++i) {
-        float z = -0.5f + 0.125f + 0.25f * float(i);
-        b.QuadFace({-0.01f, 0.002f, z - 0.06f}, {0.01f, 0.002f, z - 0.06f},
-                   {0.01f, 0.002f, z + 0.06f}, {-0.01f, 0.002f, z + 0.06f}, {0, 1, 0}, stripe);
-    }
     return b.Finish();
 }
 

@@ -45,6 +45,17 @@ bool CastsBlob(const std::string& canonical) {
 
 }  // namespace
 
+const SceneReader::MeshLook& SceneReader::LookOf(const std::string& meshName) {
+    auto it = looks_.find(meshName);
+    if (it != looks_.end()) return it->second;
+    MeshLook m;
+    CharacterLook unused;
+    m.person = CharacterLookFor(meshName, 0, unused);
+    m.mesh = &ProceduralMesh(meshName);
+    m.blob = CastsBlob(CanonicalMeshName(meshName));
+    return looks_.emplace(meshName, m).first->second;
+}
+
 void SceneReader::ReadScene(World& world, int width, int height, SceneView& out) {
     out.opaque.clear();
     out.transparent.clear();
@@ -136,11 +147,11 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
             if (color.w <= 0.003f) continue;
             glm::mat4 model = r->transform().localToWorldMatrix();
 
+            const MeshLook& mesh = LookOf(r->mesh);
             CharacterLook look;
             bool skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
-            std::string canonical = CanonicalMeshName(r->mesh);
             unsigned variant = r->gameObject().id().index;
-            if (CharacterLookFor(r->mesh, variant, look) ||
+            if ((mesh.person && CharacterLookFor(r->mesh, variant, look)) ||
                 (skinned && CharacterLookFor("character", variant, look))) {
                 if (color != Vec4(1) && color.w >= 1) look.shirt = Vec3(color);
                 Pose pose;
@@ -168,12 +179,12 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
                 }
                 continue;
             }
-            MeshInstance inst{&ProceduralMesh(r->mesh), model, color};
+            MeshInstance inst{mesh.mesh, model, color};
             if (color.w < 0.999f)
                 out.transparent.push_back(inst);
             else
                 out.opaque.push_back(inst);
-            if (r->castShadows && CastsBlob(canonical)) {
+            if (r->castShadows && mesh.blob) {
                 Vec3 p = r->transform().position();
                 Vec3 s = r->transform().lossyScale();
                 out.shadows.push_back({Vec3(p.x, p.y - 0.5f * s.y, p.z), 0.6f * s.x, 0.35f});

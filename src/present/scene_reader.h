@@ -4,6 +4,8 @@
 // component is added, no hook runs.
 
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "engine/ui/ui_service.h"
 #include "present/frame.h"
@@ -19,6 +21,14 @@ public:
     void ReadInterface(World& world, int width, int height, const Font& font, UiFrame& out);
 
 private:
+    // What a mesh name resolves to, worked out once per name.
+    struct MeshLook {
+        const MeshData* mesh = nullptr;
+        bool person = false;
+        bool blob = false;
+    };
+    const MeshLook& LookOf(const std::string& meshName);
+    std::unordered_map<std::string, MeshLook> looks_;
     void ReadWorldSprites(World& world, SceneView& scene);
     std::vector<UiDrawItem> items_;
     uint64_t skyVersion_ = ~uint64_t(0);
