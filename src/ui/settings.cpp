@@ -4,13 +4,13 @@
 //   the stored value, then the pictures and the music follow what is stored.
 // - The dialog starts over every time it is shown: no stars, empty review,
 //   the send button shown but not pressable until a star is chosen.
-// - Sending online appends one row to the review sheet (fire and forget: its
-//   errors never reach the player), thanks the player, marks the game rated,
-//   reports the review, closes the dialog 2 s later through its close
-//   animation, and for more than two stars opens the store page 1 s later
-//   when the remote switch "AllowRating" is exactly "1".
-// - Sending offline shows "Something Wrong with internet" for 2 s, then the
-//   stars again with the player's choice and text kept.
+// - Sending online appends one row to the review sheet, thanks the player,
+//   marks the game rated, reports the review, closes the dialog 2 s later
+//   through its close animation, and for more than two stars opens the store
+//   page 1 s later when the remote switch "AllowRating" is exactly "1".
+// - Sending offline, or a row the sheet refuses, shows "Something Wrong with
+//   internet" for 2 s, then the stars again with the player's choice and
+//   text kept; nothing is marked rated.
 
 #include "ui/settings.h"
 
@@ -194,8 +194,10 @@ std::vector<std::string> Rate_Us::ReviewRow(const std::string& review, const std
 void Rate_Us::SendReview() {
     const std::string review = input_Field ? input_Field->text() : std::string();
     CsvRow row = ReviewRow(review, std::to_string(StarsCount));
-    if (Platform::Get().connectivity().IsReachable()) {
-        Platform::Get().spreadsheets().AppendRow(associatedSheet, associatedWorksheet, row);
+    // A row the sheet refused is a review lost: the player is asked to try
+    // again, as when offline, rather than thanked for it.
+    if (Platform::Get().connectivity().IsReachable() &&
+        Platform::Get().spreadsheets().AppendRow(associatedSheet, associatedWorksheet, row)) {
         OnRateSucess();
         if (StarsCount > kStarsForStore) RateOnStore();
         return;

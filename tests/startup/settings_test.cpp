@@ -248,6 +248,19 @@ TEST_F(MenuPanelsTest, SendingOfflineSaysSoForTwoSecondsThenShowsTheStarsAgain) 
     EXPECT_EQ(GameData::IsRated(), 1);
 }
 
+TEST_F(MenuPanelsTest, ARowTheSheetRefusesIsNotThankedFor) {
+    OpenDialog();
+    rate().associatedSheet = "";  // a sheet the client cannot address
+    Star(5);
+    Press(kSend);
+    EXPECT_EQ(ThanksText(), "Something Wrong with internet");
+    EXPECT_EQ(GameData::IsRated(), 0);
+    RunSeconds(2.1f);
+    EXPECT_TRUE(Active(kRatePanel));
+    EXPECT_TRUE(Active(kDialog));
+    EXPECT_TRUE(platform().browser().opened().empty());
+}
+
 TEST_F(MenuPanelsTest, ClosingPlaysTheAnimationThenMakesTheDialogRarer) {
     EXPECT_EQ(Settings::GetInt("RateClose", 2), 2);
     for (int expected : {3, 4}) {
