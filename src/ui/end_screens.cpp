@@ -12,6 +12,7 @@
 
 #include "ui/end_screens.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -22,6 +23,7 @@
 #include "game/game_data.h"
 #include "game/game_manager.h"
 #include "game/level_properties.h"
+#include "platform/platform.h"
 #include "store/coins.h"
 
 namespace sr {
@@ -83,6 +85,47 @@ Routine DrainBar(Ref<Image> bar, const AnimationCurve* behavior) {
 
 }  // namespace
 
+// ---- AdAwareCalls -----------------------------------------------------------------
+
+namespace {
+bool AdOnScreen() {
+    return Platform::Get().fullScreenAdShowing();
+}
+}  // namespace
+
+double AdAwareCalls::AwayFromAds() const {
+    return double(Time::time()) - adSeconds_;
+}
+
+void AdAwareCalls::Tick() {
+    if (AdOnScreen()) adSeconds_ += Time::deltaTime();
+}
+
+void AdAwareCalls::Schedule(Behaviour& owner, const char* method, float seconds) {
+    pending_.push_back({method, AwayFromAds() + seconds});
+    owner.Invoke(method, seconds);
+}
+
+void AdAwareCalls::Cancel(Behaviour& owner, const char* method) {
+    std::erase_if(pending_, [&](const Pending& p) { return p.method == method; });
+    owner.CancelInvoke(method);
+}
+
+bool AdAwareCalls::PutOff(Behaviour& owner, const char* method) {
+    // The earliest pending call of this name is the one coming due now.
+    auto first = pending_.end();
+    for (auto it = pending_.begin(); it != pending_.end(); ++it)
+        if (it->method == method && (first == pending_.end() || it->due < first->due)) first = it;
+    if (first == pending_.end()) return false;  // called directly, not scheduled
+    const double left = first->due - AwayFromAds();
+    if (!AdOnScreen() && left <= 1e-4) {
+        pending_.erase(first);
+        return false;
+    }
+    owner.Invoke(method, float(std::max(left, 0.0)));
+    return true;
+}
+
 // ---- MultiRewardOnVideo -----------------------------------------------------------
 
 void MultiRewardOnVideo::Describe(TypeInfo<MultiRewardOnVideo>& t) {
@@ -111,6 +154,10 @@ void MultiRewardOnVideo::OnEnable() {
     routine = StartRoutine(DrainBar(Bar, &Behavior), "Bar");
 }
 
+void MultiRewardOnVideo::Update() {
+    calls_.Tick();
+}
+
 void MultiRewardOnVideo::Rewarded() {
     if (multiPaid_) return;
     multiPaid_ = true;
@@ -120,7 +167,7 @@ void MultiRewardOnVideo::Rewarded() {
     SetInteractable(NormalBtn, false);
     FlyCoins(coinsGen);
     AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "MultiReward");
-    Invoke("RestartLevel", kScreenEndDelay);
+    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
 }
 
 void MultiRewardOnVideo::NormalReward() {
@@ -129,10 +176,11 @@ void MultiRewardOnVideo::NormalReward() {
     AddCoins(PriceAmount);
     SetInteractable(NormalBtn, false);
     FlyCoins(coinsGen);
-    Invoke("RestartLevel", kScreenEndDelay);
+    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
 }
 
 void MultiRewardOnVideo::RestartLevel() {
+    if (calls_.PutOff(*this, "RestartLevel")) return;
     AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "Next");
     ReloadScene();
 }
@@ -173,6 +221,7 @@ void MultiReward_OnVideo::OnEnable() {
 }
 
 void MultiReward_OnVideo::Update() {
+    calls_.Tick();
     if (dir == 0) return;
     if (value <= -1)
         dir = 1;
@@ -191,10 +240,11 @@ void MultiReward_OnVideo::Update() {
 
 void MultiReward_OnVideo::OnPressWatchVideo() {
     dir = 0;
-    Invoke("Resume", kScreenEndDelay);
+    calls_.Schedule(*this, "Resume", kScreenEndDelay);
 }
 
 void MultiReward_OnVideo::Resume() {
+    if (calls_.PutOff(*this, "Resume")) return;
     dir = 1;
 }
 
@@ -202,13 +252,13 @@ void MultiReward_OnVideo::Rewarded() {
     if (multiPaid_) return;
     multiPaid_ = true;
     dir = 0;
-    CancelInvoke("Resume");
+    calls_.Cancel(*this, "Resume");
     AddCoins(CappedProduct(multiply, PriceAmount));
     SetInteractable(MultiBtn, false);
     SetInteractable(NormalBtn, false);
     FlyCoins(coinsGen);
     AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "MultiReward");
-    Invoke("RestartLevel", kScreenEndDelay);
+    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
 }
 
 void MultiReward_OnVideo::NormalReward() {
@@ -217,10 +267,11 @@ void MultiReward_OnVideo::NormalReward() {
     AddCoins(PriceAmount);
     SetInteractable(NormalBtn, false);
     FlyCoins(coinsGen);
-    Invoke("RestartLevel", kScreenEndDelay);
+    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
 }
 
 void MultiReward_OnVideo::RestartLevel() {
+    if (calls_.PutOff(*this, "RestartLevel")) return;
     ReloadScene();
 }
 

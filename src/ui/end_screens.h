@@ -32,6 +32,32 @@ class Text;
 int CappedProduct(int a, int b);
 int CappedSum(int a, int b);
 
+// The screens' delayed calls ("RestartLevel", "Resume") count game time only
+// while no full-screen ad stands in front of the game: on a phone the game is
+// paused while a video plays, and a video's reward must not arrive after the
+// screen has already moved on. Each call is a delayed call by name; when it
+// comes due during an ad, or before its time away from ads has passed, it is
+// put off again under the same name.
+class AdAwareCalls {
+public:
+    // Counts the time spent behind full-screen ads; call every frame.
+    void Tick();
+    void Schedule(Behaviour& owner, const char* method, float seconds);
+    void Cancel(Behaviour& owner, const char* method);
+    // True when the call is not due yet and was put off: the caller returns
+    // without acting.
+    bool PutOff(Behaviour& owner, const char* method);
+
+private:
+    struct Pending {
+        std::string method;
+        double due;  // on the clock of game time spent away from ads
+    };
+    double AwayFromAds() const;
+    double adSeconds_ = 0;
+    std::vector<Pending> pending_;
+};
+
 class MultiRewardOnVideo : public Behaviour {
 public:
     Ref<Image> Bar;
@@ -57,10 +83,12 @@ public:
 
 protected:
     void OnEnable() override;
+    void Update() override;
 
 private:
     bool multiPaid_ = false;
     bool normalPaid_ = false;
+    AdAwareCalls calls_;
 };
 
 class MultiReward_OnVideo : public Behaviour {
@@ -104,6 +132,7 @@ protected:
 private:
     bool multiPaid_ = false;
     bool normalPaid_ = false;
+    AdAwareCalls calls_;
 };
 
 // Shows the draining-bar panel on odd level numbers (1, 3, ...) and the

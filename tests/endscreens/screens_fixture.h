@@ -1,6 +1,7 @@
 #pragma once
 // A small game scene around the real end-screen templates:
 //
+//   AdsObjects           templates/managers/ads.json (started by StartAds)
 //   Game                 GameManager with three levels L1 ... L3
 //   L1, L2, L3           LevelProperties
 //   Canvas
@@ -27,6 +28,7 @@
 namespace sr::test {
 
 inline const char* kScreensScene = R"({"objects": [
+  {"template": "templates/managers/ads.json"},
   {"name": "Game", "components": [{"type": "GameManager",
      "Levels": ["L1:LevelProperties", "L2:LevelProperties", "L3:LevelProperties"]}]},
   {"name": "L1", "components": [{"type": "LevelProperties", "InitCash": 10}]},
