@@ -10,6 +10,24 @@
 //   a 0.5 radius, "Cylinder" and "Capsule" are 2 units tall, "Plane" is 10 x 10
 //   facing up, "Quad" is 1 x 1 facing -z.
 // - Unknown names fall back to the cube; `Known` tells them apart.
+//
+// The catalogue (aliases in brackets):
+//   Cube, Sphere, Cylinder, Capsule, Cone, Plane, Quad   plain white shapes
+//   Track [road]        1 x 1 road slab, top at y = 0, white kerbs
+//   Ground [floor]      1 x 1 green ground quad
+//   Bill [cash, money]  0.5 x 0.04 x 0.25 green banknote
+//   Coin, Gem [diamond] gold coin lying flat, blue cut gem
+//   Panel               1 x 1 x 0.05 gate panel (its material colour, often see-through)
+//   WallFrame [gate]    posts and beam of a gate 1 wide, 1 tall, base at y = 0
+//   Roulette            wheel with red, black and one green pocket, 1 across
+//   ChessBoard, ChessPiece [king]   8 x 8 board 1 across; a king 1 tall
+//   Dice [die], Basketball [ball], BasketballHoop [hoop], FlipCoin [coinflip]
+//   Step [stair]        1 x 1 x 1 step, lighter top, coloured by its material
+//   FinishLine [finish] chequered strip 1 x 0.4
+//   ShoppingBag [bag], Stall [shelf], Counter [table], TryRoom, Door, Tree
+// People are not meshes of this library: "character" (also "player",
+// "runner"), "partner" ("girl") and "customer" are posed bodies (character.h),
+// as is every SkinnedMeshRenderer.
 
 #include <cstdint>
 #include <string>
