@@ -6,6 +6,7 @@
 
 #include "present/audio_output.h"
 #include "present/font.h"
+#include "support/world_fixture.h"
 
 namespace sr::present {
 namespace {
@@ -165,6 +166,22 @@ TEST(AudioOutput, WithoutADeviceEverythingIsQuiet) {
     out.StopMusic();
     out.Update();
     EXPECT_EQ(out.playingVoices(), 0);
+}
+
+TEST(AudioOutput, PlaysTheGamesClipsAndSkipsBrokenOnes) {
+    AudioOutput out;  // the test run selects OpenAL's silent null output
+    if (!out.available()) GTEST_SKIP() << "no sound output at all: " << out.problem();
+    auto sounds = std::filesystem::path(STACKRUN_SOURCE_CONTENT_DIR) / "sounds";
+    out.PlayOneShot(sounds / "click.wav", 0.8f);
+    EXPECT_EQ(out.playingVoices(), 1);
+    test::TempDir dir;
+    auto broken = dir.path() / "broken.wav";
+    std::ofstream(broken) << "RIFF????WAVEjunk";
+    out.PlayOneShot(broken, 1);
+    out.PlayOneShot(broken, 1);  // remembered as unplayable, still no crash
+    EXPECT_EQ(out.playingVoices(), 1);
+    for (int i = 0; i < 40; ++i) out.PlayOneShot(sounds / "click.wav", 0.5f);
+    EXPECT_LE(out.playingVoices(), 24) << "one-shots beyond the voice pool replace the oldest";
 }
 
 }  // namespace
