@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "engine/types.h"
+#include "engine/engine.h"
 
 namespace sr {
 
@@ -36,6 +36,40 @@ public:
     static void ReportAdEvent(AdAction action, AdType type, const std::string& sdkName,
                               const std::string& placement);
     static void ReportAdOutcome(AdType type, const std::string& failOrSHow);
+};
+
+// Starts the game-analytics SDK before its first frame.
+class StartAnalytics : public Behaviour {
+public:
+    static void Describe(TypeInfo<StartAnalytics>&) {}
+
+protected:
+    void Start() override;
+};
+
+// Starts the social SDK and reports the app's activation; offline, it checks
+// again every 60 s of real time until the network is there.
+class InitializeSocialSdk : public Behaviour {
+public:
+    void CheckInternetThenCall();
+    void InitializeHere();
+    static void Describe(TypeInfo<InitializeSocialSdk>& t);
+
+protected:
+    void Start() override;
+
+private:
+    Routine CallAfterDelay();
+};
+
+// A loading-screen placeholder: hides its own object before its first frame.
+class LoadScreenWithNativeAd : public Behaviour {
+public:
+    static void Describe(TypeInfo<LoadScreenWithNativeAd>&) {}
+
+protected:
+    void Start() override;
+    void Update() override {}
 };
 
 }  // namespace sr

@@ -1,26 +1,185 @@
-// Sound, particles and vibration (placeholder bodies).
+// Sound, particles and vibration.
+//
+// - Both managers are process-wide: the first one created becomes Instance
+//   and is kept across scene loads; a later one destroys its own object.
+// - A kind without a table entry is ignored. Sound switched off (SoundVolume
+//   0) still starts the clip, at volume 0.
+// - A particle entry cools down for 0.5 s of game time after each spawn; a
+//   request meanwhile is dropped unless a later entry of the same kind is
+//   ready. Non-looping effects are destroyed duration + 2 s after the spawn.
+// - Vibration asks the platform's vibrator unless the player switched it off.
 
 #include "feedback/feedback.h"
+
+#include "engine/fx/particle_system.h"
+#include "engine/ui/button.h"
+#include "game/game_data.h"
+#include "platform/platform.h"
 
 namespace sr {
 
 SR_COMPONENT(SoundManager);
+SR_COMPONENT(SoundInstance);
 SR_COMPONENT(ParticleManager);
 
-SoundManager* SoundManager::Instance() { return FindFirstObjectOfType<SoundManager>(); }
-void SoundManager::PlayOnShot(SoundType, float) {}
-void SoundManager::PlayBG(SoundType, float) {}
-AudioSource* SoundManager::BgSound() const { return nullptr; }
-AudioSource* SoundManager::OneShotSound() const { return nullptr; }
-void SoundManager::Describe(TypeInfo<SoundManager>&) {}
+namespace {
+Ref<SoundManager> g_sound;
+Ref<ParticleManager> g_particles;
 
-ParticleManager* ParticleManager::Instance() { return FindFirstObjectOfType<ParticleManager>(); }
-GameObject* ParticleManager::spawnParticles(ParticleType, Vec3, Vec3, Transform*) { return nullptr; }
-void ParticleManager::Describe(TypeInfo<ParticleManager>&) {}
+template <class T>
+T* Located(Ref<T>& slot) {
+    if (!slot) slot = FindFirstObjectOfType<T>();
+    return slot.get();
+}
+
+// Keeps the first manager of the run; a later copy removes its own object.
+template <class T>
+bool BecomeInstance(T& self, Ref<T>& slot) {
+    if (slot && slot.get() != &self) {
+        Destroy(&self.gameObject());
+        return false;
+    }
+    slot = &self;
+    DontDestroyOnLoad(self.gameObject());  // keeps the object's whole root
+    return true;
+}
+}  // namespace
+
+SR_ON_WORLD_START([] {
+    g_sound = nullptr;
+    g_particles = nullptr;
+});
+
+// ---- sound ----------------------------------------------------------------------------------
+
+void SoundManager::Describe(TypeInfo<SoundManager>& t) {
+    t.field("soundData", &SoundManager::soundData)
+        .field("OneShotSound", &SoundManager::OneShotSound)
+        .field("BgSound", &SoundManager::BgSound);
+}
+
+SoundManager* SoundManager::Instance() {
+    return Located(g_sound);
+}
+
+void SoundManager::Awake() {
+    BecomeInstance(*this, g_sound);
+}
+
+namespace {
+const AudioClipPtr* PickClip(const std::vector<SoundClass>& table, SoundType type) {
+    for (const SoundClass& entry : table) {
+        if (entry.Type != type) continue;
+        if (entry.clip.empty()) return nullptr;
+        return &entry.clip[size_t(Rand::Range(0, int(entry.clip.size())))];
+    }
+    return nullptr;
+}
+}  // namespace
+
+void SoundManager::PlayOnShot(SoundType type, float vol) {
+    const AudioClipPtr* clip = PickClip(soundData, type);
+    if (!clip || !OneShotSound) return;
+    OneShotSound->PlayOneShot(*clip, float(GameData::SoundVolume()) * vol);
+}
+
+void SoundManager::PlayBG(SoundType type, float vol) {
+    const AudioClipPtr* clip = PickClip(soundData, type);
+    if (!clip || !BgSound) return;
+    if (BgSound->clip != *clip) BgSound->clip = *clip;
+    BgSound->volume = float(GameData::SoundVolume()) * vol;
+    BgSound->Play();
+}
+
+void SoundInstance::Describe(TypeInfo<SoundInstance>& t) {
+    t.field("Sound", &SoundInstance::Sound)
+        .field("volume", &SoundInstance::volume)
+        .method("PlaySound", &SoundInstance::PlaySound);
+}
+
+void SoundInstance::PlaySound() {
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayOnShot(Sound, volume);
+}
+
+void SoundInstance::Start() {
+    if (Button* button = GetComponent<Button>()) {
+        Ref<SoundInstance> self = this;
+        button->AddListener([self] {
+            if (self) self->PlaySound();
+        });
+    }
+}
+
+void SoundInstance::OnEnable() {
+    if (!GetComponent<Button>()) PlaySound();
+}
+
+// ---- particles ------------------------------------------------------------------------------
+
+void ParticleManager::Describe(TypeInfo<ParticleManager>& t) {
+    t.field("particleData", &ParticleManager::particleData)
+        .field("tempParticle", &ParticleManager::tempParticle);
+}
+
+ParticleManager* ParticleManager::Instance() {
+    return Located(g_particles);
+}
+
+void ParticleManager::Awake() {
+    BecomeInstance(*this, g_particles);
+}
+
+void ParticleManager::OnDisable() {
+    // The cool-down routines stop with the object; nothing may stay locked.
+    for (ParticleClass& entry : particleData) entry.canSpawn = true;
+}
+
+GameObject* ParticleManager::spawnParticles(ParticleType type, Vec3 Pos, Vec3 rot,
+                                            Transform* parent) {
+    size_t index = particleData.size();
+    for (size_t i = 0; i < particleData.size(); ++i)
+        if (particleData[i].Type == type && particleData[i].canSpawn) {
+            index = i;
+            break;
+        }
+    if (index == particleData.size()) return nullptr;
+    ParticleClass& entry = particleData[index];
+    if (entry.Particles.empty()) return nullptr;
+    const Ref<GameObject>& source =
+        entry.Particles[size_t(Rand::Range(0, int(entry.Particles.size())))];
+    if (!source) return nullptr;
+
+    GameObject& copy = Instantiate(*source, &transform());
+    if (parent) copy.transform().SetParent(parent, false);
+    if (Pos != Vec3(0, 0, 0)) copy.transform().SetPosition(Pos);
+    if (rot != Vec3(0, 0, 0)) copy.transform().SetRotation(math::Euler(rot));
+    copy.SetActive(true);
+    ParticleSystem* system = copy.GetComponentInChildren<ParticleSystem>(true);
+    tempParticle = system;
+    if (system) {
+        system->Play(false);
+        if (!system->looping) Destroy(&copy, system->duration + 2);
+    }
+    entry.canSpawn = false;
+    StartRoutine(CoolDown(index));
+    return &copy;
+}
+
+Routine ParticleManager::CoolDown(size_t entry) {
+    co_await WaitForSeconds(0.5f);
+    if (entry < particleData.size()) particleData[entry].canSpawn = true;
+}
+
+// ---- vibration ------------------------------------------------------------------------------
 
 namespace Vibration {
-void Vibrate(int) {}
-void Cancel() {}
+void Vibrate(int milliseconds) {
+    if (GameData::Vibration() == 0) return;
+    Platform::Get().vibrator().Vibrate(milliseconds);
+}
+void Cancel() {
+    Platform::Get().vibrator().Cancel();
+}
 }  // namespace Vibration
 
 }  // namespace sr

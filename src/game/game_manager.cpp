@@ -1,10 +1,25 @@
-// The level hub (placeholder bodies; the level flow is built on these).
+// The level hub: one level per load of the game scene.
+//
+// - On creation it picks the level (a random one once every level has been
+//   completed), then resets the character, the current level, the hand
+//   stack and both endings and shows the menu (_Reset).
+// - The first touch on the touch field starts the run, once per scene load
+//   (the touch field's Flag latches it).
+// - Completion advances both counters before it reports; a fail changes no
+//   counter. Analytics name the level "LVL_" + n: n = VisibleLevelId + 1
+//   while it is played, the advanced VisibleLevelId once it is complete.
+// - Nothing is rewound in place: going on reloads the scene.
 
 #include "game/game_manager.h"
 
+#include "ads/ads_manager.h"
+#include "analytics/analytics.h"
 #include "cash/cash_controller.h"
+#include "engine/input/touch_field.h"
+#include "engine/ui/text.h"
 #include "game/game_data.h"
 #include "game/level_properties.h"
+#include "platform/platform.h"
 #include "runner/player_movement.h"
 #include "store/idle_game_manager.h"
 #include "track/slide_on_money.h"
@@ -12,14 +27,83 @@
 namespace sr {
 
 SR_COMPONENT(GameManager);
-SR_ON_WORLD_START([] { GameManager::instance = nullptr; });
+namespace {
+const char* PhaseName(GameManager::Phase p) {
+    switch (p) {
+        case GameManager::Phase::Menu:
+            return "menu";
+        case GameManager::Phase::Running:
+            return "running";
+        case GameManager::Phase::Complete:
+            return "complete";
+        case GameManager::Phase::Failed:
+            break;
+    }
+    return "fail";
+}
+
+// The level's part of the headless run's summary line.
+void Summarise(nlohmann::json& s) {
+    GameManager* hub = GameManager::Instance();
+    if (!hub) return;
+    s["outcome"] = PhaseName(hub->phase());
+    s["levelNo"] = GameData::LevelNo();
+    s["visibleLevelId"] = GameData::VisibleLevelId();
+    s["coins"] = GameData::Coins();
+    if (!hub->Levels.empty()) {  // the level played, without the lookup's write-back
+        const int i = math::Clamp(GameData::LevelNo(), 0, int(hub->Levels.size()) - 1);
+        if (LevelProperties* level = hub->Levels[size_t(i)].get())
+            s["level"] = level->gameObject().name;
+    }
+    if (hub->Player && hub->Player->_CashController)
+        s["carriedCash"] = hub->Player->_CashController->totalCash;
+}
+}  // namespace
+
+SR_ON_WORLD_START([] {
+    GameManager::instance = nullptr;
+    World::Current().summaryProviders.push_back(&Summarise);
+});
 
 void GameManager::Describe(TypeInfo<GameManager>& t) {
     t.field("CanTest", &GameManager::CanTest)
         .field("LevelID", &GameManager::LevelID)
+        .field("Speed", &GameManager::Speed)
+        .field("Fps", &GameManager::Fps)
         .field("Player", &GameManager::Player)
-        .field("Levels", &GameManager::Levels);
+        .field("Levels", &GameManager::Levels)
+        .field("MainMenuScreen", &GameManager::MainMenuScreen)
+        .field("GamePlayScreen", &GameManager::GamePlayScreen)
+        .field("LevelCompleteScreen", &GameManager::LevelCompleteScreen)
+        .field("LevelFailScreen", &GameManager::LevelFailScreen)
+        .field("RatePanel", &GameManager::RatePanel)
+        .field("TouchFeild", &GameManager::TouchFeild)
+        .field("Upgrading", &GameManager::Upgrading)
+        .field("IdleGameScreen", &GameManager::IdleGameScreen)
+        .field("WonText", &GameManager::WonText)
+        .field("UiStatements", &GameManager::UiStatements)
+        .field("Ending1", &GameManager::Ending1)
+        .field("Ending2", &GameManager::Ending2)
+        .field("FinishCam", &GameManager::FinishCam)
+        .field("TempTotalCash", &GameManager::TempTotalCash)
+        .method("startGame", &GameManager::startGame)
+        .method("LvlComplete", &GameManager::LvlComplete)
+        .method("LvlFail", &GameManager::LvlFail)
+        .method("Revive", &GameManager::Revive)
+        .method("RestartGame", &GameManager::RestartGame);
 }
+
+namespace {
+void SetActive(const Ref<GameObject>& obj, bool active) {
+    if (obj) obj->SetActive(active);
+}
+bool ActiveInHierarchy(const Ref<GameObject>& obj) {
+    return obj && obj->activeInHierarchy();
+}
+std::string LevelName(int n) {
+    return "LVL_" + std::to_string(n);
+}
+}  // namespace
 
 GameManager* GameManager::Instance() {
     if (!instance) instance = FindFirstObjectOfType<GameManager>();
@@ -27,27 +111,135 @@ GameManager* GameManager::Instance() {
 }
 
 LevelProperties* GameManager::CurrentLevel() {
-    if (Levels.empty()) return nullptr;
-    int n = int(Levels.size());
-    int i = math::Clamp(GameData::LevelNo(), 0, n - 1);
+    if (Levels.empty()) return nullptr;  // refused by the content check
+    const int i = math::Clamp(GameData::LevelNo(), 0, int(Levels.size()) - 1);
     GameData::LevelNo(i);
     return Levels[size_t(i)].get();
 }
 
-void GameManager::_Reset() {}
-void GameManager::startGame() {}
-void GameManager::LvlComplete() {}
-void GameManager::LvlFail() {}
-void GameManager::Revive() {}
-void GameManager::RestartGame() {}
+void GameManager::Awake() {
+    if (!instance) instance = this;
+    if (Debug::isDebugBuild() && CanTest) {
+        GameData::LevelNo(LevelID - 1);
+        GameData::VisibleLevelId(LevelID - 1);
+    }
+    Application::SetTargetFrameRate(Screen::refreshRate());
+    if (GameData::VisibleLevelId() >= int(Levels.size()))
+        GameData::LevelNo(Rand::Range(0, int(Levels.size())));
+    _Reset();
+}
+
+void GameManager::_Reset() {
+    for (const Ref<LevelProperties>& level : Levels)
+        if (level) level->gameObject().SetActive(false);
+    Time::SetTimeScale(1);
+    if (Player) Player->Reset();
+    LevelProperties* level = CurrentLevel();
+    if (level) level->_Reset();
+    if (Player && Player->_CashController && level) Player->_CashController->Reset(level->InitCash);
+    TouchField::Flag = false;
+
+    SetActive(MainMenuScreen, true);
+    SetActive(GamePlayScreen, false);
+    SetActive(LevelCompleteScreen, false);
+    SetActive(LevelFailScreen, false);
+    SetActive(Upgrading, true);
+    SetActive(FinishCam, false);
+    SetActive(IdleGameScreen, false);
+
+    const endingStyle ending = level ? level->Ending : endingStyle::StairsEnding;
+    if (Ending1) Ending1->gameObject().SetActive(ending == endingStyle::StairsEnding);
+    if (Ending2) {
+        Ending2->gameObject().SetActive(ending == endingStyle::IdleGameEnding);
+        Ending2->Reset();
+    }
+    GameData::IsLvlComplete = false;
+    if (WonText) {
+        if (Transform* statement = WonText->transform().parent())
+            statement->gameObject().SetActive(false);
+    }
+    // Each close of the dialog adds 1 to "RateClose": the odds fall to 1 in 3, 1 in 4, ...
+    if (RatePanelRule(Platform::Get().connectivity().IsReachable(), GameData::IsRated(),
+                      GameData::VisibleLevelId(), Settings::GetInt("RateClose", 2),
+                      [](int r) { return Rand::Range(0, r); }))
+        SetActive(RatePanel, true);
+    AdsManager::ShowBanner();
+}
+
+bool GameManager::RatePanelRule(bool online, int isRated, int visibleLevelId, int rateClose,
+                                const std::function<int(int)>& draw) {
+    if (!online || isRated != 0) return false;
+    if (visibleLevelId == 1) return true;
+    return visibleLevelId >= 2 && draw(rateClose) == 0;
+}
+
+void GameManager::Update() {
+    if (!TouchField::Flag && TouchField::Pressed) {
+        startGame();
+        TouchField::Flag = true;
+    }
+    if (TouchFeild)
+        TouchFeild->SetActive(ActiveInHierarchy(GamePlayScreen) ||
+                              ActiveInHierarchy(MainMenuScreen));
+    if (Debug::isDebugBuild() && CanTest) {
+        Time::SetTimeScale(Speed);
+        Application::SetTargetFrameRate(Fps);
+    }
+}
+
+void GameManager::startGame() {
+    if (Player) Player->OnStartMove();
+    SetActive(MainMenuScreen, false);
+    SetActive(GamePlayScreen, true);
+    SetActive(Upgrading, false);
+    phase_ = Phase::Running;
+    const std::string name = LevelName(GameData::VisibleLevelId() + 1);
+    AnalyticsManager::SendAnalatics(name, "Start");
+    AnalyticsManager::Progression(ProgressionStatus::Start, name);
+}
+
+void GameManager::LvlComplete() {
+    SetActive(GamePlayScreen, false);
+    SetActive(LevelCompleteScreen, true);
+    SetActive(IdleGameScreen, false);
+    GameData::LevelNo(GameData::LevelNo() + 1);
+    GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+    GameData::IsLvlComplete = true;
+    phase_ = Phase::Complete;
+    const std::string name = LevelName(GameData::VisibleLevelId());
+    AnalyticsManager::SendAnalatics(name, "Complete");
+    AnalyticsManager::Progression(ProgressionStatus::Complete, name);
+}
+
+void GameManager::LvlFail() {
+    SetActive(GamePlayScreen, false);
+    SetActive(LevelFailScreen, true);
+    phase_ = Phase::Failed;
+    const std::string name = LevelName(GameData::VisibleLevelId() + 1);
+    AnalyticsManager::SendAnalatics(name, "Fail");
+    AnalyticsManager::Progression(ProgressionStatus::Fail, name);
+}
+
+void GameManager::Revive() {
+    SetActive(GamePlayScreen, true);
+    SetActive(LevelCompleteScreen, false);
+    SetActive(LevelFailScreen, false);
+    phase_ = Phase::Running;
+    if (Player) Player->ResetAgain();
+}
+
+void GameManager::RestartGame() {
+    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "Next_Btn");
+    SceneManager::LoadScene(SceneManager::ActiveSceneIndex());
+}
+
 Routine GameManager::Delay(std::function<void()> Callback, float t) {
     co_await WaitForSeconds(t);
     if (Callback) Callback();
 }
-std::string GameManager::Sortrn(int value) const { return GameData::Sortrn(value); }
-void GameManager::Awake() {
-    if (!instance) instance = this;
+
+std::string GameManager::Sortrn(int value) const {
+    return GameData::Sortrn(value);
 }
-void GameManager::Update() {}
 
 }  // namespace sr

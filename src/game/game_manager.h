@@ -60,12 +60,24 @@ public:
     static Routine Delay(std::function<void()> Callback, float t);
     std::string Sortrn(int value) const;
 
+    // The rate-us rule of the level start: online, not rated, and either the
+    // second level (VisibleLevelId 1) or, from the third on, a draw of
+    // draw(RateClose) == 0 (a uniform integer in 0 ... RateClose - 1).
+    static bool RatePanelRule(bool online, int isRated, int visibleLevelId, int rateClose,
+                              const std::function<int(int)>& draw);
+
+    // Where this scene load's level is (the headless summary's "outcome").
+    enum class Phase { Menu, Running, Complete, Failed };
+    Phase phase() const { return phase_; }
+
     static void Describe(TypeInfo<GameManager>& t);
 
 protected:
     void Awake() override;
     void Update() override;
 
+private:
+    Phase phase_ = Phase::Menu;
 };
 
 }  // namespace sr

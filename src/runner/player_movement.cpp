@@ -1,8 +1,29 @@
-// The runner character (placeholder bodies).
+// The runner character.
+//
+// - Held (TempStop) the controller does nothing at all: no steering, no
+//   forward motion, no sideways clamp; the last velocity stays on the body.
+// - Running, every physics step writes the body's velocity: forward along
+//   world +z at ForwordSpeed x MoveBehavior(1), sideways in proportion to the
+//   drag (capped at 20 units/s); the yaw is only a visual turn.
+// - Every frame while not held, the local x is clamped into minWidth ...
+//   maxWidth.
+// - Scripted moves that may outlive the character (they can be started on
+//   the level hub) check that it still exists after every wait.
 
 #include "runner/player_movement.h"
 
+#include <cmath>
+
 #include "cash/cash_controller.h"
+#include "engine/anim/animator.h"
+#include "engine/camera/camera.h"
+#include "engine/camera/camera_rig.h"
+#include "engine/input/touch_field.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/ui/text.h"
+#include "feedback/feedback.h"
+#include "game/game_manager.h"
+#include "game/level_properties.h"
 
 namespace sr {
 
@@ -10,32 +31,327 @@ SR_COMPONENT(PlayerMovement);
 SR_COMPONENT(HightAdjust);
 SR_COMPONENT(LookAtCamera);
 
+namespace {
+
+// The parent object of the stack's "$" label, if the stack has one. A label
+// placed straight on the character (or above it) has no holder of its own:
+// hiding that would hide the character.
+GameObject* CashLabelHolder(const Ref<CashController>& stack, const Transform& character) {
+    if (!stack || !stack->cashTxt) return nullptr;
+    Transform* parent = stack->cashTxt->transform().parent();
+    if (!parent || character.IsChildOf(*parent)) return nullptr;
+    return &parent->gameObject();
+}
+
+// The progress a leg of `distance` units gains in one frame at `unitsPerSecond`.
+// A leg of no length is done at once (also while the game is paused).
+float LegStep(float distance, float unitsPerSecond) {
+    if (distance <= 0) return 1;
+    return Time::deltaTime() / distance * unitsPerSecond;
+}
+
+}  // namespace
+
 void PlayerMovement::Describe(TypeInfo<PlayerMovement>& t) {
     t.field("ForwordSpeed", &PlayerMovement::ForwordSpeed)
+        .field("MoveBehavior", &PlayerMovement::MoveBehavior)
+        .field("TurnSpeed", &PlayerMovement::TurnSpeed)
+        .field("TurnAngle", &PlayerMovement::TurnAngle)
+        .field("rigidbody", &PlayerMovement::rigidbody)
+        .field("anim", &PlayerMovement::anim)
         .field("RampWidth", &PlayerMovement::RampWidth)
-        .field("_CashController", &PlayerMovement::_CashController);
+        .field("minWidth", &PlayerMovement::minWidth)
+        .field("maxWidth", &PlayerMovement::maxWidth)
+        .field("TempStop", &PlayerMovement::TempStop)
+        .field("MovingCamera", &PlayerMovement::MovingCamera)
+        .field("FinishCamera", &PlayerMovement::FinishCamera)
+        .field("CanMoveForword", &PlayerMovement::CanMoveForword)
+        .field("CanAim", &PlayerMovement::CanAim)
+        .field("_CashController", &PlayerMovement::_CashController)
+        .field("DesireMoveDir", &PlayerMovement::DesireMoveDir)
+        .field("DesireAngle", &PlayerMovement::DesireAngle)
+        .field("MinValue", &PlayerMovement::MinValue)
+        .field("MaxValue", &PlayerMovement::MaxValue)
+        .field("targetRotation", &PlayerMovement::targetRotation)
+        .method("Reset", &PlayerMovement::Reset)
+        .method("OnStartMove", &PlayerMovement::OnStartMove)
+        .method("ResetAgain", &PlayerMovement::ResetAgain)
+        .method("Fall", &PlayerMovement::Fall)
+        .method("StartWallToJump", &PlayerMovement::StartWallToJump)
+        .method("StartFinishLine", &PlayerMovement::StartFinishLine)
+        .method("RestorePathArea", &PlayerMovement::RestorePathArea)
+        .routine("WallToJump", &PlayerMovement::WallToJump);
 }
-void PlayerMovement::Reset() {}
-void PlayerMovement::OnStartMove() {}
-void PlayerMovement::ResetAgain() {}
-void PlayerMovement::Movemnt() {}
-void PlayerMovement::AimingControlls() {}
-void PlayerMovement::ClampAngle() {}
-Routine PlayerMovement::ChangePathArea(bool, float, float) { co_return; }
-void PlayerMovement::Fall() {}
-Routine PlayerMovement::MoveOnPoints(std::vector<Ref<Transform>>) { co_return; }
-Routine PlayerMovement::MoveToPoint(Vec3, std::function<void()>, bool) { co_return; }
-Routine PlayerMovement::WallToJump() { co_return; }
-Routine PlayerMovement::FinishLine(Vec3) { co_return; }
-Routine PlayerMovement::OnFail() { co_return; }
-void PlayerMovement::Update() {}
-void PlayerMovement::FixedUpdate() {}
 
-void HightAdjust::Describe(TypeInfo<HightAdjust>& t) { t.field("Offset", &HightAdjust::Offset); }
-void HightAdjust::adjustHeight() {}
-void HightAdjust::Start() {}
-void LookAtCamera::Describe(TypeInfo<LookAtCamera>& t) { t.field("cam", &LookAtCamera::cam); }
-void LookAtCamera::Start() {}
-void LookAtCamera::Update() {}
+// ---- level start and the run ----------------------------------------------------------------
+
+void PlayerMovement::Reset() {
+    rigidbody = GetComponent<Rigidbody>();
+    anim = GetComponent<Animator>();
+    if (!anim) anim = GetComponentInChildren<Animator>(true);
+    TempStop = true;
+    CanMoveForword = true;
+    CanAim = false;
+    minWidth = -RampWidth;
+    maxWidth = RampWidth;
+    if (MovingCamera) MovingCamera->SetActive(false);
+    if (FinishCamera) FinishCamera->SetActive(false);
+    if (anim) anim->SetTrigger("Idle");
+    GameManager* hub = GameManager::Instance();
+    LevelProperties* level = hub ? hub->CurrentLevel() : nullptr;
+    if (level && level->StartingPosition)
+        transform().SetPosition(level->StartingPosition->position());
+    if (GameObject* label = CashLabelHolder(_CashController, transform())) label->SetActive(false);
+}
+
+void PlayerMovement::OnStartMove() {
+    TempStop = false;
+    if (MovingCamera) MovingCamera->SetActive(true);
+    if (GameObject* label = CashLabelHolder(_CashController, transform())) label->SetActive(true);
+    if (anim) anim->SetTrigger("Running");
+}
+
+void PlayerMovement::ResetAgain() {
+    // Straight onto the amount: the stack's own routine and label follow it.
+    if (_CashController) _CashController->totalCash += 500;
+    OnStartMove();
+}
+
+void PlayerMovement::Update() {
+    if (TempStop) return;
+    Vec3 p = transform().localPosition();
+    p.x = math::Clamp(p.x, minWidth, maxWidth);
+    transform().SetLocalPosition(p);
+}
+
+void PlayerMovement::FixedUpdate() {
+    if (TempStop) return;
+    if (CanAim)
+        AimingControlls();
+    else
+        Movemnt();
+}
+
+void PlayerMovement::Movemnt() {
+    const float h = TouchField::Horizontal();
+    const float dt = Time::fixedDeltaTime();
+    DesireAngle.y += h * float(TurnSpeed);
+    ClampAngle();
+    transform().SetLocalRotation(
+        math::Nlerp(transform().localRotation(), math::Euler(DesireAngle), dt * 5));
+    const float v = CanMoveForword ? ForwordSpeed * MoveBehavior.Evaluate(1) : 0.0f;
+    DesireMoveDir.z = v;
+    const float s = math::Clamp(h * float(TurnSpeed) * dt * 70, -20.0f, 20.0f);
+    DesireMoveDir.x = s;
+    if (rigidbody) rigidbody->velocity = Vec3(s, DesireMoveDir.y, v);
+}
+
+void PlayerMovement::ClampAngle() {
+    const float x = transform().position().x;
+    // A track of no width leaves no room to turn (and nothing to divide by).
+    const float span = 1.5f * RampWidth;
+    MinValue = span > 0 ? math::Clamp01((RampWidth + x) / span) : 0.0f;
+    MaxValue = span > 0 ? math::Clamp01((RampWidth - x) / span) : 0.0f;
+    DesireAngle.y =
+        math::Clamp(DesireAngle.y, -float(TurnAngle) * MinValue, float(TurnAngle) * MaxValue);
+    const bool steering = TouchField::Pressed && std::fabs(TouchField::Horizontal()) > 0.1f;
+    if (!steering) DesireAngle.y = math::Lerp(DesireAngle.y, 0.0f, Time::deltaTime() * 4);
+}
+
+void PlayerMovement::AimingControlls() {
+    const float dt = Time::fixedDeltaTime();
+    DesireAngle.y += TouchField::Horizontal() * float(TurnSpeed);
+    DesireAngle.y = math::Clamp(DesireAngle.y, -float(TurnAngle), float(TurnAngle));
+    transform().SetLocalRotation(
+        math::Nlerp(transform().localRotation(), math::Euler(DesireAngle), dt * 5));
+}
+
+// ---- scripted moves ---------------------------------------------------------------------------
+
+Routine PlayerMovement::ChangePathArea(bool reset, float min, float max) {
+    if (reset) {
+        min = -RampWidth;
+        max = RampWidth;
+    }
+    minWidth = min;
+    maxWidth = max;
+    co_await NextFrame();
+}
+
+void PlayerMovement::RestorePathArea() {
+    StartRoutine(ChangePathArea(true, 0, 0));
+}
+
+void PlayerMovement::Fall() {
+    TempStop = true;
+    if (rigidbody) rigidbody->velocity = Vec3(0, 0, 0);
+    if (anim) {
+        anim->SetTrigger("Falling");
+        anim->applyRootMotion = true;
+    }
+    transform().Translate(Vec3(0, 0.1f, 0));
+    Ref<PlayerMovement> self = this;
+    StartRoutine(GameManager::Delay(
+        [self] {
+            if (!self) return;
+            self->TempStop = false;
+            if (self->anim) self->anim->applyRootMotion = false;
+            self->transform().Translate(Vec3(0, -0.1f, 0));
+        },
+        1.8f));
+    Vibration::Vibrate(50);
+    if (SoundManager* sound = SoundManager::Instance()) sound->PlayOnShot(SoundType::Fall, 1);
+}
+
+Routine PlayerMovement::MoveOnPoints(std::vector<Ref<Transform>> points) {
+    Ref<PlayerMovement> self = this;
+    if (anim) anim->SetTrigger("Running");
+    for (const Ref<Transform>& point : points) {
+        if (!point) continue;
+        const Vec3 start = transform().position();
+        float t = 0;
+        do {
+            if (!point) break;
+            const Vec3 p = point->position();
+            t += LegStep(math::Distance(start, p), 5);
+            const Vec3 pos = math::Lerp(start, p, t);
+            transform().SetPosition(pos);
+            targetRotation = math::LookRotation(p - pos);
+            transform().SetRotation(
+                math::Slerp(transform().rotation(), targetRotation, Time::deltaTime() * 5));
+            co_await NextFrame();
+            if (!self) co_return;
+        } while (t < 1);
+    }
+    TempStop = false;
+    float t = 0;
+    do {
+        t += Time::deltaTime() * 4;
+        transform().SetRotation(math::Slerp(transform().rotation(), math::Identity(), t));
+        co_await NextFrame();
+        if (!self) co_return;
+    } while (t < 1);
+}
+
+Routine PlayerMovement::MoveToPoint(Vec3 desirePos, std::function<void()> CallBack,
+                                    bool canRotate) {
+    Ref<PlayerMovement> self = this;
+    const Vec3 start = transform().position();
+    float t = 0;
+    if (canRotate) TempStop = true;
+    for (;;) {
+        if (t >= 1) {
+            if (canRotate) TempStop = false;
+            if (CallBack) CallBack();
+            co_return;
+        }
+        t += LegStep(math::Distance(start, desirePos), 2);
+        const Vec3 pos = math::Lerp(start, desirePos, t);
+        transform().SetPosition(pos);
+        if (canRotate) {
+            targetRotation = math::LookRotation(desirePos - pos);
+            transform().SetRotation(
+                math::Slerp(transform().rotation(), targetRotation, Time::deltaTime() * 5));
+        }
+        co_await NextFrame();
+        if (!self) co_return;
+    }
+}
+
+Routine PlayerMovement::WallToJump() {
+    Ref<PlayerMovement> self = this;
+    TempStop = true;
+    if (rigidbody) rigidbody->velocity = Vec3(0, 0, 0);
+    if (anim) {
+        anim->applyRootMotion = true;
+        anim->SetTrigger("JumpOnWall");
+    }
+    co_await WaitForSeconds(2);
+    if (!self) co_return;
+    if (anim) anim->applyRootMotion = false;
+    TempStop = false;
+}
+
+void PlayerMovement::StartWallToJump() {
+    StartRoutine(WallToJump());
+}
+
+Routine PlayerMovement::FinishLine(Vec3 /*destination*/) {
+    Ref<PlayerMovement> self = this;
+    TempStop = true;
+    if (GameManager* hub = GameManager::Instance(); hub && hub->FinishCam)
+        hub->FinishCam->SetActive(true);
+    const Vec3 here = transform().position();
+    Ref<Animator> animator = anim;
+    StartRoutine(MoveToPoint(
+        Vec3(0, here.y, here.z + 4),
+        [animator] {
+            if (animator) animator->SetTrigger("Dance");
+        },
+        false));
+    co_await WaitForSeconds(2);
+    if (!self) co_return;
+    const Quat r0 = transform().rotation();
+    const Quat facing = math::Euler(0, -180, 0);
+    float t = 0;
+    while (t < 1) {
+        t += Time::deltaTime() * 3;
+        transform().SetRotation(math::Nlerp(r0, facing, t));
+        co_await NextFrame();
+        if (!self) co_return;
+    }
+    co_await WaitForSeconds(3);
+    if (GameManager* hub = GameManager::Instance()) hub->LvlComplete();
+}
+
+void PlayerMovement::StartFinishLine() {
+    StartRoutine(FinishLine(transform().position()));
+}
+
+Routine PlayerMovement::OnFail() {
+    Ref<PlayerMovement> self = this;
+    TempStop = true;
+    if (anim) anim->SetTrigger("Sad");
+    co_await WaitForSeconds(2);
+    if (!self) co_return;
+    if (GameManager* hub = GameManager::Instance()) hub->LvlFail();
+}
+
+// ---- camera framing and labels ------------------------------------------------------------------
+
+void HightAdjust::Describe(TypeInfo<HightAdjust>& t) {
+    t.field("cam", &HightAdjust::cam)
+        .field("Offset", &HightAdjust::Offset)
+        .field("init", &HightAdjust::init);
+}
+
+CameraRig* HightAdjust::rig() const {
+    if (auto* r = dynamic_cast<CameraRig*>(cam.get())) return r;
+    return GetComponent<CameraRig>();
+}
+
+void HightAdjust::Start() {
+    if (CameraRig* r = rig()) init = r->offset;
+    adjustHeight();
+}
+
+void HightAdjust::adjustHeight() {
+    const float a = float(Screen::width()) / float(Screen::height());
+    const float z = math::Clamp(a * 6.6666665f - 5, -3.0f, 0.0f);
+    Offset = Vec3(0, 0, z);
+    if (CameraRig* r = rig()) r->offset = init + Offset;
+}
+
+void LookAtCamera::Describe(TypeInfo<LookAtCamera>& t) {
+    t.field("cam", &LookAtCamera::cam);
+}
+
+void LookAtCamera::Start() {
+    if (Camera* main = Camera::main()) cam = &main->transform();
+}
+
+void LookAtCamera::Update() {
+    if (cam) transform().LookAt(cam->position());
+}
 
 }  // namespace sr

@@ -14,6 +14,7 @@ namespace sr {
 class Rigidbody;
 class Animator;
 class CashController;
+class CameraRig;
 
 class PlayerMovement : public Behaviour {
 public:
@@ -53,6 +54,11 @@ public:
     Routine FinishLine(Vec3 destination);
     Routine OnFail();
 
+    // The scripted moves as calls by name, for level content to wire.
+    void StartWallToJump();
+    void StartFinishLine();  // FinishLine from where the character stands
+    void RestorePathArea();  // ChangePathArea(true, ...)
+
     static void Describe(TypeInfo<PlayerMovement>& t);
 
 protected:
@@ -71,6 +77,10 @@ public:
 
 protected:
     void Start() override;
+
+private:
+    // `cam` as a rig, else a rig on this object.
+    CameraRig* rig() const;
 };
 
 // Turns its object so that its forward axis points at the main camera.

@@ -1,7 +1,15 @@
-// The idle-store ending's manager: its not-working state (the store itself
-// comes later).
+// The idle-store ending's manager: its designer-set parts and its
+// not-working state, which every level reset returns it to.
+//
+// - Reset: the store camera stops following the runner, the outer wall hides.
+// - While CanWork is true the store camera sits at the runner's position plus
+//   `offset`, placed after every frame tick, with no smoothing.
 
 #include "store/idle_game_manager.h"
+
+#include "engine/fx/particle_system.h"
+#include "game/game_manager.h"
+#include "runner/player_movement.h"
 
 namespace sr {
 
@@ -18,6 +26,7 @@ void IdleGameManager::Describe(TypeInfo<IdleGameManager>& t) {
         .field("CanWork", &IdleGameManager::CanWork)
         .field("IdleGameStartPosition", &IdleGameManager::IdleGameStartPosition)
         .field("OuterWall", &IdleGameManager::OuterWall)
+        .field("Conffiti", &IdleGameManager::Conffiti)
         .method("Reset", &IdleGameManager::Reset)
         .method("StartIdleGame", &IdleGameManager::StartIdleGame)
         .method("StopCustomers", &IdleGameManager::StopCustomers);
@@ -34,13 +43,16 @@ void IdleGameManager::Reset() {
 }
 
 void IdleGameManager::StartIdleGame() {}
-void IdleGameManager::StopCustomers() { StopAllRoutines(); }
+
+void IdleGameManager::StopCustomers() {
+    StopAllRoutines();
+}
 
 void IdleGameManager::LateUpdate() {
-    if (CanWork && TopCamera) {
-        // The store camera follows the runner; the runner is found by tag.
-        (void)0;
-    }
+    if (!CanWork || !TopCamera) return;
+    GameManager* hub = GameManager::Instance();
+    if (!hub || !hub->Player) return;
+    TopCamera->transform().SetPosition(hub->Player->transform().position() + offset);
 }
 
 }  // namespace sr

@@ -1,6 +1,6 @@
 #pragma once
 // A small run for cash and track tests: the game's pickable registry, the
-// level hub, a ground, and a player tagged "Player" with two colliders (body
+// level hub with one empty level, a ground, and a player tagged "Player" with two colliders (body
 // and feet), a kinematic body, an animator and a labelled hand stack. The
 // player's own steering is switched off: tests move and turn it as the
 // player's input would, frame by frame.
@@ -26,7 +26,9 @@ inline std::string RunSceneJson(const std::string& extraObjects) {
     std::string scene = R"({"objects": [
       {"template": "templates/managers/pickable_manager.json", "name": "PickableManager"},
       {"name": "GameManager", "components": [
-        {"type": "GameManager", "Player": "Player:PlayerMovement"}]},
+        {"type": "GameManager", "Player": "Player:PlayerMovement",
+         "Levels": ["HubLevel:LevelProperties"]}]},
+      {"name": "HubLevel", "components": [{"type": "LevelProperties"}]},
       {"name": "Ground", "position": [0, -0.5, 50], "scale": [10, 1, 200],
        "components": [{"type": "BoxCollider"}]},
       {"name": "Player", "tag": "Player", "components": [
