@@ -1,0 +1,92 @@
+// Content the game cannot run with stops the load with the file, the JSON
+// path and what to fix.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/world_fixture.h"
+
+namespace sr {
+namespace {
+
+struct BadContent {
+    const char* what;
+    const char* scene;
+    const char* message;  // part of the error, path included
+};
+
+class ContentCheckTest : public test::WorldTest,
+                         public ::testing::WithParamInterface<BadContent> {};
+
+TEST_P(ContentCheckTest, StopsTheLoad) {
+    std::string error;
+    try {
+        LoadSceneJson(GetParam().scene);
+    } catch (const ContentError& e) {
+        error = e.what();
+    }
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_TRUE(world().Roots().empty()) << "nothing of the scene is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mistakes, ContentCheckTest,
+    ::testing::Values(
+        BadContent{"empty_level_list",
+                   R"({"objects": [{"name": "Hub", "components": [{"type": "GameManager"}]}]})",
+                   "/objects/0/components/0/Levels: the level list is empty"},
+        BadContent{"level_entry_naming_nothing",
+                   R"({"objects": [{"name": "Hub", "components": [
+                       {"type": "GameManager", "Levels": [null]}]}]})",
+                   "/objects/0/components/0/Levels/0: names no level"},
+        BadContent{"ratio_zero",
+                   R"({"objects": [{"name": "Pile", "components": [
+                       {"type": "CashController", "Ratio": 0}]}]})",
+                   "/objects/0/components/0/Ratio: Ratio must be at least 1"},
+        BadContent{"rows_zero",
+                   R"({"objects": [{"name": "Pile", "components": [
+                       {"type": "CashController", "rows": 0}]}]})",
+                   "/objects/0/components/0/rows: rows must be at least 1"},
+        BadContent{"col_negative",
+                   R"({"objects": [{"name": "Pile", "components": [
+                       {"type": "CashController", "col": -2}]}]})",
+                   "/objects/0/components/0/col: col must be at least 1"},
+        BadContent{"hand_stack_ratio_set_to_zero",
+                   R"({"objects": [{"template": "templates/player/player.json", "name": "Player",
+                       "set": {"Hand:CashController.Ratio": 0}}]})",
+                   "/objects/0/Ratio: in the template's Hand:CashController: Ratio must be"},
+        BadContent{"no_track_width",
+                   R"({"objects": [{"template": "templates/player/player.json", "name": "Player",
+                       "set": {":PlayerMovement.RampWidth": 0}}]})",
+                   "RampWidth (half the track's usable width) must be above 0"},
+        BadContent{"no_sound_table",
+                   R"({"objects": [{"name": "Sound", "components": [{"type": "SoundManager"}]}]})",
+                   "/objects/0/components/0/soundData: the sound table is missing"},
+        BadContent{"sound_without_clips",
+                   R"({"objects": [{"name": "Sound", "components": [
+                       {"type": "SoundManager", "soundData": [{"Type": "Kiss", "clip": []}]}]}]})",
+                   "/soundData/0/clip: no clip for Kiss"},
+        BadContent{"no_particle_table",
+                   R"({"objects": [{"name": "Fx", "components": [{"type": "ParticleManager"}]}]})",
+                   "/objects/0/components/0/particleData: the particle table is missing"},
+        BadContent{"particle_without_templates",
+                   R"({"objects": [{"name": "Fx", "components": [
+                       {"type": "ParticleManager", "particleData": [{"Type": "heart"}]}]}]})",
+                   "/particleData/0/Particles: no effect template for heart"}),
+    [](const ::testing::TestParamInfo<BadContent>& info) { return info.param.what; });
+
+TEST(GameContentTest, TheGameSceneAndEveryTemplateItUsesLoad) {
+    test::TempDir data;
+    WorldOptions o;
+    o.dataDir = data.path();
+    o.seeded = true;
+    World world(o);
+    world.content().Check("scenes/game.json");
+    std::ifstream build(world.content().Resolve("build.json"));
+    nlohmann::json j = nlohmann::json::parse(build);
+    EXPECT_EQ(j["scenes"][0], "scenes/game.json");
+}
+
+}  // namespace
+}  // namespace sr
