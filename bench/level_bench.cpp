@@ -1,0 +1,130 @@
+// The cost of a running level and the memory of the hand stack.
+//
+// BM_RunningLevelFrame: one frame of the real game scene while the runner
+// carries 5,000 cash (1,000 bills shown, the cap), the "$" label counts
+// toward a new amount every frame and a finger drags left and right. Target:
+// under 50 us a frame on one core.
+//
+// BM_HandStackRiseAndFall: the hand stack rises to 5,000 and falls to 0 ten
+// times; it never holds more than 1,000 pooled bills plus the bills still
+// dropping, and after the first cycle nothing more is created for good
+// (counters maxPool, maxPoolBeyondDropping, objectsGrownAfterFirstCycle).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "cash/cash_controller.h"
+#include "engine/engine.h"
+#include "engine/input/input_service.h"
+#include "game/game_manager.h"
+#include "runner/player_movement.h"
+#include "support/world_fixture.h"
+
+namespace sr {
+namespace {
+
+// The game scene, loaded as the game loads it.
+struct GameScene {
+    test::TempDir data;
+    std::unique_ptr<World> world;
+
+    GameScene() {
+        WorldOptions o;
+        o.dataDir = data.path();
+        o.seeded = true;
+        o.seed = 7;
+        world = std::make_unique<World>(o);
+        world->SetBuildList({"scenes/game.json"});
+        world->LoadScene(0);
+        world->Step();
+    }
+    GameManager& hub() { return *GameManager::Instance(); }
+    PlayerMovement& player() { return *hub().Player; }
+    CashController& hand() { return *player()._CashController; }
+    InputService& input() { return world->Service<InputService>(); }
+    float Width() { return float(world->screenWidth()); }
+    float Height() { return float(world->screenHeight()); }
+};
+
+void BM_RunningLevelFrame(benchmark::State& state) {
+    GameScene g;
+    // The run starts on the first touch; the finger stays down to steer.
+    g.input().PointerDown(g.Width() * 0.5f, g.Height() * 0.3f);
+    g.world->Step();
+    g.hand().totalCash = 5000;
+    g.world->RunUntil([&] { return g.hand().TotalCashObjOnHand >= 1000; }, 100000);
+    if (g.hand().TotalCashObjOnHand < 1000) {
+        state.SkipWithError("the hand stack never showed 1,000 bills");
+        return;
+    }
+    const Vec3 start = g.player().transform().position();
+    long frame = 0;
+    for (auto _ : state) {
+        // Steer across the track and back; the amount keeps moving, so the
+        // label keeps counting while the stack stays at its cap.
+        float drag = (frame / 30) % 2 == 0 ? 0.6f : 0.4f;
+        g.input().PointerMove(g.Width() * drag, g.Height() * 0.3f);
+        g.hand().totalCash += 5;
+        g.world->Step();
+        // The track is finite: bring the runner back before its end.
+        if (g.player().transform().position().z > start.z + 100)
+            g.player().transform().SetPosition(start);
+        ++frame;
+    }
+    state.counters["bills"] = double(g.hand().TotalCashObjOnHand);
+    state.counters["us_per_frame"] = benchmark::Counter(
+        double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RunningLevelFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_HandStackRiseAndFall(benchmark::State& state) {
+    for (auto _ : state) {
+        GameScene g;
+        CashController& hand = g.hand();
+        size_t objectsAfterFirstCycle = 0;
+        size_t maxPool = 0, maxBeyondDropping = 0;
+        auto measure = [&] {
+            size_t pool = hand.AllPooledCash.size(), dropping = 0;
+            for (const Ref<GameObject>& bill : hand.AllPooledCash)
+                if (bill && bill->activeSelf() && bill->transform().parent() != &hand.transform())
+                    ++dropping;
+            maxPool = std::max(maxPool, pool);
+            maxBeyondDropping = std::max(maxBeyondDropping, pool - dropping);
+        };
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            hand.totalCash = 5000;
+            g.world->RunUntil(
+                [&] {
+                    measure();
+                    return hand.TotalCashObjOnHand >= 1000;
+                },
+                200000);
+            hand.totalCash = 0;
+            g.world->RunUntil(
+                [&] {
+                    measure();
+                    return hand.TotalCashObjOnHand == 0;
+                },
+                200000);
+            if (cycle == 0) {
+                g.world->RunSeconds(2);
+                objectsAfterFirstCycle = ObjectTable::LiveCount();
+            }
+        }
+        g.world->RunSeconds(2);  // the last drops land back in the pool
+        measure();
+        state.counters["maxPool"] = double(maxPool);
+        state.counters["maxPoolBeyondDropping"] = double(maxBeyondDropping);
+        state.counters["objectsGrownAfterFirstCycle"] =
+            double(ObjectTable::LiveCount()) - double(objectsAfterFirstCycle);
+        if (maxBeyondDropping > 1000) state.SkipWithError("more than 1,000 bills held in the pool");
+    }
+}
+BENCHMARK(BM_HandStackRiseAndFall)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace sr
+
+BENCHMARK_MAIN();
