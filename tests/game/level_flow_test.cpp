@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "engine/input/touch_field.h"
 #include "engine/physics/rigidbody.h"
@@ -175,25 +176,26 @@ TEST_F(LevelFlowTest, FinishingAdvancesBothCountersAndAReloadStartsTheNextLevelA
 TEST_F(LevelFlowTest, AStoredLevelBeyondTheListIsRepairedAndAfterTheLastLevelOneIsDrawn) {
     GameData::LevelNo(25);
     Play();
-    EXPECT_EQ(GameData::LevelNo(), 1) << "clamped to the last level and written back";
-    EXPECT_TRUE(Active("Levels/Level02"));
+    const int levels = int(hub().Levels.size());
+    ASSERT_LT(levels, 25);
+    EXPECT_EQ(GameData::LevelNo(), levels - 1) << "clamped to the last level and written back";
+    EXPECT_TRUE(hub().Levels.back()->gameObject().activeInHierarchy());
 
     // Every level done: each load plays a random one and the count goes on.
-    int seen[2] = {0, 0};
-    for (int run = 0; run < 12; ++run) {
-        GameData::VisibleLevelId(2 + run);
+    std::set<int> seen;
+    for (int run = 0; run < 8; ++run) {
+        GameData::VisibleLevelId(levels + run);
         Restart(uint64_t(100 + run));
         Play();
-        int level = GameData::LevelNo();
+        const int level = GameData::LevelNo();
         ASSERT_GE(level, 0);
-        ASSERT_LE(level, 1);
-        ++seen[level];
-        EXPECT_TRUE(Active(level == 0 ? "Levels/Level01" : "Levels/Level02"));
+        ASSERT_LT(level, levels);
+        seen.insert(level);
+        EXPECT_TRUE(hub().Levels[size_t(level)]->gameObject().activeInHierarchy());
         hub().LvlComplete();
-        EXPECT_EQ(GameData::VisibleLevelId(), 3 + run);
+        EXPECT_EQ(GameData::VisibleLevelId(), levels + run + 1);
     }
-    EXPECT_GT(seen[0], 0);
-    EXPECT_GT(seen[1], 0);
+    EXPECT_GT(seen.size(), 2u);
 }
 
 struct RateCase {
