@@ -3,8 +3,7 @@
 // the file, the JSON path and what to fix, instead of a crash mid-level.
 //
 // - The level hub needs at least one level, and every entry must name one.
-// - A cash stack divides by Ratio and lays bills out in rows x col: each must
-//   be at least 1.
+// (The cash stack checks its own Ratio, rows and col where it is defined.)
 // - The character's track half-width divides its steering limits: above 0
 //   (for a character that steers at all).
 // - The sound and particle managers need a table, and every entry of it at
@@ -13,7 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include "cash/cash_controller.h"
 #include "feedback/feedback.h"
 #include "game/game_manager.h"
 #include "game/level_properties.h"
@@ -21,13 +19,6 @@
 
 namespace sr {
 namespace {
-
-void AtLeastOne(LoadContext& ctx, const char* field, int value, const char* why) {
-    if (value >= 1) return;
-    PathScope s(ctx, field);
-    ctx.Fail(std::string(field) + " must be at least 1 (" + why + "), got " +
-             std::to_string(value));
-}
 
 void CheckGameManager(const GameManager& hub, LoadContext& ctx) {
     PathScope s(ctx, "Levels");
@@ -38,12 +29,6 @@ void CheckGameManager(const GameManager& hub, LoadContext& ctx) {
             PathScope s2(ctx, i);
             ctx.Fail("names no level: give the path of a level object with a LevelProperties");
         }
-}
-
-void CheckCashController(const CashController& stack, LoadContext& ctx) {
-    AtLeastOne(ctx, "Ratio", stack.Ratio, "the cash one bill stands for");
-    AtLeastOne(ctx, "rows", stack.rows, "bills per layer along the stack's x");
-    AtLeastOne(ctx, "col", stack.col, "bills per layer along the stack's z");
 }
 
 void CheckPlayerMovement(const PlayerMovement& player, LoadContext& ctx) {
@@ -91,7 +76,6 @@ void CheckParticleManager(const ParticleManager& fx, LoadContext& ctx) {
 }  // namespace
 
 SR_CONTENT_CHECK(GameManager, CheckGameManager);
-SR_CONTENT_CHECK(CashController, CheckCashController);
 SR_CONTENT_CHECK(PlayerMovement, CheckPlayerMovement);
 SR_CONTENT_CHECK(SoundManager, CheckSoundManager);
 SR_CONTENT_CHECK(ParticleManager, CheckParticleManager);

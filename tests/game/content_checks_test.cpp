@@ -40,18 +40,6 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"objects": [{"name": "Hub", "components": [
                        {"type": "GameManager", "Levels": [null]}]}]})",
                    "/objects/0/components/0/Levels/0: names no level"},
-        BadContent{"ratio_zero",
-                   R"({"objects": [{"name": "Pile", "components": [
-                       {"type": "CashController", "Ratio": 0}]}]})",
-                   "/objects/0/components/0/Ratio: Ratio must be at least 1"},
-        BadContent{"rows_zero",
-                   R"({"objects": [{"name": "Pile", "components": [
-                       {"type": "CashController", "rows": 0}]}]})",
-                   "/objects/0/components/0/rows: rows must be at least 1"},
-        BadContent{"col_negative",
-                   R"({"objects": [{"name": "Pile", "components": [
-                       {"type": "CashController", "col": -2}]}]})",
-                   "/objects/0/components/0/col: col must be at least 1"},
         BadContent{"hand_stack_ratio_set_to_zero",
                    R"({"objects": [{"template": "templates/player/player.json", "name": "Player",
                        "set": {"Hand:CashController.Ratio": 0}}]})",
