@@ -95,8 +95,9 @@ layout(location = 0) out vec4 fragColor;
 void main() {
     vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
     vec3 dir = normalize(far.xyz / far.w - uEye);
-    // The horizon sits in the lower part of the ramp; straight up is its top.
-    float t = clamp(0.35 + dir.y * 1.3, 0.0, 1.0);
+    // The horizon is the middle of the ramp (the fog colour the level picks from
+    // the same gradient), the sky above it climbs to the ramp's end.
+    float t = clamp(0.5 + dir.y * 1.5, 0.0, 1.0);
     fragColor = vec4(texture(uRamp, vec2(t, 0.25)).rgb, 1.0);
 }
 )";
