@@ -50,15 +50,17 @@ struct GameScene {
 
 void BM_RunningLevelFrame(benchmark::State& state) {
     GameScene g;
-    // The run starts on the first touch; the finger stays down to steer.
-    g.input().PointerDown(g.Width() * 0.5f, g.Height() * 0.3f);
-    g.world->Step();
+    // The stack fills while the runner waits at the start, so that no gate
+    // changes the amount on the way.
     g.hand().totalCash = 5000;
     g.world->RunUntil([&] { return g.hand().TotalCashObjOnHand >= 1000; }, 100000);
     if (g.hand().TotalCashObjOnHand < 1000) {
         state.SkipWithError("the hand stack never showed 1,000 bills");
         return;
     }
+    // The run starts on the first touch; the finger stays down to steer.
+    g.input().PointerDown(g.Width() * 0.5f, g.Height() * 0.3f);
+    g.world->Step();
     const Vec3 start = g.player().transform().position();
     long frame = 0;
     for (auto _ : state) {
@@ -68,12 +70,14 @@ void BM_RunningLevelFrame(benchmark::State& state) {
         g.input().PointerMove(g.Width() * drag, g.Height() * 0.3f);
         g.hand().totalCash += 5;
         g.world->Step();
-        // The track is finite: bring the runner back before its end.
-        if (g.player().transform().position().z > start.z + 100)
+        // Keep to the stretch before the first pile and gate.
+        if (g.player().transform().position().z > start.z + 10)
             g.player().transform().SetPosition(start);
         ++frame;
     }
     state.counters["bills"] = double(g.hand().TotalCashObjOnHand);
+    if (g.hand().TotalCashObjOnHand < 1000 || g.player().TempStop)
+        state.SkipWithError("the runner stopped or lost bills during the run");
     state.counters["us_per_frame"] = benchmark::Counter(
         double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
