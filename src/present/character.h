@@ -2,6 +2,10 @@
 // The low-poly people: the runner, the partner and the store's customers,
 // built from boxes and spheres and posed by their animation state's name.
 //
+// On the scene, a person's material colour is its skin tone; the material's
+// named colours "_Shirt", "_Pants", "_Hair" and "_Shoes" dress it (otherwise
+// the look of its name does).
+//
 // States: "Idle", "Running", "Walking", "Falling", "JumpOnWall", "Sad",
 // "Dance", "Kiss", "Slide"; any other name poses like "Idle". Each pose is a
 // function of the state's time, so a frame is the same for the same clock.

@@ -153,7 +153,14 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
             unsigned variant = r->gameObject().id().index;
             if ((mesh.person && CharacterLookFor(r->mesh, variant, look)) ||
                 (skinned && CharacterLookFor("character", variant, look))) {
-                if (color != Vec4(1) && color.w >= 1) look.shirt = Vec3(color);
+                // A body's material colour is its skin; named colours dress it.
+                if (mat) {
+                    if (color != Vec4(1)) look.skin = Vec3(color);
+                    for (auto [property, part] :
+                         {std::pair{"_Shirt", &look.shirt}, std::pair{"_Pants", &look.pants},
+                          std::pair{"_Hair", &look.hair}, std::pair{"_Shoes", &look.shoes}})
+                        if (mat->HasProperty(property)) *part = Rgb(mat->GetColor(property));
+                }
                 Pose pose;
                 if (Animator* a = r->gameObject().GetComponentInParent<Animator>()) {
                     Animator::LayerPose lp = a->pose(0);
