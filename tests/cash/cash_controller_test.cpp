@@ -154,6 +154,7 @@ TEST_F(CashStackTest, ActionAppliesOneStepAndFailsAtZeroOrBelow) {
         hand().Action(c.type, c.value);
         EXPECT_EQ(hand().totalCash, c.result);
         Step();
+        EXPECT_EQ(failed(), c.fails);
     }
 }
 

@@ -76,6 +76,7 @@ TEST_F(RunTest, StandAlonePickupsApplyTheirOperationOnce) {
         // Both of the player's colliders enter in the same step.
         RunTo(0, 8);
         EXPECT_EQ(hand().totalCash, c.result);
+        EXPECT_EQ(failed(), c.fails);
         EXPECT_EQ(world().FindPath("Pickup"), nullptr);
         EXPECT_FALSE(labelRef);
     }

@@ -205,6 +205,7 @@ TEST_F(GamblingWallTest, TheBetFollowsTheFacingAndTheWinnerPaysTwice) {
                 const int stake = won.XValue();
                 EXPECT_EQ(reward.totalCash, 2 * stake);
                 EXPECT_EQ(reward.gameObject().activeSelf(), stake > 0);
+                EXPECT_EQ(failed(), stake < 1);
                 if (steer != Steer::SwitchHalfway) outcomes.insert(stake > 0);
 
                 if (stake > 0) {
@@ -242,6 +243,7 @@ TEST_F(GamblingWallTest, AnEmptyHandBetsNothingAndFails) {
     EXPECT_EQ(Bet(Steer::Right, 0), 1);
     EXPECT_EQ(left().XValue() + right().XValue(), 0);
     WaitForOutcome();
+    EXPECT_TRUE(failed());
     EXPECT_FALSE(object().Reward->gameObject().activeSelf());
 }
 

@@ -131,6 +131,7 @@ TEST_F(MathWallTest, DividingTruncatesAndSubtractingToZeroFails) {
     LoadWall("SubtructCash", 10, "SubtructCash", 10, 10);
     RunTo(-0.5f, 8);
     EXPECT_EQ(hand().totalCash, 0);
+    EXPECT_TRUE(failed());
 }
 
 // Content mistakes ------------------------------------------------------------------
