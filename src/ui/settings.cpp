@@ -51,15 +51,6 @@ int Toggled(int v) {
     return v == 1 ? 0 : 1;
 }
 
-// The sound manager's music source, whether it is offered as a field or a call.
-template <class S>
-AudioSource* MusicSource(S* sound) {
-    if constexpr (requires { sound->BgSound.get(); })
-        return sound->BgSound.get();
-    else
-        return sound->BgSound();
-}
-
 void SetActive(const Ref<GameObject>& obj, bool active) {
     if (obj) obj->SetActive(active);
 }
@@ -133,7 +124,7 @@ void SettingsPanel::UpdateBtns() {
     const bool soundOn = GameData::SoundVolume() == 1;
     Music.Show(soundOn);
     if (SoundManager* sound = SoundManager::Instance())
-        if (AudioSource* music = MusicSource(sound)) music->volume = soundOn ? 1.0f : 0.0f;
+        if (AudioSource* music = sound->BgSound.get()) music->volume = soundOn ? 1.0f : 0.0f;
     Vibration::Cancel();
     Vibration::Vibrate(kSwitchBuzzMs);
 }

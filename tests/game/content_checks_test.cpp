@@ -73,7 +73,8 @@ TEST(GameContentTest, TheGameSceneAndEveryTemplateItUsesLoad) {
     world.content().Check("scenes/game.json");
     std::ifstream build(world.content().Resolve("build.json"));
     nlohmann::json j = nlohmann::json::parse(build);
-    EXPECT_EQ(j["scenes"][0], "scenes/game.json");
+    EXPECT_EQ(j["scenes"][0], "scenes/startup.json");
+    EXPECT_EQ(j["scenes"][1], "scenes/game.json");
 }
 
 }  // namespace

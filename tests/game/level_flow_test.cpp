@@ -169,6 +169,10 @@ TEST_F(LevelFlowTest, FinishingAdvancesBothCountersAndAReloadStartsTheNextLevelA
                                Find("Levels/Level02/Start").transform().position()),
                 0, 1e-3f);
 
+    // The rate-us dialog covers the touch field until the player closes it.
+    Press("Canvas/RatePanel/Box/CloseBtn");
+    RunSeconds(0.4f);
+    EXPECT_FALSE(Active("Canvas/RatePanel"));
     Tap();
     EXPECT_EQ(GameDataEvents().back(), (nlohmann::json{{"LVL_2", "Start"}}));
 }

@@ -197,6 +197,13 @@ TEST_F(MenuPanelsTest, SendingOnlineAppendsTheRowThanksAndOpensTheStoreForGoodRa
         EXPECT_TRUE(Active(kThanks));
         EXPECT_FALSE(Active(kRatePanel));
         EXPECT_EQ(GameData::IsRated(), 1);
+        const std::string stars = std::to_string(c.stars);
+        const nlohmann::json* report = platform().events().Last("mobileanalytics", "event");
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->at("name"), "Game Data");
+        EXPECT_EQ(report->at("params"), (nlohmann::json{{"Reviews", {{stars, "Fun game"}}}}));
+        EXPECT_EQ(platform().events().Last("gameanalytics", "design")->at("eventId"),
+                  "GameData:Reviews:" + stars + ":Fun game");
 
         RunSeconds(0.9f);
         EXPECT_TRUE(platform().browser().opened().empty());
@@ -240,6 +247,7 @@ TEST_F(MenuPanelsTest, SendingOfflineSaysSoForTwoSecondsThenShowsTheStarsAgain) 
     EXPECT_EQ(GameData::IsRated(), 0);
     EXPECT_TRUE(platform().browser().opened().empty());
     EXPECT_TRUE(Active(kDialog));
+    EXPECT_EQ(platform().events().Count("mobileanalytics", "event"), 0u);
 
     Configure(R"({"network": {"reachability": "wifi"}})");
     Press(kSend);
