@@ -57,6 +57,9 @@ void Summarise(nlohmann::json& s) {
     }
     if (hub->Player && hub->Player->_CashController)
         s["carriedCash"] = hub->Player->_CashController->totalCash;
+    s["payout"] = hub->TempTotalCash;
+    if (hub->Ending1 && !hub->Ending1->lastHitcollider.empty())
+        s["stairsStep"] = hub->Ending1->lastHitcollider;
 }
 }  // namespace
 

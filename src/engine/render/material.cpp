@@ -72,7 +72,11 @@ std::shared_ptr<Material> Material::Parse(const Json& j, LoadContext& ctx, std::
         const std::string& key = it.key();
         const Json& v = it.value();
         PathScope s(ctx, key);
-        if (key == "shader") {
+        if (key == "name") {
+            // Written back by tools; a label only.
+            if (!v.is_string()) ctx.Expected("a material name", v);
+            if (m->name.empty()) m->name = v.get<std::string>();
+        } else if (key == "shader") {
             if (!v.is_string() || v.get<std::string>().empty()) ctx.Expected("a shader name", v);
             m->shader = v.get<std::string>();
         } else if (key == "color") {
@@ -95,7 +99,7 @@ std::shared_ptr<Material> Material::Parse(const Json& j, LoadContext& ctx, std::
             }
         } else {
             ctx.Fail("unknown field \"" + key +
-                     "\" of a material (known: shader, color, colors, floats, textures)");
+                     "\" of a material (known: name, shader, color, colors, floats, textures)");
         }
     }
     return m;
