@@ -1,7 +1,12 @@
 // Frame time of the window's drawing under the machine's GL (Mesa's software
-// renderer on a server): a running scene with a stack of 1,000 bills, a math
-// wall and the HUD, at 1280 x 720. Needs a display (run under
-// tests/present/with_display.sh); without one the benchmark reports why.
+// renderer on a server), at 1280 x 720, whole frames (world step, reading,
+// drawing, GPU finish). Needs a display (run under
+// tests/present/with_display.sh); without one the benchmarks report why.
+//
+// BM_RunningFrame: the small fixture scene (track, gate, runner, HUD) with
+//   0 or 1,000 bills in the runner's hand.
+// BM_GameRunFrame: the real game scene running, the hand stack at its cap of
+//   1,000 bills, gates ahead and the HUD up, a finger steering.
 //
 // The target: a mean frame under 16.7 ms (60 frames a second).
 
@@ -10,9 +15,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "cash/cash_controller.h"
 #include "engine/engine.h"
+#include "engine/input/input_service.h"
 #include "engine/render/renderer.h"
+#include "game/game_manager.h"
 #include "present/window.h"
+#include "runner/player_movement.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -38,26 +47,29 @@ std::unique_ptr<World> RunScene(const std::filesystem::path& data, int bills) {
     return world;
 }
 
-void BM_RunningFrame(benchmark::State& state) {
-    test::TempDir data;
-    auto world = RunScene(data.path(), int(state.range(0)));
-    std::unique_ptr<present::OffscreenRun> run;
+std::unique_ptr<present::OffscreenRun> Open(benchmark::State& state, World& world) {
     try {
-        run = std::make_unique<present::OffscreenRun>(*world, 1280, 720);
+        return std::make_unique<present::OffscreenRun>(world, 1280, 720);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
-        return;
+        return nullptr;
     }
-    for (int i = 0; i < 30; ++i) run->Frame(true);
+}
+
+// Times each frame to the end of the GPU work; counters: mean and 99th
+// percentile frame, drawing alone, instances and draw calls of the last frame.
+template <class F>
+void TimeFrames(benchmark::State& state, present::OffscreenRun& run, F beforeFrame) {
     std::vector<double> ms;
     double drawMs = 0;
     for (auto _ : state) {
+        beforeFrame();
         auto t0 = std::chrono::steady_clock::now();
-        run->Frame(true);
+        run.Frame(true);
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
                 .count());
-        drawMs += run->lastDrawMs();
+        drawMs += run.lastDrawMs();
     }
     std::sort(ms.begin(), ms.end());
     double sum = 0;
@@ -65,10 +77,57 @@ void BM_RunningFrame(benchmark::State& state) {
     state.counters["mean_ms"] = sum / double(ms.size());
     state.counters["p99_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
     state.counters["draw_ms"] = drawMs / double(ms.size());
-    state.counters["instances"] = run->meshInstances();
-    state.counters["draw_calls"] = run->drawCalls();
+    state.counters["instances"] = run.meshInstances();
+    state.counters["draw_calls"] = run.drawCalls();
+}
+
+void BM_RunningFrame(benchmark::State& state) {
+    test::TempDir data;
+    auto world = RunScene(data.path(), int(state.range(0)));
+    auto run = Open(state, *world);
+    if (!run) return;
+    for (int i = 0; i < 30; ++i) run->Frame(true);
+    TimeFrames(state, *run, [] {});
 }
 BENCHMARK(BM_RunningFrame)->Arg(0)->Arg(1000)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+void BM_GameRunFrame(benchmark::State& state) {
+    test::TempDir data;
+    WorldOptions o;
+    o.dataDir = data.path();
+    o.seeded = true;
+    o.seed = 7;
+    World world(o);
+    world.SetBuildList({"scenes/game.json"});
+    world.LoadScene(0);
+    auto run = Open(state, world);
+    if (!run) return;
+    run->Frame();
+    GameManager* hub = GameManager::Instance();
+    if (!hub || !hub->Player || !hub->Player->_CashController) {
+        state.SkipWithError("the game scene has no runner with a hand stack");
+        return;
+    }
+    PlayerMovement& player = *hub->Player;
+    CashController& hand = *player._CashController;
+    // The stack fills while the runner waits at the start.
+    hand.totalCash = 5000;
+    for (int i = 0; i < 3000 && hand.TotalCashObjOnHand < 1000; ++i) run->Frame();
+    InputService& input = world.Service<InputService>();
+    const float w = float(world.screenWidth()), h = float(world.screenHeight());
+    input.PointerDown(w * 0.5f, h * 0.3f);
+    run->Frame(true);
+    const Vec3 start = player.transform().position();
+    long frame = 0;
+    TimeFrames(state, *run, [&] {
+        input.PointerMove(w * ((frame++ / 30) % 2 == 0 ? 0.6f : 0.4f), h * 0.3f);
+        hand.totalCash += 5;
+        // Keep to the stretch before the first gate, which stays in view.
+        if (player.transform().position().z > start.z + 10) player.transform().SetPosition(start);
+    });
+    state.counters["bills"] = double(hand.TotalCashObjOnHand);
+}
+BENCHMARK(BM_GameRunFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sr

@@ -185,6 +185,15 @@ void AddCharacter(const glm::mat4& model, const CharacterLook& look, const Pose&
     Joints j = PoseFor(pose.state, pose.time);
     if (!pose.fromState.empty() && pose.weight < 1)
         j = Mix(PoseFor(pose.fromState, pose.fromTime), j, std::clamp(pose.weight, 0.0f, 1.0f));
+    // On the ground the lower foot touches it, whatever the legs do (airborne
+    // poses keep their height).
+    if (pose.state != "Falling" && pose.state != "JumpOnWall") {
+        auto drop = [&](const Limb& leg) {
+            float thigh = (leg.pitch - j.lean) * kDeg, shin = thigh - leg.bend * kDeg;
+            return 0.02f + 0.45f * std::cos(thigh) + 0.43f * std::cos(shin) + 0.065f;
+        };
+        j.pelvisY = std::max(drop(j.legL), drop(j.legR));
+    }
     glm::mat4 pelvis = glm::translate(model, {j.pelvisX, j.pelvisY, 0}) * Rot(j.twist, {0, 1, 0}) *
                        Rot(-j.lean, {1, 0, 0});
     // Hips and torso.
