@@ -1,0 +1,227 @@
+// The end screens in the real game scene: a level is run to its finish (or
+// to a failure) as a player plays it, then the screens are used with the real
+// ads objects and the ad stand-ins, and the next scene load is checked.
+
+#include "ads/ads_initilizer.h"
+#include "engine/audio/audio.h"
+#include "engine/ui/ui.h"
+#include "game/game_data.h"
+#include "game/game_scene.h"
+#include "game/level_properties.h"
+#include "platform/platform.h"
+#include "store/coins.h"
+#include "ui/end_screens.h"
+
+namespace sr {
+namespace {
+
+class EndScreensFlowTest : public test::GameSceneTest {
+protected:
+    // The ads objects come from the start-up scene and stay loaded; the ad
+    // stand-ins use the example settings (both networks fill, 5 s videos).
+    void StartAds() {
+        Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
+        LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
+        AdsInitilizer::instance->CallAdsNow();
+        RunSeconds(4);
+    }
+    // The first touch, then straight on to the level's end.
+    void RunToTheEnd() {
+        Tap();
+        ASSERT_TRUE(world().RunUntil(
+            [&] { return Active("Canvas/LevelComplete") || Active("Canvas/LevelFail"); }, 60 * 90))
+            << "the level did not end: at z " << player().transform().position().z << " cash "
+            << hand().totalCash << " stop " << player().TempStop;
+    }
+    void WatchVideo(const std::string& button) {
+        Press(button);
+        ASSERT_TRUE(world().RunUntil([] { return Platform::Get().fullScreenAdShowing(); }, 240));
+        ASSERT_TRUE(world().RunUntil([] { return !Platform::Get().fullScreenAdShowing(); }, 1200));
+        Step(2);
+    }
+    std::string Label(const std::string& path) { return Find(path).GetComponent<Text>()->text; }
+    size_t CoinSounds() {
+        return world().Service<AudioService>().Find(AudioEvent::Kind::OneShot, "coin_add").size();
+    }
+    size_t Buzzes(int ms) {
+        size_t n = 0;
+        for (auto* e : events().Find("vibrator", "vibrate"))
+            if ((*e)["ms"] == ms) ++n;
+        return n;
+    }
+
+    static constexpr const char* kBar = "Canvas/LevelComplete/RewardBar";
+    static constexpr const char* kNeedle = "Canvas/LevelComplete/RewardNeedle";
+};
+
+TEST_F(EndScreensFlowTest, TheNormalRewardPaysTheCarriedCashOnceAndTheNextLevelFollows) {
+    GameData::Coins(40);
+    Play();
+    RunToTheEnd();
+    ASSERT_TRUE(Active("Canvas/LevelComplete"));
+    const int payout = hub().TempTotalCash;
+    ASSERT_GT(payout, 0);
+    EXPECT_TRUE(Active(kBar)) << "the first level shows the draining bar";
+    EXPECT_FALSE(Active(kNeedle));
+    EXPECT_EQ(Label(std::string(kBar) + "/NormalBtn/Amount"), std::to_string(payout));
+    EXPECT_EQ(Label(std::string(kBar) + "/MultiBtn/Amount"), std::to_string(5 * payout));
+
+    const size_t sounds = CoinSounds(), buzzes = Buzzes(20), landings = Buzzes(10);
+    Press(std::string(kBar) + "/NormalBtn");
+    Press(std::string(kBar) + "/NormalBtn");  // no longer interactable
+    EXPECT_EQ(GameData::Coins(), 40 + payout);
+
+    // Twelve coins fly to the HUD's coin counter, with one coin sound.
+    Transform& gen = Find(std::string(kBar) + "/NormalBtn/Coins").transform();
+    const Vec3 counter = Find("Canvas/GamePlay/Coins").transform().position();
+    RunSeconds(0.7f);
+    EXPECT_EQ(CoinSounds(), sounds + 1);
+    EXPECT_EQ(Buzzes(20), buzzes + 12);
+    ASSERT_GT(gen.childCount(), 0);
+    MoveCoins& first = *gen.GetChild(0).GetComponent<MoveCoins>();
+    EXPECT_EQ(first.target.get(), &Find("Canvas/GamePlay/Coins").transform());
+    RunSeconds(0.1f);
+    EXPECT_LT(glm::length(Vec2(first.transform().position() - counter)), 2);
+    EXPECT_EQ(DesignEvents().back(), "GameData:LVL_1:Complete") << "nothing sent yet";
+
+    RunSeconds(2.0f);
+    EXPECT_EQ(world().sceneLoadCount(), 1);
+    EXPECT_EQ(Buzzes(10), landings + 12) << "every coin landed";
+    RunSeconds(0.3f);
+    Step();
+    EXPECT_EQ(world().sceneLoadCount(), 2);
+    EXPECT_EQ(DesignEvents().back(), "GameData:LVL_1:Next");
+    EXPECT_EQ(GameDataEvents().back(), (nlohmann::json{{"LVL_1", "Next"}}));
+    EXPECT_TRUE(Active("Levels/Level02"));
+    EXPECT_TRUE(Active("Canvas/MainMenu"));
+    EXPECT_FALSE(Active("Canvas/LevelComplete"));
+    EXPECT_EQ(GameData::Coins(), 40 + payout);
+}
+
+TEST_F(EndScreensFlowTest, TheNeedleLevelPaysTheMultiplierShownWhenTheVideoWasAskedFor) {
+    GameData::LevelNo(1);
+    GameData::VisibleLevelId(1);
+    GameData::IsRated(1);  // no rate-us dialog over the second level's menu
+    StartAds();
+    Play();
+    RunToTheEnd();
+    ASSERT_TRUE(Active(kNeedle)) << "the second level shows the needle";
+    const int payout = hub().TempTotalCash;
+    ASSERT_GT(payout, 0);
+    RunSeconds(0.6f);
+    Press(std::string(kNeedle) + "/MultiBtn");
+    const MultiReward_OnVideo& needle = *Find(kNeedle).GetComponent<MultiReward_OnVideo>();
+    const int shown = needle.multiply;
+    EXPECT_EQ(Label(std::string(kNeedle) + "/Scale/Needle/Times"), "X" + std::to_string(shown));
+    EXPECT_EQ(Label(std::string(kNeedle) + "/MultiBtn/Amount"),
+              "+" + std::to_string(shown * payout));
+    ASSERT_TRUE(world().RunUntil([] { return Platform::Get().fullScreenAdShowing(); }, 240));
+    ASSERT_TRUE(world().RunUntil([] { return !Platform::Get().fullScreenAdShowing(); }, 1200));
+    Step(2);
+    EXPECT_EQ(GameData::Coins(), shown * payout);
+    EXPECT_EQ(DesignEvents().back(), "GameData:LVL_2:MultiReward");
+    const int loads = world().sceneLoadCount();
+    RunSeconds(3.1f);
+    EXPECT_EQ(world().sceneLoadCount(), loads + 1);
+    EXPECT_EQ(DesignEvents().back(), "GameData:LVL_2:MultiReward") << "the needle sends no Next";
+    EXPECT_TRUE(Active("Levels/Level03"));
+    EXPECT_EQ(GameData::Coins(), shown * payout);
+}
+
+TEST_F(EndScreensFlowTest, AWatchedVideoOnTheBarPaysFiveTimes) {
+    StartAds();
+    Play();
+    RunToTheEnd();
+    const int payout = hub().TempTotalCash;
+    WatchVideo(std::string(kBar) + "/MultiBtn");
+    EXPECT_EQ(GameData::Coins(), 5 * payout);
+    EXPECT_EQ(DesignEvents().back(), "GameData:LVL_1:MultiReward");
+    RunSeconds(3.1f);
+    EXPECT_EQ(DesignEvents().back(), "GameData:LVL_1:Next");
+    EXPECT_TRUE(Active("Levels/Level02"));
+    EXPECT_EQ(GameData::Coins(), 5 * payout);
+}
+
+TEST_F(EndScreensFlowTest, AReviveByVideoAddsFiveHundredAndTheRunGoesOn) {
+    StartAds();
+    Play();
+    Tap();
+    RunSeconds(1);
+    hand().Action(MathTypes::SubtructCash, 100000);
+    ASSERT_TRUE(world().RunUntil([&] { return Active("Canvas/LevelFail"); }, 60 * 3));
+    const int cash = hand().totalCash;
+    const size_t sent = GameDataEvents().size();
+    const float z = player().transform().position().z;
+
+    WatchVideo("Canvas/LevelFail/RewardBtn");
+    EXPECT_FALSE(Active("Canvas/LevelFail"));
+    EXPECT_TRUE(Active("Canvas/GamePlay"));
+    EXPECT_EQ(hand().totalCash, cash + 500);
+    RunSeconds(1);
+    EXPECT_GT(player().transform().position().z, z + 3) << "running on from where it stood";
+    EXPECT_EQ(GameDataEvents().size(), sent) << "a revive sends nothing";
+    EXPECT_EQ(world().sceneLoadCount(), 2) << "no reload (the ads scene was the first)";
+}
+
+TEST_F(EndScreensFlowTest, RetryReloadsTheSameLevelWithTheRestartEvent) {
+    struct Case {
+        int visible;
+        const char* event;
+        const char* level;
+    };
+    for (Case c : {Case{0, "GameData:LVL_1:Restart", "Levels/Level01"},
+                   Case{4, "GameData:LVL_5:Restart", "Levels/Level05"}}) {
+        SCOPED_TRACE(c.event);
+        Restart();
+        GameData::LevelNo(c.visible);
+        GameData::VisibleLevelId(c.visible);
+        Play();
+        Tap();
+        hand().Action(MathTypes::SubtructCash, 100000);
+        ASSERT_TRUE(world().RunUntil([&] { return Active("Canvas/LevelFail"); }, 60 * 3));
+        Press("Canvas/LevelFail/NormalBtn");
+        Step();
+        EXPECT_EQ(DesignEvents().back(), c.event);
+        EXPECT_EQ(GameDataEvents().back()["LVL_" + std::to_string(c.visible + 1)], "Restart");
+        EXPECT_EQ(world().sceneLoadCount(), 2);
+        EXPECT_TRUE(Active(c.level));
+        EXPECT_TRUE(Active("Canvas/MainMenu"));
+        EXPECT_EQ(GameData::VisibleLevelId(), c.visible);
+    }
+}
+
+TEST_F(EndScreensFlowTest, TheNextUnlockBarFollowsTheLevelsAdapter) {
+    struct Case {
+        int visible;  // the level played, counted from 0
+        const char* icon;
+        const char* percent;
+        bool pop, logo;
+    };
+    const Case cases[] = {
+        {0, "unlock_roulette", "33%", false, false},  // Rullet 0 ... 0.33
+        {2, "unlock_roulette", "100%", true, false},  // Rullet 0.67 ... 1
+        {11, "unlock_chess", "100%", true, false},    // the last level
+        {12, "", "", false, true},                    // past the last level
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.visible);
+        Restart();
+        GameData::LevelNo(c.visible);
+        GameData::VisibleLevelId(c.visible);
+        Play();
+        Tap();
+        hub().LvlComplete();  // as the level's ending does
+        Step();
+        const std::string bar = "Canvas/LevelComplete/NextUnlock";
+        EXPECT_EQ(Find("Canvas/LevelComplete/Logo").activeSelf(), c.logo);
+        EXPECT_EQ(Find(bar).activeSelf(), !c.logo);
+        RunSeconds(2.1f);
+        if (c.logo) continue;
+        EXPECT_EQ(Find(bar + "/Main_Icon").GetComponent<Image>()->sprite.name, c.icon);
+        EXPECT_EQ(Label(bar + "/Percent"), c.percent);
+        EXPECT_EQ(Find(bar + "/PopUp").activeSelf(), c.pop);
+    }
+}
+
+}  // namespace
+}  // namespace sr
