@@ -19,6 +19,7 @@ class Rigidbody;
 // On the bill template: names the parts moved by a fly-in.
 class cashObj : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // names parts only
     Ref<GameObject> obj;
     Ref<Rigidbody> rigidbody;
     Ref<BoxCollider> collider;

@@ -73,6 +73,19 @@ protected:
     // colliders) may ignore it.
     virtual bool IsEnabled() const { return true; }
 
+public:
+    // Which of Update, FixedUpdate and LateUpdate the world calls. Engine
+    // components driven by their service answer 0, so the frame's walks only
+    // visit the behaviours that tick.
+    enum FrameHook : int {
+        kUpdateHook = 1,
+        kFixedUpdateHook = 2,
+        kLateUpdateHook = 4,
+        kAllHooks = 7
+    };
+    virtual int frameHooks() const { return kAllHooks; }
+
+protected:
 private:
     GameObject* gameObject_ = nullptr;
     bool awoken_ = false;
@@ -81,6 +94,7 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false;
     size_t liveIndex_ = SIZE_MAX;
+    size_t hookIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 class Behaviour : public Component {

@@ -101,10 +101,10 @@ void World::Step(float realDelta) {
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->SampleInput();
     RunStart();
     DoPhysics();
-    CallHook(&Component::Update, nullptr);
+    CallHook(&Component::Update, 0);
     routines_->ResumeFrame();
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->Animate(clock_.deltaTime);
-    CallHook(&Component::LateUpdate, nullptr);
+    CallHook(&Component::LateUpdate, 2);
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->AfterLateUpdate();
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->Present();
     EndOfFrame();
@@ -156,7 +156,7 @@ void World::DoPhysics() {
         clock_.inPhysicsStep = true;
         clock_.fixedTime += fixed;
         ++clock_.physicsStepCount;
-        CallHook(&Component::FixedUpdate, nullptr);
+        CallHook(&Component::FixedUpdate, 1);
         for (size_t i = 0; i < services_.size(); ++i) services_[i]->PhysicsStep(fixed);
         routines_->ResumePhysics();
         clock_.inPhysicsStep = false;
@@ -164,10 +164,11 @@ void World::DoPhysics() {
     if (steps == kMaxSteps) physicsAccumulator_ = 0;  // too far behind: drop the rest
 }
 
-void World::CallHook(void (Component::*hook)(), bool (*)(Component&)) {
-    const size_t n = live_.size();
+void World::CallHook(void (Component::*hook)(), int list) {
+    const std::vector<Component*>& walk = hooks_[list];
+    const size_t n = walk.size();  // what is added during the walk waits for the next
     for (size_t i = 0; i < n; ++i) {
-        Component* c = live_[i];
+        Component* c = walk[i];
         if (!c || !c->started_ || c->destroyed_) continue;
         (c->*hook)();
     }
@@ -228,13 +229,16 @@ void World::EndOfFrame() {
     for (size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
     routines_->Collect();
     if (liveRemoved_ > 0) {
-        size_t k = 0;
-        for (Component* c : live_)
-            if (c) {
-                c->liveIndex_ = k;
-                live_[k++] = c;
-            }
-        live_.resize(k);
+        for (int k = 0; k < 3; ++k) {
+            auto& list = hooks_[k];
+            size_t n = 0;
+            for (Component* c : list)
+                if (c) {
+                    c->hookIndex_[k] = n;
+                    list[n++] = c;
+                }
+            list.resize(n);
+        }
         liveRemoved_ = 0;
     }
     graveyard_.clear();
@@ -285,11 +289,14 @@ std::unique_ptr<GameObject> World::Detach(GameObject& obj) {
 }
 
 void World::RemoveFromLive(Component& c) {
-    if (c.liveIndex_ < live_.size() && live_[c.liveIndex_] == &c) {
-        live_[c.liveIndex_] = nullptr;
-        ++liveRemoved_;
+    for (int k = 0; k < 3; ++k) {
+        size_t i = c.hookIndex_[k];
+        if (i < hooks_[k].size() && hooks_[k][i] == &c) {
+            hooks_[k][i] = nullptr;
+            ++liveRemoved_;
+        }
+        c.hookIndex_[k] = SIZE_MAX;
     }
-    c.liveIndex_ = SIZE_MAX;
 }
 
 void World::DeliverActivation(const std::vector<GameObject*>& tops) {
@@ -348,8 +355,12 @@ void World::ComponentAdded(Component& c) {
     bool want = c.IsEnabled();
     if (want && !c.enabledInWorld_) {
         c.enabledInWorld_ = true;
-        c.liveIndex_ = live_.size();
-        live_.push_back(&c);
+        const int mask = c.frameHooks();
+        for (int k = 0; k < 3; ++k)
+            if (mask & (1 << k)) {
+                c.hookIndex_[k] = hooks_[k].size();
+                hooks_[k].push_back(&c);
+            }
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;
             startQueue_.emplace_back(&c);

@@ -211,7 +211,7 @@ private:
     };
     void RunStart();
     void DoPhysics();
-    void CallHook(void (Component::*hook)(), bool (*want)(Component&));
+    void CallHook(void (Component::*hook)(), int list);
     void DestroyNow(Object* target, bool immediate);
     // Hooks and retirement of a subtree; `detach` moves it to the graveyard.
     void TearDown(GameObject& obj, bool detach = true);
@@ -236,8 +236,9 @@ private:
     std::unordered_map<std::type_index, size_t> serviceIndex_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
-    // Behaviours with OnEnable delivered, in activation order; null = removed.
-    std::vector<Component*> live_;
+    // Behaviours with OnEnable delivered that take Update, FixedUpdate and
+    // LateUpdate (one list each), in activation order; null = removed.
+    std::vector<Component*> hooks_[3];
     std::vector<Ref<Component>> startQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;

@@ -68,6 +68,7 @@ struct IKGoalState {
 
 class Animator : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     AnimatorControllerPtr controller;
     bool applyRootMotion = false;
     float speed = 1;

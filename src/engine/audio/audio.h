@@ -42,6 +42,7 @@ struct Codec<AudioClipPtr> {
 
 class AudioSource : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     AudioClipPtr clip;
     float volume = 1;  // 0 ... 1
     bool loop = false;

@@ -26,6 +26,7 @@ SR_ENUM_NAMES(RigOffsetSpace, "World", "TargetYaw", "TargetLocal");
 
 class CameraRig : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Ref<Transform> follow;
     Ref<Transform> lookAt;
     Vec3 offset{0, 0, 0};

@@ -64,6 +64,7 @@ struct Particle {
 
 class ParticleSystem : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     float duration = 5;
     bool looping = true;
     bool playOnAwake = true;

@@ -20,6 +20,7 @@ class RectTransform;
 
 class Joystick : public Behaviour, public PointerHandler {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     float handleRange = 1;
     float deadZone = 0;
     bool floating = false;

@@ -20,6 +20,7 @@ namespace sr {
 
 class TouchField : public Behaviour, public PointerHandler {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     static bool Pressed;
     static bool Flag;
 

@@ -25,6 +25,7 @@ namespace sr {
 
 class NavMeshSurface : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Vec3 center{0, 0, 0};
     Vec3 size{1, 1, 1};
     // Build settings (the first surface's are used for the world's mesh).
@@ -47,6 +48,7 @@ protected:
 
 class NavMeshObstacle : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Vec3 center{0, 0, 0};
     Vec3 size{1, 1, 1};
 

@@ -17,6 +17,7 @@ namespace sr {
 
 class NavMeshAgent : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     float speed = 3.5f;           // units per second
     float angularSpeed = 120.0f;  // degrees per second
     float acceleration = 8.0f;    // units per second squared; <= 0 reaches speed at once

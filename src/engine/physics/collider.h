@@ -23,6 +23,7 @@ class Rigidbody;
 
 class Collider : public Component {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     ~Collider() override;
 
     bool isTrigger = false;

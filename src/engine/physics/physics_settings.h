@@ -26,6 +26,7 @@ struct LayerPair {
 
 class PhysicsSettings : public Component {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Vec3 gravity{0, -9.81f, 0};
     float friction = 0.6f;
     std::vector<LayerPair> ignoreLayers;

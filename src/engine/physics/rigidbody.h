@@ -63,6 +63,7 @@ struct Codec<RigidbodyConstraints> {
 
 class Rigidbody : public Component {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     ~Rigidbody() override;
 
     Vec3 velocity{0, 0, 0};         // world units per second

@@ -10,6 +10,7 @@ SR_ENUM_NAMES(LightType, "Directional", "Point", "Spot");
 
 class Light : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     LightType type = LightType::Directional;
     Color color;
     float intensity = 1;

@@ -53,6 +53,7 @@ struct RenderSettings {
 // A scene's render settings, as content declares them (the same fields).
 class SceneRenderSettings : public Behaviour, public RenderSettings {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     static void Describe(TypeInfo<SceneRenderSettings>& type) { DescribeFields(type); }
 
 protected:

@@ -20,6 +20,7 @@ namespace sr {
 
 class Renderer : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     std::string mesh = "cube";
     std::vector<MaterialPtr> sharedMaterials;  // content field "materials"
     bool castShadows = true;

@@ -18,6 +18,7 @@ class Image;
 
 class Button final : public Behaviour, public PointerHandler {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     bool interactable = true;
     Event onClick;
     Ref<Image> targetGraphic;  // empty: the Image on this object

@@ -21,6 +21,7 @@ SR_ENUM_NAMES(FillMethod, "Horizontal", "Vertical", "Radial90", "Radial180", "Ra
 
 class Image final : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Sprite sprite;
     Color color{1, 1, 1, 1};
     ImageType type = ImageType::Simple;  // content field "imageType"

@@ -55,6 +55,7 @@ struct RectLayout {
 
 class Canvas final : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
@@ -70,6 +71,7 @@ protected:
 
 class RectTransform final : public Component {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};

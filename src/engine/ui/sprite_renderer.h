@@ -13,6 +13,7 @@ namespace sr {
 
 class SpriteRenderer : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     Sprite sprite;
     Color color{1, 1, 1, 1};
     Vec2 size{1, 1};

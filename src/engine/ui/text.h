@@ -27,6 +27,7 @@ SR_ENUM_NAMES(TextAnchor, "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft"
 
 class Text final : public Behaviour {
 public:
+    int frameHooks() const override { return 0; }  // driven by its service
     std::string text;
     float fontSize = 36;  // canvas units
     Color color{0, 0, 0, 1};
