@@ -11,6 +11,9 @@
 
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
+#ifdef STACKRUN_HAVE_WINDOW
+#include "present/window.h"
+#endif
 #include "platform/platform.h"
 
 namespace sr::app {
@@ -64,8 +67,8 @@ bool OutcomeReached(World& world, const std::string& until) {
     return outcome == until;
 }
 
-int RunHeadless(const Options& o) {
-    World world(MakeWorldOptions(o, true));
+// Loads the first scene (the build list's, or --scene) and starts the script.
+ScriptPlayer* StartGame(World& world, const Options& o) {
     ApplyPlatformOptions(world, o);
     if (o.scene.empty()) {
         world.SetBuildList(ReadBuildList(world));
@@ -74,11 +77,70 @@ int RunHeadless(const Options& o) {
         world.SetBuildList({o.scene});
         world.LoadSceneFile(o.scene, 0);
     }
-    ScriptPlayer* script = nullptr;
-    if (!o.scriptFile.empty()) {
-        script = &world.Service<ScriptPlayer>();
-        script->Play(InputScript::Load(o.scriptFile));
+    if (o.scriptFile.empty()) return nullptr;
+    ScriptPlayer* script = &world.Service<ScriptPlayer>();
+    script->Play(InputScript::Load(o.scriptFile));
+    return script;
+}
+
+#ifdef STACKRUN_HAVE_WINDOW
+int RunInWindow(const Options& o) {
+    WorldOptions wo = MakeWorldOptions(o, false);
+    wo.screenWidth = o.width > 0 ? o.width : 540;
+    wo.screenHeight = o.height > 0 ? o.height : 960;
+    if (!o.screenshot.empty() || o.benchFrames) wo.headless = true;  // virtual clock
+    World world(wo);
+    ScriptPlayer* script = StartGame(world, o);
+    std::string scriptError;
+    auto scriptOk = [&](World&) {
+        if (script && !script->error().empty()) {
+            scriptError = script->error();
+            return false;
+        }
+        return true;
+    };
+    if (!o.screenshot.empty()) {
+        present::ScreenshotOptions so;
+        so.file = o.screenshot;
+        so.frames = o.frames ? int(*o.frames) : 60;
+        so.width = wo.screenWidth;
+        so.height = wo.screenHeight;
+        so.beforeFrame = [&](World& w, int) { scriptOk(w); };
+        present::TakeScreenshot(world, so);
+        if (!scriptError.empty()) {
+            std::cerr << "stackrun: input script: " << scriptError << "\n";
+            return 2;
+        }
+        std::cout << Summary(world).dump() << std::endl;
+        return 0;
     }
+    if (o.benchFrames) {
+        present::BenchOptions bo;
+        bo.frames = int(*o.benchFrames);
+        bo.width = o.width > 0 ? o.width : 1280;
+        bo.height = o.height > 0 ? o.height : 720;
+        bo.beforeFrame = [&](World& w, int) { scriptOk(w); };
+        present::BenchResult r = present::RunBench(world, bo);
+        std::cout << present::FormatBench(r) << std::endl;
+        return 0;
+    }
+    present::WindowOptions wopt;
+    wopt.width = wo.screenWidth;
+    wopt.height = wo.screenHeight;
+    wopt.soundsDir = world.contentDir() / "sounds";
+    wopt.beforeFrame = scriptOk;
+    int rc = present::RunWindow(world, wopt);
+    if (!scriptError.empty()) {
+        std::cerr << "stackrun: input script: " << scriptError << "\n";
+        return 2;
+    }
+    return rc;
+}
+#endif
+
+int RunHeadless(const Options& o) {
+    World world(MakeWorldOptions(o, true));
+    ScriptPlayer* script = StartGame(world, o);
     const double seconds = o.seconds ? *o.seconds : (o.frames ? 1e12 : 30.0);
     const long frames = o.frames ? *o.frames : long(std::ceil(seconds * o.fps)) + 1;
     long ran = 0;
@@ -134,7 +196,16 @@ int Run(const Options& o) {
                 std::cerr << "stackrun: no such file: " << *f << "\n";
                 return 2;
             }
-        if (!o.headless) std::cerr << "stackrun: this build has no window yet; running headless\n";
+#ifdef STACKRUN_HAVE_WINDOW
+        if (!o.headless || !o.screenshot.empty() || o.benchFrames) return RunInWindow(o);
+#else
+        if (!o.screenshot.empty() || o.benchFrames) {
+            std::cerr << "stackrun: this build has no window: --screenshot and --bench-frames "
+                         "need it (install GLFW, epoxy and OpenAL, then rebuild)\n";
+            return 2;
+        }
+        if (!o.headless) std::cerr << "stackrun: this build has no window; running headless\n";
+#endif
         return RunHeadless(o);
     } catch (const ContentError& e) {
         std::cerr << "stackrun: content error: " << e.what() << "\n";

@@ -64,6 +64,9 @@ SoundManager* SoundManager::Instance() {
 
 void SoundManager::Awake() {
     BecomeInstance(*this, g_sound);
+    // The music starts with the game; a player who switched sound off hears none
+    // of it from the first frame, not only once the settings panel is opened.
+    if (g_sound.get() == this && BgSound && GameData::SoundVolume() != 1) BgSound->volume = 0;
 }
 
 namespace {

@@ -63,14 +63,18 @@ TEST_F(FeedbackTest, AKindWithoutAnEntryIsIgnoredAndVariantsArePickedAtRandom) {
 TEST_F(FeedbackTest, MusicRestartsOnTheMusicSourceAtTheSetting) {
     LoadManagers();
     SoundManager& sound = *SoundManager::Instance();
+    // The music source also starts by itself when the scene loads.
+    const size_t before =
+        world().Service<AudioService>().Find(AudioEvent::Kind::Play, "bg_music").size();
     sound.PlayBG(SoundType::BG, 0.8f);
     auto plays = world().Service<AudioService>().Find(AudioEvent::Kind::Play, "bg_music");
-    ASSERT_EQ(plays.size(), 1u);
-    EXPECT_EQ(plays[0].sourcePath, "SoundManager/Music");
+    ASSERT_EQ(plays.size(), before + 1);
+    EXPECT_EQ(plays.back().sourcePath, "SoundManager/Music");
     EXPECT_FLOAT_EQ(sound.BgSound->volume, 0.8f);
     GameData::SoundVolume(0);
     sound.PlayBG(SoundType::BG, 0.8f);
-    EXPECT_EQ(world().Service<AudioService>().Find(AudioEvent::Kind::Play, "bg_music").size(), 2u);
+    EXPECT_EQ(world().Service<AudioService>().Find(AudioEvent::Kind::Play, "bg_music").size(),
+              before + 2);
     EXPECT_FLOAT_EQ(sound.BgSound->volume, 0);
 }
 
