@@ -326,13 +326,14 @@ MeshData ChessPiece() {
     return b.Finish();
 }
 
+// A die 1 unit on a side, resting on y = 0.
 MeshData Dice() {
     MeshBuilder b;
-    b.Box({0, 0, 0}, {1, 1, 1}, Rgb(0xfafafa));
+    b.Box({0, 0.5f, 0}, {1, 1, 1}, Rgb(0xfafafa));
     Vec3 pip = Rgb(0x222222);
     auto Pips = [&](Vec3 n, Vec3 u, Vec3 v, std::initializer_list<Vec2> spots) {
         for (Vec2 s : spots) {
-            Vec3 c = n * 0.502f + u * s.x + v * s.y;
+            Vec3 c = Vec3(0, 0.5f, 0) + n * 0.502f + u * s.x + v * s.y;
             float r = 0.08f;
             b.QuadFace(c - u * r - v * r, c + u * r - v * r, c + u * r + v * r, c - u * r + v * r,
                        n, pip);
@@ -365,17 +366,19 @@ MeshData BasketballHoop() {
     return b.Finish();
 }
 
-// Coin for the coin flip: a big gold coin standing on its edge (face toward -z).
+// Coin for the coin flip: a gold coin 1 across standing on its edge on y = 0
+// (face toward -z).
 MeshData FlipCoin() {
     MeshBuilder b;
     Quat upright = math::Euler(90, 0, 0);
+    const Vec3 lift(0, 0.5f, 0);
     MeshData coin = CoinMesh();
     for (size_t i = 0; i < coin.indices.size(); i += 3) {
         const auto& a = coin.vertices[coin.indices[i]];
         const auto& c1 = coin.vertices[coin.indices[i + 1]];
         const auto& c2 = coin.vertices[coin.indices[i + 2]];
-        b.Triangle(upright * a.position, upright * c1.position, upright * c2.position,
-                   upright * a.normal, a.color);
+        b.Triangle(upright * a.position + lift, upright * c1.position + lift,
+                   upright * c2.position + lift, upright * a.normal, a.color);
     }
     return b.Finish();
 }

@@ -21,7 +21,9 @@
 //   WallFrame [gate]    posts and beam of a gate 1 wide, 1 tall, base at y = 0
 //   Roulette            wheel with red, black and one green pocket, 1 across
 //   ChessBoard, ChessPiece [king]   8 x 8 board 1 across; a king 1 tall
-//   Dice [die], Basketball [ball], BasketballHoop [hoop], FlipCoin [coinflip]
+//   Dice [die]          1 x 1 x 1 die resting on y = 0
+//   FlipCoin [coinflip] gold coin 1 across on its edge, resting on y = 0
+//   Basketball [ball], BasketballHoop [hoop] (ring 2.3 up, base at y = 0)
 //   Step [stair]        1 x 1 x 1 step, lighter top, coloured by its material
 //   FinishLine [finish] chequered strip 1 x 0.4
 //   ShoppingBag [bag], Stall [shelf], Counter [table], TryRoom, Door, Tree

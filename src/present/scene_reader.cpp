@@ -23,6 +23,7 @@
 #include "engine/ui/ui.h"
 #include "engine/world.h"
 #include "present/character.h"
+#include "present/gambling_motion.h"
 #include "present/image.h"
 #include "present/looks.h"
 #include "present/quality.h"
@@ -52,7 +53,10 @@ const SceneReader::MeshLook& SceneReader::LookOf(const std::string& meshName) {
     CharacterLook unused;
     m.person = CharacterLookFor(meshName, 0, unused);
     m.mesh = &ProceduralMesh(meshName);
-    m.blob = CastsBlob(CanonicalMeshName(meshName));
+    m.canonical = CanonicalMeshName(meshName);
+    m.blob = CastsBlob(m.canonical);
+    m.gambling = m.canonical == "Roulette" || m.canonical == "Dice" || m.canonical == "FlipCoin" ||
+                 m.canonical == "Basketball" || m.canonical == "ChessPiece";
     return looks_.emplace(meshName, m).first->second;
 }
 
@@ -185,6 +189,20 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
                     out.shadows.push_back({feet, 0.5f * s, 0.35f});
                 }
                 continue;
+            }
+            if (mesh.gambling) {
+                if (Animator* a = r->gameObject().GetComponentInParent<Animator>()) {
+                    Animator::LayerPose lp = a->pose(0);
+                    if (lp.state) {
+                        OutcomeState st;
+                        st.state = lp.state->name;
+                        st.progress = lp.state->length > 0 ? lp.time / lp.state->length : 0;
+                        st.leftPiece = r->transform().localPosition().x < 0;
+                        OutcomeMotion motion = OutcomeMotionFor(mesh.canonical, st);
+                        Vec3 shift = a->transform().rotation() * motion.shift;
+                        model = glm::translate(glm::mat4(1), shift) * model * motion.local;
+                    }
+                }
             }
             MeshInstance inst{mesh.mesh, model, color};
             if (color.w < 0.999f)

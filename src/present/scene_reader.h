@@ -26,6 +26,8 @@ private:
         const MeshData* mesh = nullptr;
         bool person = false;
         bool blob = false;
+        std::string canonical;  // the library's name ("" for unknown meshes)
+        bool gambling = false;  // moved by its gambling object's outcome state
     };
     const MeshLook& LookOf(const std::string& meshName);
     std::unordered_map<std::string, MeshLook> looks_;

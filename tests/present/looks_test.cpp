@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "present/character.h"
+#include "present/gambling_motion.h"
 #include "present/mesh_library.h"
 
 namespace sr::present {
@@ -160,6 +161,53 @@ TEST(Characters, PosesDifferByStateAndReachForTheHandGoal) {
         return best;
     };
     EXPECT_LT(handDistance(parts("Running", 0.3f, goal)), handDistance(parts("Running", 0.3f)));
+}
+
+TEST(GamblingMotion, OutcomesMoveThePiecesAndEndAtRest) {
+    auto at = [](const char* mesh, const char* state, float p, bool left = false) {
+        return OutcomeMotionFor(mesh, {state, p, left});
+    };
+    auto point = [](const OutcomeMotion& m, Vec3 local) {
+        return Vec3(m.local * Vec4(local, 1)) + m.shift;
+    };
+    const glm::mat4 identity(1.0f);
+    for (const char* mesh : {"Roulette", "Dice", "FlipCoin", "Basketball", "ChessPiece"}) {
+        EXPECT_EQ(at(mesh, "Idle", 0.5f).local, identity) << mesh;
+        EXPECT_EQ(at(mesh, "Idle", 0.5f).shift, Vec3(0)) << mesh;
+    }
+    EXPECT_EQ(at("Cube", "A1", 0.5f).local, identity);
+
+    // The wheel turns while the state plays, and the two sides stop apart.
+    EXPECT_NE(at("Roulette", "A1", 0.5f).local, identity);
+    Vec3 rim(0.4f, 0, 0);
+    EXPECT_GT(
+        glm::length(point(at("Roulette", "A1", 1), rim) - point(at("Roulette", "B1", 1), rim)),
+        0.3f);
+
+    // The coin rises, then lands on its edge with side A to the front or B.
+    EXPECT_GT(point(at("FlipCoin", "A1", 0.5f), Vec3(0, 0.5f, 0)).y, 1.5f);
+    Vec3 front(0, 0.5f, -0.05f);
+    EXPECT_NEAR(point(at("FlipCoin", "A1", 1), front).z, -0.05f, 1e-3);
+    EXPECT_NEAR(point(at("FlipCoin", "B2", 1), front).z, 0.05f, 1e-3);
+    EXPECT_NEAR(point(at("FlipCoin", "B2", 1), front).y, 0.5f, 1e-3);
+
+    // The dice lands where it started, upright.
+    Vec3 corner(0.5f, 1, 0.5f);
+    EXPECT_GT(point(at("Dice", "A1", 1.0f / 6), Vec3(0)).y, 0.3f) << "hops";
+    EXPECT_LT(glm::length(point(at("Dice", "A1", 1), corner) - corner), 1e-3f);
+
+    // The ball reaches the ring and comes back to the ground; a miss lands aside.
+    EXPECT_NEAR(at("Basketball", "A1", 0.6f).shift.y, 2.0f, 1e-3);
+    EXPECT_NEAR(at("Basketball", "A1", 1).shift.y, 0, 1e-3);
+    EXPECT_GT(std::abs(at("Basketball", "B1", 1).shift.x), 0.5f);
+
+    // Chess: the winning king moves, the other ends toppled.
+    OutcomeMotion winner = at("ChessPiece", "A1", 1, true),
+                  loser = at("ChessPiece", "A1", 1, false);
+    EXPECT_GT(winner.shift.x, 0.15f);
+    // The right-hand king topples to the right, away from the winner.
+    EXPECT_GT(Vec3(loser.local * Vec4(0, 1, 0, 0)).x, 0.99f);
+    EXPECT_LT(Vec3(loser.local * Vec4(0, 1, 0, 0)).y, 0.01f);
 }
 
 }  // namespace
