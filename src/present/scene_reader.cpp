@@ -314,7 +314,6 @@ void Rotation(const GameObject& obj, const Rect& rect, UiRect& out) {
 
 void SceneReader::ReadInterface(World& world, int width, int height, const Font&, UiFrame& out) {
     out.commands.clear();
-    (void)width;
     (void)height;
     auto* ui = world.FindService<UiService>();
     if (!ui) return;
@@ -330,7 +329,10 @@ void SceneReader::ReadInterface(World& world, int width, int height, const Font&
                 r.color = Rgba(item.color);
                 r.icon = look.icon;
                 r.circle = look.circle;
-                r.cornerRadius = look.cornerFraction * std::min(r.rect.width(), r.rect.height());
+                // Big panels keep the small corners of the buttons.
+                r.cornerRadius =
+                    std::min(look.cornerFraction * std::min(r.rect.width(), r.rect.height()),
+                             0.06f * float(width));
                 r.image = img.sprite.name;
                 if (img.type == ImageType::Filled) {
                     r.fillAmount = img.fillAmount();
