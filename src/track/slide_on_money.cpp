@@ -58,8 +58,17 @@ void SlideOnMoney::Update() {
     Transform& player = gm->Player->transform();
     RaycastHit hit;
     Vec3 origin = player.position() + Vec3(0, 1, 0);
-    if (Physics::Raycast(origin, Vec3(0, -1, 0), kInfinity, layer, hit, QueryTriggers::Ignore)) {
+    bool found =
+        Physics::Raycast(origin, Vec3(0, -1, 0), kInfinity, layer, hit, QueryTriggers::Ignore);
+    // A step higher than the character's feet contains the ray's start: look
+    // from above it instead.
+    if (!found)
+        found = Physics::Raycast(player.position() + Vec3(0, 50, 0), Vec3(0, -1, 0), kInfinity,
+                                 layer, hit, QueryTriggers::Ignore);
+    if (found) {
         offset = math::Lerp(offset, hit.point.y, Time::deltaTime() / multiplyer);
+        // The stack under the character holds it on the step, never in it.
+        offset = std::max(offset, hit.point.y);
         Vec3 p = player.position();
         player.SetPosition({p.x, offset, p.z});
         if (hit.collider) lastHitcollider = hit.collider->gameObject().name;
@@ -123,6 +132,12 @@ Routine SlideOnMoney::redusingMoney() {
     multiplyer = 0.2f;
     player->CanMoveForword = false;
     player->TempStop = true;
+    // Held where it stopped: the last run velocity must not carry it off the
+    // steps, nor gravity pull it through them.
+    if (player->rigidbody) {
+        player->rigidbody->velocity = Vec3(0);
+        player->rigidbody->isKinematic = true;
+    }
     const bool top = lastHitcollider == "9";
     t = 0;
 
