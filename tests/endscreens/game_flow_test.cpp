@@ -73,13 +73,13 @@ TEST_F(EndScreensFlowTest, TheNormalRewardPaysTheCarriedCashOnceAndTheNextLevelF
 
     // Twelve coins fly to the HUD's coin counter, with one coin sound.
     Transform& gen = Find(std::string(kBar) + "/NormalBtn/Coins").transform();
-    const Vec3 counter = Find("Canvas/GamePlay/Coins").transform().position();
+    const Vec3 counter = Find("Canvas/HUD/Coins").transform().position();
     RunSeconds(0.7f);
     EXPECT_EQ(CoinSounds(), sounds + 1);
     EXPECT_EQ(Buzzes(20), buzzes + 12);
     ASSERT_GT(gen.childCount(), 0);
     MoveCoins& first = *gen.GetChild(0).GetComponent<MoveCoins>();
-    EXPECT_EQ(first.target.get(), &Find("Canvas/GamePlay/Coins").transform());
+    EXPECT_EQ(first.target.get(), &Find("Canvas/HUD/Coins").transform());
     RunSeconds(0.1f);
     EXPECT_LT(glm::length(Vec2(first.transform().position() - counter)), 2);
     EXPECT_EQ(DesignEvents().back(), "GameData:LVL_1:Complete") << "nothing sent yet";
