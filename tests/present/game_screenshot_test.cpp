@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "cash/cash_controller.h"
 #include "engine/engine.h"
 #include "game/game_data.h"
 #include "game/game_manager.h"
+#include "image_checks.h"
 #include "present/image.h"
 #include "present/window.h"
 #include "runner/player_movement.h"
@@ -17,34 +16,6 @@
 
 namespace sr::present {
 namespace {
-
-struct Px {
-    int r, g, b;
-};
-Px At(const Image& img, float fx, float fy) {
-    const uint8_t* p = img.pixel(int(fx * float(img.width - 1)), int(fy * float(img.height - 1)));
-    return {p[0], p[1], p[2]};
-}
-size_t DistinctColours(const Image& img) {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i < img.rgba.size(); i += 4)
-        seen.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
-    return seen.size();
-}
-template <class F>
-double Share(const Image& img, float x0, float y0, float x1, float y1, F match) {
-    int hits = 0, all = 0;
-    for (int y = int(y0 * float(img.height)); y < int(y1 * float(img.height)); ++y)
-        for (int x = int(x0 * float(img.width)); x < int(x1 * float(img.width)); ++x) {
-            const uint8_t* p = img.pixel(x, y);
-            hits += match(Px{p[0], p[1], p[2]}) ? 1 : 0;
-            ++all;
-        }
-    return all ? double(hits) / all : 0;
-}
-bool White(Px c) {
-    return c.r > 225 && c.g > 225 && c.b > 225;
-}
 
 class GameScreenshotTest : public test::WorldTest {
 protected:
@@ -66,7 +37,7 @@ protected:
     Image Shot(int frames) { return TakeScreenshot(world(), {{}, frames, 540, 960, {}}); }
     // Sky at the top: a vertical gradient from the level's ramp, not one colour.
     void ExpectSky(const Image& img) {
-        Px top = At(img, 0.05f, 0.01f), lower = At(img, 0.05f, 0.25f);
+        Rgb top = At(img, 0.05f, 0.01f), lower = At(img, 0.05f, 0.25f);
         EXPECT_GT(std::abs(top.r - lower.r) + std::abs(top.g - lower.g) + std::abs(top.b - lower.b),
                   6)
             << "the sky is one flat colour";
@@ -81,7 +52,7 @@ TEST_F(GameScreenshotTest, MenuShowsTheLevelSkyTrackAndHud) {
     // The HUD's level label and coin counter across the top.
     EXPECT_GT(Share(img, 0.2f, 0.03f, 0.95f, 0.1f, White), 0.02) << "no HUD text at the top";
     // The track around the runner: a pale, nearly grey road unlike the warm sky.
-    Px road = At(img, 0.3f, 0.65f);
+    Rgb road = At(img, 0.3f, 0.65f);
     EXPECT_LT(std::abs(road.r - road.g) + std::abs(road.g - road.b), 40) << "no road";
     EXPECT_GT(road.r + road.g + road.b, 500) << "no road";
 }
@@ -125,7 +96,7 @@ TEST_F(GameScreenshotTest, TheStaircase) {
     EXPECT_GT(DistinctColours(img), 300u);
     // The steps' colours run from cyan to pink; some cyan-blue step is in view.
     EXPECT_GT(Share(img, 0, 0.2f, 1, 0.95f,
-                    [](Px c) { return c.b > 170 && c.g > 110 && c.r < 170 && c.b > c.r + 40; }),
+                    [](Rgb c) { return c.b > 170 && c.g > 110 && c.r < 170 && c.b > c.r + 40; }),
               0.01)
         << "no staircase steps";
 }

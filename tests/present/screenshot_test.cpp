@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/engine.h"
+#include "image_checks.h"
 #include "present/image.h"
 #include "present/window.h"
 #include "support/world_fixture.h"
@@ -14,19 +15,6 @@ namespace sr::present {
 namespace {
 
 const std::filesystem::path kFixtures = STACKRUN_PRESENT_FIXTURES;
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb At(const Image& img, float fx, float fy) {
-    const uint8_t* p = img.pixel(int(fx * float(img.width - 1)), int(fy * float(img.height - 1)));
-    return {p[0], p[1], p[2]};
-}
-
-int Distance(Rgb a, Rgb b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-}
 
 // The closest colour of the sky ramp to `c`.
 int DistanceToRamp(Rgb c) {
@@ -39,30 +27,6 @@ int DistanceToRamp(Rgb c) {
     return best;
 }
 
-size_t DistinctColours(const Image& img) {
-    std::set<uint32_t> seen;
-    for (size_t i = 0; i < img.rgba.size(); i += 4)
-        seen.insert(uint32_t(img.rgba[i]) << 16 | uint32_t(img.rgba[i + 1]) << 8 | img.rgba[i + 2]);
-    return seen.size();
-}
-
-// Share of the pixels of a region (fractions of the picture, y from the top)
-// for which `match` holds.
-template <class F>
-double Share(const Image& img, float x0, float y0, float x1, float y1, F match) {
-    int hits = 0, all = 0;
-    for (int y = int(y0 * float(img.height)); y < int(y1 * float(img.height)); ++y)
-        for (int x = int(x0 * float(img.width)); x < int(x1 * float(img.width)); ++x) {
-            const uint8_t* p = img.pixel(x, y);
-            hits += match(Rgb{p[0], p[1], p[2]}) ? 1 : 0;
-            ++all;
-        }
-    return all ? double(hits) / all : 0;
-}
-
-bool White(Rgb c) {
-    return c.r > 225 && c.g > 225 && c.b > 225;
-}
 bool Dark(Rgb c) {
     return c.r + c.g + c.b < 300;
 }
