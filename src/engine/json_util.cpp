@@ -22,6 +22,23 @@ double JsonFloat(float f) {
     return std::strtod(buf, nullptr);
 }
 
+std::string DescribeParseError(std::string_view text, const nlohmann::json::parse_error& e) {
+    size_t pos = e.byte > 0 ? e.byte - 1 : 0;
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < pos && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    std::string what = e.what();
+    auto p = what.find("syntax error");
+    return "line " + std::to_string(line) + ", column " + std::to_string(col) +
+           (p != std::string::npos ? ": " + what.substr(p) : "");
+}
+
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) throw ContentError(file.string(), "", "cannot open the file");
@@ -31,22 +48,8 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
     try {
         return nlohmann::json::parse(text);
     } catch (const nlohmann::json::parse_error& e) {
-        size_t pos = e.byte > 0 ? e.byte - 1 : 0;
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i < pos && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        auto p = what.find("syntax error");
         throw ContentError(file.string(), "",
-                           "JSON syntax error at line " + std::to_string(line) + ", column " +
-                               std::to_string(col) +
-                               (p != std::string::npos ? ": " + what.substr(p) : ""));
+                           "JSON syntax error at " + DescribeParseError(text, e));
     }
 }
 

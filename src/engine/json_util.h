@@ -4,12 +4,17 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace sr {
 
 // A 32-bit float as the JSON number with the fewest digits that reads back to
 // the same float (0.1f writes as 0.1, not 0.10000000149011612).
 double JsonFloat(float f);
+
+// Where a JSON parse error stands in `text`: "line L, column C" and the
+// parser's own words after "syntax error", if any.
+std::string DescribeParseError(std::string_view text, const nlohmann::json::parse_error& e);
 
 // Reads and parses a JSON file; throws ContentError naming the file and the
 // position of a syntax error.

@@ -17,6 +17,7 @@
 
 #include "engine/device.h"
 #include "engine/input/joystick.h"
+#include "engine/json_util.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 
@@ -235,21 +236,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& source)
     try {
         j = Json::parse(text);
     } catch (const Json::parse_error& e) {
-        size_t pos = e.byte > 0 ? e.byte - 1 : 0;
-        size_t line = 1, col = 1;
-        for (size_t i = 0; i < pos && i < text.size(); ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                col = 1;
-            } else {
-                ++col;
-            }
-        }
-        std::string what = e.what();
-        auto p = what.find("syntax error");
-        throw InputScriptError(source + ": not valid JSON at line " + std::to_string(line) +
-                               ", column " + std::to_string(col) +
-                               (p != std::string::npos ? ": " + what.substr(p) : ""));
+        throw InputScriptError(source + ": not valid JSON at " + DescribeParseError(text, e));
     }
     return FromJson(j, source);
 }
