@@ -61,7 +61,12 @@ bool Material::HasProperty(const std::string& property) const {
 
 std::shared_ptr<Material> Material::Clone() const {
     auto m = std::make_shared<Material>(*this);
-    m->name = name + " (Instance)";
+    // A copy of a copy keeps one " (Instance)": tools that load, change and
+    // write materials back must not grow their names.
+    static const std::string kSuffix = " (Instance)";
+    const bool copied = name.size() >= kSuffix.size() &&
+                        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+    m->name = copied ? name : name + kSuffix;
     return m;
 }
 

@@ -7,15 +7,17 @@
 // - Only values the operations changed are written; everything else in the
 //   file stays as it was. The file is replaced atomically.
 
+#include "track/stairs_tool.h"
+
+#include <filesystem>
 #include <iostream>
 #include <map>
 
-#include "app/runner.h"
 #include "engine/json_util.h"
 #include "engine/ui/text.h"
 #include "track/finish_line.h"
 
-namespace sr::app {
+namespace sr {
 
 namespace {
 
@@ -107,7 +109,7 @@ int WriteBack(GameObject& g, nlohmann::json& node, const Snapshot& before) {
 
 }  // namespace
 
-int RunStairsTool(const std::vector<std::string>& args) {
+int RunStairsTool(const std::vector<std::string>& args, const std::filesystem::path& contentDir) {
     std::string file, objectPath;
     bool dryRun = false;
     std::vector<std::string> ops;
@@ -141,6 +143,7 @@ int RunStairsTool(const std::vector<std::string>& args) {
 
     WorldOptions wo;
     wo.seeded = true;
+    wo.contentDir = contentDir;
     wo.dataDir = std::filesystem::temp_directory_path() / "stackrun-tool";
     World world(wo);
     std::filesystem::path path = world.content().Resolve(file);
@@ -203,4 +206,4 @@ int RunStairsTool(const std::vector<std::string>& args) {
     return 0;
 }
 
-}  // namespace sr::app
+}  // namespace sr

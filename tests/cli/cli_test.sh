@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The stackrun executable as a user meets it: options, messages, exit codes and
+# the headless summary line. Usage: cli_test.sh path/to/stackrun
+set -u
+bin="$1"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0
+failed=0
+
+# expect NAME CODE PATTERN -- COMMAND...: the command exits CODE and its
+# output (stdout and stderr) matches the extended regular expression PATTERN.
+expect() {
+  local name=$1 code=$2 pattern=$3
+  shift 4
+  local out rc
+  out=$("$@" 2>&1)
+  rc=$?
+  if [ "$rc" -eq "$code" ] && printf '%s' "$out" | grep -Eq -- "$pattern"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $name: exit $rc (wanted $code), output:"
+    printf '%s\n' "$out" | head -5
+  fi
+}
+
+echo '[{"at": 1, "tap": [0.5, 0.5]}, {"at": 2, "up": true}]' > "$tmp/lift_without_down.json"
+echo '[{"at": 1, "tap": [0.5' > "$tmp/broken.json"
+echo '{"reachability": "sometimes"}' > "$tmp/bad_platform.json"
+echo '[{"at": 0.5, "press": "Canvas/No/Such/Button"}]' > "$tmp/unknown_button.json"
+
+expect help 0 'tool stairs' -- "$bin" --help
+expect unknown-option 2 "unknown option '--bogus'" -- "$bin" --bogus
+expect bad-number 2 "--frames: expected a whole number" -- "$bin" --headless --frames x
+expect bad-until 2 "--until: expected complete, fail or ended" -- "$bin" --headless --until soon
+expect missing-scene 2 'content error: .*nope.json: cannot open the file' -- \
+  "$bin" --headless --data "$tmp/d1" --scene scenes/nope.json
+expect missing-script 2 'no such file' -- "$bin" --headless --data "$tmp/d1" --script "$tmp/none.json"
+expect broken-script 2 'input script: .*broken.json: not valid JSON at line 2, column 1' -- \
+  "$bin" --headless --data "$tmp/d1" --script "$tmp/broken.json"
+expect unknown-button 2 'input script: .*No/Such/Button' -- \
+  "$bin" --headless --data "$tmp/d1" --seconds 2 --script "$tmp/unknown_button.json"
+expect bad-platform 2 'bad_platform.json.*reachability' -- \
+  "$bin" --headless --data "$tmp/d1" --platform "$tmp/bad_platform.json"
+expect check-content 0 'scenes/game.json: ok' -- "$bin" --check scenes/game.json
+expect summary 0 '^\{.*"frames":300.*"scene":"scenes/smoke.json"' -- \
+  "$bin" --headless --data "$tmp/d2" --scene scenes/smoke.json --seconds 5
+expect first-launch-waits-for-privacy 0 '"sceneIndex":0' -- \
+  "$bin" --headless --data "$tmp/d3" --seconds 3 --seed 1
+expect stairs-tool-help 0 'AssignValues' -- "$bin" tool stairs --help
+expect unknown-tool 2 "unknown tool 'nope'" -- "$bin" tool nope
+
+echo "cli: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
