@@ -43,7 +43,8 @@ public:
         glfwSetErrorCallback([](int, const char* msg) { GlfwError() = msg ? msg : ""; });
         if (!glfwInit())
             throw std::runtime_error("cannot start the window system (" + GlfwError() +
-                                     "); is a display available? (try xvfb-run)");
+                                     "); is a display available? Without one, play with --headless "
+                                     "(or under xvfb-run)");
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
