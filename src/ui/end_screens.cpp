@@ -73,6 +73,28 @@ void ReloadScene() {
     SceneManager::LoadScene(SceneManager::ActiveSceneIndex());
 }
 
+// What both reward panels do when the video pays: the multiplied amount, both
+// buttons off, coins to the counter, the event, the next level 3 s later.
+void PayVideoReward(Behaviour& panel, AdAwareCalls& calls, int multiply, int price,
+                    const Ref<Button>& multiBtn, const Ref<Button>& normalBtn,
+                    const Ref<CoinsGenerator>& coins) {
+    AddCoins(CappedProduct(multiply, price));
+    SetInteractable(multiBtn, false);
+    SetInteractable(normalBtn, false);
+    FlyCoins(coins);
+    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "MultiReward");
+    calls.Schedule(panel, "RestartLevel", kScreenEndDelay);
+}
+
+// ... and when the player takes the plain amount.
+void PayNormalReward(Behaviour& panel, AdAwareCalls& calls, int price, const Ref<Button>& normalBtn,
+                     const Ref<CoinsGenerator>& coins) {
+    AddCoins(price);
+    SetInteractable(normalBtn, false);
+    FlyCoins(coins);
+    calls.Schedule(panel, "RestartLevel", kScreenEndDelay);
+}
+
 // The 5 s bar of both the reward panel and the fail screen.
 Routine DrainBar(Ref<Image> bar, const AnimationCurve* behavior) {
     float t = 0;
@@ -162,21 +184,13 @@ void MultiRewardOnVideo::Rewarded() {
     if (multiPaid_) return;
     multiPaid_ = true;
     if (routine) StopRoutine(routine);
-    AddCoins(CappedProduct(multiply, PriceAmount));
-    SetInteractable(MultiBtn, false);
-    SetInteractable(NormalBtn, false);
-    FlyCoins(coinsGen);
-    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "MultiReward");
-    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
+    PayVideoReward(*this, calls_, multiply, PriceAmount, MultiBtn, NormalBtn, coinsGen);
 }
 
 void MultiRewardOnVideo::NormalReward() {
     if (normalPaid_) return;
     normalPaid_ = true;
-    AddCoins(PriceAmount);
-    SetInteractable(NormalBtn, false);
-    FlyCoins(coinsGen);
-    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
+    PayNormalReward(*this, calls_, PriceAmount, NormalBtn, coinsGen);
 }
 
 void MultiRewardOnVideo::RestartLevel() {
@@ -253,21 +267,13 @@ void MultiReward_OnVideo::Rewarded() {
     multiPaid_ = true;
     dir = 0;
     calls_.Cancel(*this, "Resume");
-    AddCoins(CappedProduct(multiply, PriceAmount));
-    SetInteractable(MultiBtn, false);
-    SetInteractable(NormalBtn, false);
-    FlyCoins(coinsGen);
-    AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "MultiReward");
-    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
+    PayVideoReward(*this, calls_, multiply, PriceAmount, MultiBtn, NormalBtn, coinsGen);
 }
 
 void MultiReward_OnVideo::NormalReward() {
     if (normalPaid_) return;
     normalPaid_ = true;
-    AddCoins(PriceAmount);
-    SetInteractable(NormalBtn, false);
-    FlyCoins(coinsGen);
-    calls_.Schedule(*this, "RestartLevel", kScreenEndDelay);
+    PayNormalReward(*this, calls_, PriceAmount, NormalBtn, coinsGen);
 }
 
 void MultiReward_OnVideo::RestartLevel() {

@@ -488,6 +488,15 @@ physics::Pose PhysicsWorld::PoseOf(const Transform& t, bool cached) {
                                   t.localScale());
 }
 
+namespace {
+// The colliders a query looks at: live, on the mask's layers, triggers when asked.
+bool RayCandidate(const Collider* c, const LayerMask& mask, QueryTriggers triggers) {
+    return c && c->enabled() && c->gameObject().activeInHierarchy() &&
+           mask.Contains(c->gameObject().layer) &&
+           !(triggers == QueryTriggers::Ignore && c->isTrigger);
+}
+}  // namespace
+
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                            int layerMask, RaycastHit& hit, QueryTriggers triggers) {
     poseParent_ = nullptr;  // anything may have moved since the last query
@@ -499,11 +508,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxD
     bool found = false;
     float best = maxDistance;
     for (const Slot& s : slots_) {
-        if (!s.collider) continue;
+        if (!RayCandidate(s.collider, mask, triggers)) continue;
         Collider& c = *s.collider;
-        if (!c.enabled_ || !c.gameObject().activeInHierarchy()) continue;
-        if (!mask.Contains(c.gameObject().layer)) continue;
-        if (triggers == QueryTriggers::Ignore && c.isTrigger) continue;
         physics::Shape shape = FreshShape(c);
         if (!physics::RaycastAabb(shape.Bounds(), origin, inv, best)) continue;
         float t;
@@ -531,11 +537,8 @@ std::vector<RaycastHit> PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3&
     Vec3 inv = 1.0f / dir;
     LayerMask mask(layerMask);
     for (const Slot& s : slots_) {
-        if (!s.collider) continue;
+        if (!RayCandidate(s.collider, mask, triggers)) continue;
         Collider& c = *s.collider;
-        if (!c.enabled_ || !c.gameObject().activeInHierarchy()) continue;
-        if (!mask.Contains(c.gameObject().layer)) continue;
-        if (triggers == QueryTriggers::Ignore && c.isTrigger) continue;
         physics::Shape shape = FreshShape(c);
         if (!physics::RaycastAabb(shape.Bounds(), origin, inv, maxDistance)) continue;
         float t;
@@ -557,11 +560,8 @@ std::vector<Collider*> PhysicsWorld::Overlap(const physics::Shape& shape, int la
     physics::Aabb box = shape.Bounds();
     LayerMask mask(layerMask);
     for (const Slot& s : slots_) {
-        if (!s.collider) continue;
+        if (!RayCandidate(s.collider, mask, triggers)) continue;
         Collider& c = *s.collider;
-        if (!c.enabled_ || !c.gameObject().activeInHierarchy()) continue;
-        if (!mask.Contains(c.gameObject().layer)) continue;
-        if (triggers == QueryTriggers::Ignore && c.isTrigger) continue;
         physics::Shape other = FreshShape(c);
         if (!other.Bounds().Overlaps(box) || !physics::Overlap(shape, other)) continue;
         out.push_back(&c);
