@@ -30,7 +30,7 @@ std::vector<std::function<void()>>& WorldStartFns() {
 
 std::filesystem::path FindContentDir() {
     if (const char* c = std::getenv("STACKRUN_CONTENT"); c && *c) return c;
-    return STACKRUN_SOURCE_CONTENT_DIR;
+    return BuiltInContentDir();
 }
 
 // Pre-order list of a subtree.
@@ -39,6 +39,8 @@ void Collect(GameObject& g, std::vector<GameObject*>& out) {
     for (auto& ch : g.children()) Collect(*ch, out);
 }
 }  // namespace
+
+std::filesystem::path BuiltInContentDir() { return STACKRUN_SOURCE_CONTENT_DIR; }
 
 bool OnWorldStart(std::function<void()> fn) {
     WorldStartFns().push_back(std::move(fn));

@@ -61,6 +61,10 @@ public:
     virtual void SceneUnloading() {}
 };
 
+// The content folder of the source tree this build was made from (the default
+// content folder unless STACKRUN_CONTENT names another).
+std::filesystem::path BuiltInContentDir();
+
 struct WorldOptions {
     std::filesystem::path dataDir;     // empty: the user's default data folder
     std::filesystem::path contentDir;  // empty: the game's content folder

@@ -144,7 +144,7 @@ TEST(WavClips, ReadsPcmAndNamesWhatIsWrong) {
 }
 
 TEST(WavClips, TheGamesClipsAreSmallMonoAndShort) {
-    auto dir = std::filesystem::path(STACKRUN_SOURCE_CONTENT_DIR) / "sounds";
+    auto dir = BuiltInContentDir() / "sounds";
     int count = 0;
     for (auto& entry : std::filesystem::directory_iterator(dir)) {
         if (entry.path().extension() != ".wav") continue;
@@ -171,7 +171,7 @@ TEST(AudioOutput, WithoutADeviceEverythingIsQuiet) {
 TEST(AudioOutput, PlaysTheGamesClipsAndSkipsBrokenOnes) {
     AudioOutput out;  // the test run selects OpenAL's silent null output
     if (!out.available()) GTEST_SKIP() << "no sound output at all: " << out.problem();
-    auto sounds = std::filesystem::path(STACKRUN_SOURCE_CONTENT_DIR) / "sounds";
+    auto sounds = BuiltInContentDir() / "sounds";
     out.PlayOneShot(sounds / "click.wav", 0.8f);
     EXPECT_EQ(out.playingVoices(), 1);
     test::TempDir dir;

@@ -175,7 +175,7 @@ class RegistryWithoutDiceTest : public test::WorldTest {
 protected:
     RegistryWithoutDiceTest() {
         auto content = dataDir() / "content";
-        std::filesystem::copy(STACKRUN_SOURCE_CONTENT_DIR, content,
+        std::filesystem::copy(BuiltInContentDir(), content,
                               std::filesystem::copy_options::recursive);
         auto registry = content / PickableManager::kRegistryFile;
         nlohmann::json j = nlohmann::json::parse(std::ifstream(registry));
