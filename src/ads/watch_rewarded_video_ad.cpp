@@ -51,18 +51,24 @@ void WatchRewardedVideoAd::Korvin_blender_reroute(Callback onRewarded, Callback 
     _fail = std::move(OnFail);
 }
 
+namespace {
+// One request ends in at most one of its callbacks, once: both are dropped
+// before the chosen one runs (which may start the next request), so a late or
+// repeated message from an ad network finds nothing to pay.
+void RunOnce(WatchRewardedVideoAd::Callback& chosen) {
+    WatchRewardedVideoAd::Callback fn = std::move(chosen);
+    WatchRewardedVideoAd::_rewarded = nullptr;
+    WatchRewardedVideoAd::_fail = nullptr;
+    if (fn) fn();
+}
+}  // namespace
+
 void WatchRewardedVideoAd::VideoWatches() {
-    if (_rewarded) {
-        Callback fn = _rewarded;  // the callback may start the next request
-        fn();
-    }
+    RunOnce(_rewarded);
 }
 
 void WatchRewardedVideoAd::RewardedVideoFailed() {
-    if (_fail) {
-        Callback fn = _fail;
-        fn();
-    }
+    RunOnce(_fail);
 }
 
 void WatchRewardedVideoAd::SendFailure() {

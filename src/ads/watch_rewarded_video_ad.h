@@ -7,9 +7,10 @@
 //   and family mode does not forbid it (remote "showAds"); the second
 //   network alone otherwise; inside the mediation path the second network
 //   still stands in when the mediation SDK has nothing ready.
-// - At most one callback runs per video: success when the reward is earned
-//   ("VideoWatches"), failure when nothing can be played
-//   ("RewardedVideoFailed"); a video closed early runs neither.
+// - At most one callback runs per request, once: success when the reward is
+//   earned ("VideoWatches"), failure when nothing can be played
+//   ("RewardedVideoFailed"); a video closed early runs neither. A late or
+//   repeated message after that runs nothing, for every caller.
 // - A new request replaces the stored callbacks, also while a check runs.
 
 #include <functional>

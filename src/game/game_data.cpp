@@ -7,7 +7,9 @@
 #include "game/game_data.h"
 
 #include <array>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/settings.h"
@@ -17,9 +19,13 @@ namespace sr {
 
 SR_ON_WORLD_START([] { GameData::IsLvlComplete = false; });
 
-#define SR_GAME_DATA_PROPERTY(Name, Default)                                  \
-    int GameData::Name() { return Settings::GetInt(#Name, Default); }         \
-    void GameData::Name(int v) { Settings::SetInt(#Name, v); }
+#define SR_GAME_DATA_PROPERTY(Name, Default)     \
+    int GameData::Name() {                       \
+        return Settings::GetInt(#Name, Default); \
+    }                                            \
+    void GameData::Name(int v) {                 \
+        Settings::SetInt(#Name, v);              \
+    }
 
 SR_GAME_DATA_PROPERTY(PP, 0)
 SR_GAME_DATA_PROPERTY(LevelNo, 0)
@@ -32,6 +38,16 @@ SR_GAME_DATA_PROPERTY(RemoveAds, 0)
 SR_GAME_DATA_PROPERTY(IsRated, 0)
 
 #undef SR_GAME_DATA_PROPERTY
+
+int CappedProduct(int a, int b) {
+    int64_t p = int64_t(a) * int64_t(b);
+    return p > INT_MAX ? INT_MAX : (p < INT_MIN ? INT_MIN : int(p));
+}
+
+int CappedSum(int a, int b) {
+    int64_t s = int64_t(a) + int64_t(b);
+    return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : int(s));
+}
 
 namespace {
 const std::array<std::string, 57>& Suffixes() {
@@ -61,8 +77,10 @@ std::string GameData::Sortrn(int value) {
         ++i;
     }
     char buf[64];
-    if (x != std::floor(x)) std::snprintf(buf, sizeof buf, "%.1f", double(x));
-    else std::snprintf(buf, sizeof buf, "%.0f", double(x));
+    if (x != std::floor(x))
+        std::snprintf(buf, sizeof buf, "%.1f", double(x));
+    else
+        std::snprintf(buf, sizeof buf, "%.0f", double(x));
     return std::string(buf) + table[i];
 }
 

@@ -36,4 +36,9 @@ public:
     static std::string Sortrn(int value);
 };
 
+// a * b and a + b as the coin balance can hold them: capped at the largest
+// (or smallest) int instead of wrapping around.
+int CappedProduct(int a, int b);
+int CappedSum(int a, int b);
+
 }  // namespace sr

@@ -41,6 +41,10 @@ public:
     Ref<GameObject> FinishCam;
     // Run-time: the cash carried into the ending (the payout).
     int TempTotalCash = 0;
+    // Run-time: the part of the payout already in the coin balance (the
+    // store's start banks the carried cash); the complete screen pays only
+    // what comes on top of it.
+    int BankedPayout = 0;
 
     // The stored single instance.
     static inline Ref<GameManager> instance;

@@ -5,6 +5,9 @@
 //   add up (a video watched within the 3 s after the normal reward).
 // - Amounts are capped at the largest int instead of wrapping, so a huge run
 //   never turns the coin balance negative.
+// - A payout the level has banked already (a store level's carried cash) is
+//   shown but not paid again: the normal reward adds nothing more, a video
+//   adds what its multiplier gives beyond it.
 // - Leaving a screen reloads the game scene; only the revive resumes in place.
 // - Events: "MultiReward" for a paid video, "Next" when the draining-bar
 //   panel moves on, "Restart" for a retry; the level number is the visible
@@ -34,16 +37,6 @@ SR_COMPONENT(RewardPanelSelector);
 SR_COMPONENT(FailScreen);
 SR_COMPONENT(NextUnlock);
 
-int CappedProduct(int a, int b) {
-    int64_t p = int64_t(a) * int64_t(b);
-    return p > INT_MAX ? INT_MAX : (p < INT_MIN ? INT_MIN : int(p));
-}
-
-int CappedSum(int a, int b) {
-    int64_t s = int64_t(a) + int64_t(b);
-    return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : int(s));
-}
-
 namespace {
 
 constexpr float kScreenEndDelay = 3;  // seconds from a reward to the next level
@@ -60,7 +53,13 @@ int CarriedCash() {
     GameManager* gm = GameManager::Instance();
     return gm ? gm->TempTotalCash : 0;
 }
-void AddCoins(int amount) {
+// A reward as the balance receives it: less what the level banked already (a
+// store level's carried cash is in the coins since the store opened), never
+// below nothing.
+void AddCoins(int reward) {
+    GameManager* gm = GameManager::Instance();
+    const int banked = gm ? std::max(gm->BankedPayout, 0) : 0;
+    const int amount = std::max(CappedSum(reward, -banked), 0);
     GameData::Coins(CappedSum(GameData::Coins(), amount));
 }
 void FlyCoins(const Ref<CoinsGenerator>& gen) {

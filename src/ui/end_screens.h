@@ -18,6 +18,7 @@
 
 #include "engine/engine.h"
 #include "engine/ui/sprite.h"
+#include "game/game_data.h"
 #include "game/game_enums.h"
 
 namespace sr {
@@ -26,11 +27,6 @@ class Button;
 class CoinsGenerator;
 class Image;
 class Text;
-
-// a * b and a + b as the coin balance can hold them: capped at the largest
-// int instead of wrapping around.
-int CappedProduct(int a, int b);
-int CappedSum(int a, int b);
 
 // The screens' delayed calls ("RestartLevel", "Resume") count game time only
 // while no full-screen ad stands in front of the game: on a phone the game is

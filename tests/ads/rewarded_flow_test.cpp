@@ -169,6 +169,35 @@ TEST_F(AdsTest, TwoRequestsInOneCheckPlayOneVideoForTheLaterCallbacks) {
     EXPECT_EQ(failed, 0);
 }
 
+// An ad network that reports the reward late or twice pays nothing more: the
+// request's callbacks are spent once one of them has run.
+TEST_F(AdsTest, LateOrRepeatedRewardMessagesPayOnce) {
+    LoadAdsScene();
+    StartAds();
+    RequestReward();
+    RunThroughVideo();
+    ASSERT_EQ(paid, 1);
+    GameObject& watcher = WatchRewardedVideoAd::instance->gameObject();
+    watcher.SendMessage("VideoWatches");
+    watcher.SendMessage("VideoWatches");
+    watcher.SendMessage("RewardedVideoFailed");
+    EXPECT_EQ(paid, 1);
+    EXPECT_EQ(failed, 0);
+
+    // A failed request is spent too: a reward arriving after it pays nothing.
+    Configure(R"({"network": {"reachability": "none"}})");
+    RequestReward();
+    ASSERT_EQ(failed, 1);
+    watcher.SendMessage("VideoWatches");
+    EXPECT_EQ(paid, 1);
+
+    // The next request pays again.
+    Configure(R"({"network": {"reachability": "wifi"}})");
+    RequestReward();
+    RunThroughVideo();
+    EXPECT_EQ(paid, 2);
+}
+
 TEST_F(AdsTest, SecondNetworkVideoThatCannotShowRunsTheFailureCallback) {
     Configure(R"({"network": {"ping": {"replyMs": 300}},
                   "secondNetwork": {"rewarded": {"displayFails": true}}})");

@@ -106,6 +106,44 @@ TEST_F(RewardPanelsTest, DrainingBarPanelPaysAndMovesOnAfterThreeSeconds) {
     }
 }
 
+// A store level banks its carried cash when the store opens; its complete
+// screen shows the amount but pays only what a video adds on top.
+TEST_F(RewardPanelsTest, ABankedPayoutIsShownButPaidOnlyOnce) {
+    struct Case {
+        const char* what;
+        int visibleBefore;  // 0: the draining bar (x5), 1: the needle (held on x3)
+        bool normal, video;
+        int paid;
+    };
+    const Case cases[] = {
+        {"normal reward", 0, true, false, 0},
+        {"bar video", 0, false, true, 4 * 120},
+        {"normal reward, then the video", 0, true, true, 4 * 120},
+        {"needle video on x3", 1, false, true, 2 * 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh(c.visibleBefore, 30 + 120);  // the store has banked 120
+        gm().BankedPayout = 120;
+        ShowComplete(120);
+        const std::string panel = c.visibleBefore == 0 ? kBar : kNeedle;
+        if (c.visibleBefore == 0) {
+            EXPECT_EQ(Get<Text>(panel + "/NormalBtn/Amount").text, "120") << "the amount shows";
+        } else {
+            needle().Distance = 1;
+            needle().MaxDis = 300;
+            needle().Behavior = AnimationCurve::Constant(-2, 2, 150);
+            Step();
+        }
+        if (c.normal) {
+            Press(panel + "/NormalBtn");
+            Step(2);
+        }
+        if (c.video) VideoWatched(panel);
+        EXPECT_EQ(GameData::Coins(), 30 + 120 + c.paid);
+    }
+}
+
 TEST_F(RewardPanelsTest, NeedleZonesHaveStrictBorders) {
     struct Case {
         float x;

@@ -1,0 +1,200 @@
+// The upgrade panel.
+//
+// - A level lives in the settings store under "Upgrade" + the upgrade's name
+//   (default 1) and is read afresh on every use; it sets only its own price
+//   (level x 1000) and label.
+// - A purchase with coins takes the price and raises the level at once; with
+//   the coins short it asks for a rewarded video and raises the level only
+//   when the video pays, once per video (the rewarded-video flow spends its
+//   callbacks).
+// - After a level-up every entry re-checks its buttons against the new
+//   balance; the card plays "lvlup" and its effect.
+// - Content is checked at load: every upgrade has a name of its own.
+// - The headless summary lists every upgrade's level.
+
+#include "store/upgrading.h"
+
+#include <climits>
+
+#include "ads/ads_manager.h"
+#include "analytics/analytics.h"
+#include "engine/anim/animator.h"
+#include "engine/fx/particle_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "game/game_data.h"
+
+namespace sr {
+
+SR_COMPONENT(Upgrading);
+SR_COMPONENT(LevelUpPop);
+
+namespace {
+constexpr int kPricePerLevel = 1000;
+
+void Show(const Ref<GameObject>& obj, bool on) {
+    if (obj) obj->SetActive(on);
+}
+
+// The levels of the panel in the scene, for the headless summary line.
+void Summarise(nlohmann::json& s) {
+    Upgrading* panel = FindFirstObjectOfType<Upgrading>(true);
+    if (!panel) return;
+    nlohmann::json levels = nlohmann::json::object();
+    for (const UpgradeThing& u : panel->UpgradeButtons) levels[u.Name] = u.currentLvl();
+    s["upgrades"] = levels;
+}
+
+void CheckUpgrading(const Upgrading& u, LoadContext& ctx) {
+    PathScope list(ctx, "UpgradeButtons");
+    for (size_t i = 0; i < u.UpgradeButtons.size(); ++i) {
+        PathScope entry(ctx, i);
+        const std::string& name = u.UpgradeButtons[i].Name;
+        PathScope field(ctx, "Name");
+        if (name.empty())
+            ctx.Fail("an upgrade needs a name: its level is kept under \"Upgrade\" + the name");
+        for (size_t j = 0; j < i; ++j)
+            if (u.UpgradeButtons[j].Name == name)
+                ctx.Fail("the name \"" + name + "\" is already upgrade " + std::to_string(j) +
+                         "'s: the two would share one level");
+    }
+}
+SR_CONTENT_CHECK(Upgrading, CheckUpgrading);
+}  // namespace
+
+SR_ON_WORLD_START([] { World::Current().summaryProviders.push_back(&Summarise); });
+
+// ---- UpgradeThing ----------------------------------------------------------------
+
+void UpgradeThing::Describe(TypeInfo<UpgradeThing>& t) {
+    t.field("Name", &UpgradeThing::Name)
+        .field("lvl", &UpgradeThing::lvl)
+        .field("Coins", &UpgradeThing::Coins)
+        .field("VideoBtn", &UpgradeThing::VideoBtn)
+        .field("coinsBtn", &UpgradeThing::coinsBtn)
+        .field("btn", &UpgradeThing::btn)
+        .field("_Particles", &UpgradeThing::_Particles)
+        .field("obj", &UpgradeThing::obj);
+}
+
+int UpgradeThing::currentLvl() const {
+    const int stored = Settings::GetInt(Key(), 1);
+    if (stored >= 1) return stored;
+    Debug::LogWarning("settings: \"" + Key() + "\" holds " + std::to_string(stored) +
+                      ", below the first level; it counts as level 1");
+    return 1;
+}
+
+void UpgradeThing::currentLvl(int level) {
+    Settings::SetInt(Key(), level);
+}
+
+int UpgradeThing::UpgradeForCoins() const {
+    return CappedProduct(currentLvl(), kPricePerLevel);
+}
+
+void UpgradeThing::BuyBtn(Upgrading* _obj) {
+    obj = _obj;
+    if (GameData::Coins() >= UpgradeForCoins()) {
+        BuyWithCoins();
+        return;
+    }
+    // The reward may come after the panel is gone (a scene load): it reaches
+    // this entry through the panel, by index, only while the panel exists.
+    Ref<Upgrading> panel(_obj);
+    size_t index = 0;
+    if (_obj)
+        for (; index < _obj->UpgradeButtons.size(); ++index)
+            if (&_obj->UpgradeButtons[index] == this) break;
+    AdsManager::ShowRewardedAd(
+        [panel, index] {
+            if (Upgrading* p = panel.get(); p && index < p->UpgradeButtons.size())
+                p->UpgradeButtons[index].BuyWithVideo();
+        },
+        nullptr);
+}
+
+void UpgradeThing::BuyWithCoins() {
+    GameData::Coins(CappedSum(GameData::Coins(), -UpgradeForCoins()));
+    Upgrade();
+    AnalyticsManager::SendAnalatics("Upgrade", Name, "Coins");
+}
+
+void UpgradeThing::BuyWithVideo() {
+    Upgrade();
+    AnalyticsManager::SendAnalatics("Upgrade", Name, "Video");
+}
+
+void UpgradeThing::Upgrade() {
+    currentLvl(CappedSum(currentLvl(), 1));
+    UpdateUI();
+    if (Upgrading* panel = obj.get()) panel->Refresh();
+    if (btn)
+        if (Animator* anim = btn->GetComponent<Animator>()) anim->Play("lvlup", -1, 0);
+    if (ParticleSystem* fx = _Particles.get()) {
+        fx->gameObject().SetActive(true);
+        fx->Play();
+    }
+}
+
+void UpgradeThing::UpdateUI() {
+    const int price = UpgradeForCoins();
+    const bool short_ = GameData::Coins() < price;
+    Show(coinsBtn, !short_);
+    Show(VideoBtn, short_);
+    if (lvl) lvl->text = "Lvl." + std::to_string(currentLvl());
+    if (Coins) Coins->text = std::to_string(price);
+}
+
+// ---- Upgrading ---------------------------------------------------------------------
+
+void Upgrading::Describe(TypeInfo<Upgrading>& t) {
+    t.field("UpgradeButtons", &Upgrading::UpgradeButtons)
+        .method("BuyBtn", &Upgrading::BuyBtn)
+        .method("Refresh", &Upgrading::Refresh);
+}
+
+void Upgrading::OnEnable() {
+    Refresh();
+}
+
+void Upgrading::BuyBtn(int Index) {
+    if (Index < 0 || size_t(Index) >= UpgradeButtons.size()) {
+        Debug::LogError("Upgrading on \"" + gameObject().Path() + "\": BuyBtn(" +
+                        std::to_string(Index) + ") names no upgrade (there are " +
+                        std::to_string(UpgradeButtons.size()) + "); the button is ignored");
+        return;
+    }
+    UpgradeButtons[size_t(Index)].BuyBtn(this);
+}
+
+void Upgrading::Refresh() {
+    for (UpgradeThing& u : UpgradeButtons) u.UpdateUI();
+}
+
+// ---- LevelUpPop --------------------------------------------------------------------
+
+void LevelUpPop::Describe(TypeInfo<LevelUpPop>& t) {
+    t.field("state", &LevelUpPop::state)
+        .field("amount", &LevelUpPop::amount)
+        .field("glow", &LevelUpPop::glow);
+}
+
+void LevelUpPop::Start() {
+    rest_ = transform().localScale();
+    Show(glow, false);
+}
+
+void LevelUpPop::Update() {
+    Animator* anim = GetComponent<Animator>();
+    const AnimatorStateInfo info =
+        anim ? anim->GetCurrentAnimatorStateInfo(0) : AnimatorStateInfo{};
+    const bool popping = info.IsName(state) && info.normalizedTime < 1;
+    const float t = popping ? math::Clamp(info.normalizedTime, 0.0f, 1.0f) : 1.0f;
+    transform().SetLocalScale(rest_ * (1 + amount * std::sin(t * 3.14159265f)));
+    Show(glow, popping);
+    if (popping && glow)
+        if (Image* img = glow->GetComponent<Image>()) img->color.a = 1 - t;
+}
+
+}  // namespace sr
