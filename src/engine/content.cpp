@@ -39,6 +39,9 @@ void QueueTemplateChecks(GameObject& g, const std::string& relPath, LoadContext&
 void RunChecks(LoadContext& ctx) {
     auto checks = std::move(ctx.checks());
     ctx.checks().clear();
+    std::vector<ContentChecks::FileEntry> entries;
+    entries.reserve(checks.size());
+    for (auto& p : checks) entries.push_back({p.component, p.jsonPath, p.where});
     for (auto& p : checks) {
         LoadContext at(ctx.file());
         if (p.jsonPath.size() > 1) at.Push(p.jsonPath.substr(1));
@@ -50,6 +53,7 @@ void RunChecks(LoadContext& ctx) {
                                "in the template's " + p.where + ": " + e.message());
         }
     }
+    ContentChecks::RunFileChecks(entries, ctx.file());
 }
 
 void MarkTemplate(GameObject& g, std::vector<GameObject*>& out) {

@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -64,20 +66,31 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
     std::filesystem::path tmp = file;
     tmp += ".tmp";
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot write " + tmp.string());
+    if (fd < 0) return fail("cannot write " + tmp.string() + ": " + std::strerror(errno));
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
+            const int err = errno;
             ::close(fd);
-            return fail("write failed for " + tmp.string());
+            ::unlink(tmp.c_str());
+            return fail("write failed for " + tmp.string() + ": " + std::strerror(err));
         }
         done += size_t(n);
     }
-    ::fsync(fd);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail("cannot sync " + tmp.string() + ": " + std::strerror(err));
+    }
     ::close(fd);
     if (simulateCrashBeforeRename) return fail("simulated crash before rename");
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) return fail("cannot replace " + file.string());
+    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(tmp.c_str());
+        return fail("cannot replace " + file.string() + ": " + std::strerror(err));
+    }
     if (file.has_parent_path()) {
         int dfd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dfd >= 0) {

@@ -25,7 +25,21 @@ std::unordered_map<std::type_index, std::vector<ContentChecks::Check>>& contentC
     static std::unordered_map<std::type_index, std::vector<ContentChecks::Check>> m;
     return m;
 }
+
+std::vector<ContentChecks::FileCheck>& fileChecks() {
+    static std::vector<ContentChecks::FileCheck> v;
+    return v;
+}
 }  // namespace
+
+bool ContentChecks::AddFileCheck(FileCheck check) {
+    fileChecks().push_back(std::move(check));
+    return true;
+}
+
+void ContentChecks::RunFileChecks(const std::vector<FileEntry>& entries, const std::string& file) {
+    for (auto& check : fileChecks()) check(entries, file);
+}
 
 bool ContentChecks::AddFor(std::type_index t, Check check) {
     contentChecks()[t].push_back(std::move(check));

@@ -209,6 +209,18 @@ public:
     // Runs every check registered for the component's exact type.
     static void Run(const Component& c, LoadContext& ctx);
 
+    // A check across every component of one file (two components that must
+    // not share a value, say), run after the components' own checks. It
+    // throws ContentError itself, naming `file` and the component's path.
+    struct FileEntry {
+        const Component* component;
+        std::string jsonPath;  // of the component, or of the template instance holding it
+        std::string where;     // inside a template instance: "Child/Path:Type"; else ""
+    };
+    using FileCheck = std::function<void(const std::vector<FileEntry>&, const std::string& file)>;
+    static bool AddFileCheck(FileCheck check);
+    static void RunFileChecks(const std::vector<FileEntry>& entries, const std::string& file);
+
 private:
     static bool AddFor(std::type_index t, Check check);
 };

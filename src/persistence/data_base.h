@@ -1,0 +1,94 @@
+#pragma once
+// The base of the store's saveable components (a stall, the cash counter, an
+// unlock zone). Each keeps its state in one plain record, `DataToSave`, and
+// saves it to <data folder>/<FileName>.txt (see json_helper.h for the text).
+//
+//     class Stall : public DataBase {
+//     public:
+//         struct DataToSave { int totalItems = 0; ... static void Describe(...); };
+//         DataToSave data;                                   // designer-set
+//         static void Describe(TypeInfo<Stall>& t) { DescribeBase(t); t.field("data", ...); }
+//         void Start() override { data = ReadData(data); }
+//         void saveData() { WriteData(data); }
+//     };
+//     SR_COMPONENT(Stall);
+//     SR_SAVE_FILE_CHECKS(Stall);   // FileName checks at content load
+//
+// - ReadData: no file, an empty file or "{}" is no record: the passed
+//   (designer) record is written and returned. A text that is not the record
+//   (not JSON, not an object, a value of the wrong type) is moved aside to
+//   <FileName>.txt.bad with a message, and the passed record is written and
+//   returned. A missing key keeps the passed record's value; an unknown key
+//   is ignored. A file that cannot be read is reported and left alone, and
+//   the game goes on with the passed record.
+// - WriteData replaces the file atomically. A file written earlier in the
+//   same frame is written again at the end of the frame (a routine that saves
+//   on many frames in a row pays for one sync a frame at most); a failed
+//   write is reported with the path and the reason and the game goes on.
+// - FileName must be a plain file name (not empty, no '/', '\\' or "..", no
+//   control characters or any of <>:"|?*), and two saveable components of
+//   one content file must not share one: both are content errors.
+
+#include <string>
+
+#include "engine/engine.h"
+#include "persistence/file_handler.h"
+
+namespace sr {
+
+class DataBase : public Behaviour {
+public:
+    std::string FileName;  // designer-set: the save file's base name
+    // The folder the files lived in while the game was edited; nothing at
+    // run time reads it.
+    std::string RootDirectory = "Assets/SaveData";
+
+    // The data folder + "/" + filename + ".txt".
+    std::string GetPath(const std::string& filename) const;
+
+    template <class T>
+    T ReadData(T t) {
+        const std::string path = GetPath(FileName);
+        std::string text;
+        if (!LoadText(path, text)) return t;
+        if (!FileHandler::HoldsNoRecord(text)) {
+            try {
+                T stored = t;
+                RecordFromJson(text, stored);
+                return stored;
+            } catch (const SaveFileError& e) {
+                if (!FileHandler::MoveAside(path, e.what())) return t;
+            }
+        }
+        WriteData(t);
+        return t;
+    }
+
+    template <class T>
+    void WriteData(const T& t) {
+        Save(GetPath(FileName), RecordToJson(t));
+    }
+
+    // Every component derived from DataBase describes these first.
+    template <class T>
+    static void DescribeBase(TypeInfo<T>& t) {
+        t.field("FileName", &DataBase::FileName).field("RootDirectory", &DataBase::RootDirectory);
+    }
+
+    // What is wrong with a FileName, or "" when it is fine.
+    static std::string FileNameProblem(const std::string& name);
+    // The content check of one saveable component (see SR_SAVE_FILE_CHECKS).
+    static void CheckFileName(const DataBase& d, LoadContext& ctx);
+
+private:
+    // false: the file exists but could not be read (reported).
+    bool LoadText(const std::string& path, std::string& text) const;
+    void Save(const std::string& path, const std::string& text);
+};
+
+// The FileName checks, registered for one saveable component type.
+#define SR_SAVE_FILE_CHECKS(T)                                                                  \
+    [[maybe_unused]] static const bool sr_save_file_check_##T##_ = ::sr::ContentChecks::Add<T>( \
+        +[](const T& c, ::sr::LoadContext& ctx) { ::sr::DataBase::CheckFileName(c, ctx); })
+
+}  // namespace sr

@@ -1,0 +1,168 @@
+// Whole-file access for the save files (see file_handler.h).
+
+#include "persistence/file_handler.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/device.h"
+#include "engine/json_util.h"
+#include "engine/world.h"
+#include "platform/platform.h"
+
+namespace sr {
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 to UTF-8; a lone surrogate or an odd last byte becomes U+FFFD.
+std::string FromUtf16(std::string_view bytes, bool bigEndian) {
+    std::string out;
+    auto unit = [&](size_t i) -> uint32_t {
+        const auto a = uint8_t(bytes[i]), b = uint8_t(bytes[i + 1]);
+        return bigEndian ? (uint32_t(a) << 8 | b) : (uint32_t(b) << 8 | a);
+    };
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        uint32_t u = unit(i);
+        if (u >= 0xD800 && u < 0xDC00 && i + 3 < bytes.size()) {
+            uint32_t lo = unit(i + 2);
+            if (lo >= 0xDC00 && lo < 0xE000) {
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(out, (u >= 0xD800 && u < 0xE000) ? 0xFFFD : u);
+    }
+    if (i < bytes.size()) AppendUtf8(out, 0xFFFD);
+    return out;
+}
+
+std::string Decode(const std::string& raw, bool utf16beByDefault) {
+    std::string_view v(raw);
+    if (v.starts_with("\xEF\xBB\xBF")) return std::string(v.substr(3));
+    if (v.starts_with("\xFE\xFF")) return FromUtf16(v.substr(2), true);
+    if (v.starts_with("\xFF\xFE")) return FromUtf16(v.substr(2), false);
+    return utf16beByDefault ? FromUtf16(v, true) : raw;
+}
+
+std::string Reason(int err) {
+    return std::strerror(err);
+}
+
+}  // namespace
+
+std::string FileHandler::GetPath(const std::string& filename) {
+    if (World::CurrentOrNull()) Debug::Log(filename);
+    return filename;
+}
+
+void FileHandler::Report(const char* kind, const std::string& path, const std::string& message) {
+    if (!World::CurrentOrNull()) return;
+    Debug::LogError("stackrun: " + message);
+    Platform::Get().events().Record(
+        "savefiles", kind,
+        {{"file", std::filesystem::path(path).filename().string()}, {"message", message}});
+}
+
+bool FileHandler::WriteFile(const std::string& path, const std::string& content,
+                            std::string* error) {
+    std::string why;
+    if (!WriteFileAtomic(path, content, &why)) {
+        const std::string message = "could not save " + path + ": " + why;
+        Report("writeFailed", path, message);
+        if (error) *error = message;
+        return false;
+    }
+    if (World::CurrentOrNull())
+        Platform::Get().events().Record(
+            "savefiles", "write",
+            {{"file", std::filesystem::path(path).filename().string()}, {"text", content}});
+    return true;
+}
+
+FileHandler::ReadResult FileHandler::Read(const std::string& path, bool utf16beByDefault) {
+    ReadResult r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return r;
+        r.ok = false;
+        r.exists = true;
+        r.error = "cannot read " + path + ": " + Reason(errno);
+        return r;
+    }
+    r.exists = true;
+    std::string raw;
+    char buf[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.ok = false;
+            r.error = "cannot read " + path + ": " + Reason(errno);
+            ::close(fd);
+            return r;
+        }
+        raw.append(buf, size_t(n));
+    }
+    ::close(fd);
+    r.text = Decode(raw, utf16beByDefault);
+    return r;
+}
+
+std::string FileHandler::ReadFile(const std::string& path) {
+    ReadResult r = Read(path);
+    if (!r.ok) Report("readFailed", path, r.error);
+    return r.text;
+}
+
+std::string FileHandler::ReadEncodedFile(const std::string& path) {
+    ReadResult r = Read(path, true);
+    if (!r.ok) Report("readFailed", path, r.error);
+    return r.text;
+}
+
+bool FileHandler::IsFile_Exist(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+bool FileHandler::MoveAside(const std::string& path, const std::string& why) {
+    const std::string aside = path + ".bad";
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+        Report("moveAsideFailed", path,
+               "the save file " + path + " does not hold its record (" + why +
+                   ") and could not be moved aside: " + Reason(errno) +
+                   "; the game goes on with the scene's record and leaves the file alone");
+        return false;
+    }
+    Report("movedAside", path,
+           "the save file " + path + " does not hold its record (" + why + "); it was moved to " +
+               aside + " and the scene's record is used and saved");
+    return true;
+}
+
+}  // namespace sr

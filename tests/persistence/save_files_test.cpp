@@ -1,0 +1,310 @@
+// The store's save files: first runs, stored records, damaged and torn
+// files, failing file systems, the exact text on disk, and FileName checks.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/json_util.h"
+#include "persistence/data_base.h"
+#include "platform/platform.h"
+#include "support/world_fixture.h"
+
+namespace sr {
+
+// A saveable component shaped like a stall, for these tests only.
+class TestShelf : public DataBase {
+public:
+    struct DataToSave {
+        int totalItems = 0;
+        int CurrentItems = 0;
+        float delay = 1.0f;
+        static void Describe(TypeInfo<DataToSave>& t) {
+            t.field("totalItems", &DataToSave::totalItems)
+                .field("CurrentItems", &DataToSave::CurrentItems)
+                .field("delay", &DataToSave::delay);
+        }
+    };
+    DataToSave data;
+    static void Describe(TypeInfo<TestShelf>& t) {
+        DescribeBase(t);
+        t.field("data", &TestShelf::data);
+    }
+    void Load() { data = ReadData(data); }
+    void Save() { WriteData(data); }
+};
+SR_COMPONENT(TestShelf);
+SR_SAVE_FILE_CHECKS(TestShelf);
+
+struct Flags {
+    bool IsUnlocked_ByDefulat = false;
+    bool IsUnlocked = false;
+    int Unlock_Cost = 0;
+    static void Describe(TypeInfo<Flags>& t) {
+        t.field("IsUnlocked_ByDefulat", &Flags::IsUnlocked_ByDefulat)
+            .field("IsUnlocked", &Flags::IsUnlocked)
+            .field("Unlock_Cost", &Flags::Unlock_Cost);
+    }
+};
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+void Put(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class SaveFileTest : public test::WorldTest {
+protected:
+    // A scene with one shelf whose designer record is 10 / 0 / 0.5.
+    TestShelf& Shelf(const std::string& fileName = "S1") {
+        LoadSceneJson(R"({"objects": [{"name": "Shelf", "components": [{"type": "TestShelf",
+            "FileName": ")" +
+                      fileName + R"(", "data": {"totalItems": 10, "CurrentItems": 0,
+            "delay": 0.5}}]}]})");
+        return *Find("Shelf").GetComponent<TestShelf>();
+    }
+    std::filesystem::path File(const std::string& name = "S1.txt") { return dataDir() / name; }
+    size_t Events(const char* kind) { return Platform::Get().events().Count("savefiles", kind); }
+};
+
+TEST_F(SaveFileTest, AFirstRunStartsFromTheDesignerRecordAndSavesItsExactText) {
+    TestShelf& shelf = Shelf();
+    shelf.Load();
+    EXPECT_EQ(shelf.data.totalItems, 10);
+    EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":0,"delay":0.5})");
+    Step();
+    shelf.data.CurrentItems = 3;
+    shelf.Save();
+    EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":3,"delay":0.5})");
+    EXPECT_EQ(Events("write"), 2u);
+}
+
+TEST_F(SaveFileTest, NoRecordMeansTheDesignerRecordIsWritten) {
+    for (const char* text : {"", "{}"}) {
+        SCOPED_TRACE(text);
+        Put(File(), text);
+        TestShelf& shelf = Shelf();
+        shelf.Load();
+        EXPECT_EQ(shelf.data.totalItems, 10);
+        EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":0,"delay":0.5})");
+        EXPECT_FALSE(std::filesystem::exists(File("S1.txt.bad")));
+        Restart();
+    }
+}
+
+TEST_F(SaveFileTest, AStoredRecordReplacesTheDesignerOne) {
+    Put(File(), R"({"totalItems":12,"CurrentItems":4,"delay":0.25})");
+    TestShelf& shelf = Shelf();
+    shelf.Load();
+    EXPECT_EQ(shelf.data.totalItems, 12);
+    EXPECT_EQ(shelf.data.CurrentItems, 4);
+    EXPECT_FLOAT_EQ(shelf.data.delay, 0.25f);
+    EXPECT_EQ(Events("write"), 0u);  // reading alone changes nothing on disk
+}
+
+TEST_F(SaveFileTest, AMissingKeyKeepsTheDesignerValueAndAnUnknownKeyIsIgnored) {
+    Put(File(), R"({"CurrentItems":7,"colour":"red"})");
+    TestShelf& shelf = Shelf();
+    shelf.Load();
+    EXPECT_EQ(shelf.data.totalItems, 10);
+    EXPECT_EQ(shelf.data.CurrentItems, 7);
+    EXPECT_FLOAT_EQ(shelf.data.delay, 0.5f);
+}
+
+TEST_F(SaveFileTest, AFileThatDoesNotHoldTheRecordIsMovedAsideAndReplaced) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"torn by a crash", R"({"totalItems":12,"Curr)", "not valid JSON"},
+        {"not JSON", "garbage", "not valid JSON"},
+        {"a list", "[1,2]", "expected one JSON object"},
+        {"a wrong type", R"({"totalItems":"12"})", "/totalItems"},
+        {"a float for a whole number", R"({"CurrentItems":2.5})", "/CurrentItems"},
+        {"beyond 32 bits", R"({"CurrentItems":4294967296})", "/CurrentItems"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(File("S1.txt.bad"));
+        Put(File(), c.text);
+        const std::string before = Slurp(File());
+        TestShelf& shelf = Shelf();
+        shelf.Load();
+        EXPECT_EQ(shelf.data.totalItems, 10);
+        EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":0,"delay":0.5})");
+        EXPECT_EQ(Slurp(File("S1.txt.bad")), before);
+        ASSERT_EQ(Events("movedAside"), 1u);
+        const auto& e = *Platform::Get().events().Last("savefiles", "movedAside");
+        EXPECT_EQ(e["file"], "S1.txt");
+        EXPECT_NE(e["message"].get<std::string>().find(c.message), std::string::npos)
+            << e["message"];
+        Restart();
+    }
+}
+
+TEST_F(SaveFileTest, AByteOrderMarkSelectsTheEncoding) {
+    Put(File(), "\xEF\xBB\xBF{\"CurrentItems\":5}");
+    TestShelf& shelf = Shelf();
+    shelf.Load();
+    EXPECT_EQ(shelf.data.CurrentItems, 5);
+    const std::string utf16le("\xFF\xFE{\0}\0", 6);
+    Put(File("u.txt"), utf16le);
+    EXPECT_EQ(FileHandler::ReadFile(File("u.txt").string()), "{}");
+    const std::string utf16be("\0{\0}", 4);
+    Put(File("u.txt"), utf16be);
+    EXPECT_EQ(FileHandler::ReadEncodedFile(File("u.txt").string()), "{}");
+}
+
+TEST_F(SaveFileTest, ALongerRecordFollowedByAShorterOneLeavesNoTail) {
+    TestShelf& shelf = Shelf();
+    shelf.data = {1000000, 999999, 0.123456f};
+    shelf.Save();
+    Step();
+    shelf.data = {1, 0, 1.0f};
+    shelf.Save();
+    EXPECT_EQ(Slurp(File()), R"({"totalItems":1,"CurrentItems":0,"delay":1.0})");
+}
+
+TEST_F(SaveFileTest, FloatsReadBackToTheSameValue) {
+    for (float f : {0.1f, 1.0f / 3.0f, 1e-7f, 123456.7f, 16777216.0f, -2.5f}) {
+        TestShelf::DataToSave r;
+        r.delay = f;
+        TestShelf::DataToSave back;
+        RecordFromJson(RecordToJson(r), back);
+        EXPECT_EQ(back.delay, f) << RecordToJson(r);
+    }
+    EXPECT_EQ(RecordToJson(TestShelf::DataToSave{10, 3, 0.5f}),
+              R"({"totalItems":10,"CurrentItems":3,"delay":0.5})");
+    EXPECT_EQ(RecordToJson(Flags{false, false, 2500}),
+              R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":false,"Unlock_Cost":2500})");
+}
+
+TEST_F(SaveFileTest, SavesInOneFrameReachTheDiskOnceAtOnceAndOnceAtTheFrameEnd) {
+    TestShelf& shelf = Shelf();
+    Step();
+    for (int i = 1; i <= 5; ++i) {
+        shelf.data.CurrentItems = i;
+        shelf.Save();
+    }
+    // The first save of the frame is on disk at once, the last by the frame's end.
+    EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":1,"delay":0.5})");
+    Step();
+    EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":5,"delay":0.5})");
+    EXPECT_EQ(Events("write"), 2u);
+    shelf.data.CurrentItems = 6;
+    shelf.Save();
+    shelf.data.CurrentItems = 7;
+    shelf.Save();
+    Restart();  // the world ends before the frame does: nothing owed is lost
+    EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":7,"delay":0.5})");
+}
+
+TEST_F(SaveFileTest, AFileSystemErrorIsReportedAndTheGameGoesOn) {
+    // A folder where the file should be: it can be neither read nor replaced.
+    std::filesystem::create_directories(File());
+    TestShelf& shelf = Shelf();
+    shelf.Load();
+    EXPECT_EQ(shelf.data.totalItems, 10);
+    ASSERT_EQ(Events("readFailed"), 1u);
+    auto message = (*Platform::Get().events().Last("savefiles", "readFailed"))["message"];
+    EXPECT_NE(message.get<std::string>().find(File().string()), std::string::npos);
+    EXPECT_NE(message.get<std::string>().find("directory"), std::string::npos) << message;
+    shelf.data.CurrentItems = 2;
+    shelf.Save();
+    ASSERT_EQ(Events("writeFailed"), 1u);
+    message = (*Platform::Get().events().Last("savefiles", "writeFailed"))["message"];
+    EXPECT_NE(message.get<std::string>().find(File().string()), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(File()));
+    EXPECT_TRUE(std::filesystem::is_empty(File()));
+    Step();
+    EXPECT_EQ(shelf.data.CurrentItems, 2);
+}
+
+TEST_F(SaveFileTest, AKilledWriterLeavesTheOldTextOrTheNewOne) {
+    const std::string a = R"({"totalItems":10,"CurrentItems":1,"delay":0.5})";
+    const std::string b = R"({"totalItems":10000,"CurrentItems":9999,"delay":0.125})";
+    ASSERT_TRUE(WriteFileAtomic(File(), a));
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int i = 0;; ++i) WriteFileAtomic(File(), i % 2 ? a : b);
+        }
+        ::usleep(useconds_t(300 + 700 * round));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        const std::string text = Slurp(File());
+        EXPECT_TRUE(text == a || text == b) << "round " << round << ": " << text;
+    }
+}
+
+TEST_F(SaveFileTest, JsonHelperWrapsListsInItems) {
+    std::vector<TestShelf::DataToSave> list{{1, 2, 0.5f}, {3, 4, 1.0f}};
+    const std::string text = JsonHelper::ToJson(list);
+    EXPECT_EQ(text, R"({"Items":[{"totalItems":1,"CurrentItems":2,"delay":0.5},)"
+                    R"({"totalItems":3,"CurrentItems":4,"delay":1.0}]})");
+    EXPECT_NE(JsonHelper::ToJson(list, true).find("\n"), std::string::npos);
+    auto back = JsonHelper::FromJson<TestShelf::DataToSave>(JsonHelper::ToJson(list, true));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].CurrentItems, 4);
+    const std::string path = File("list.txt").string();
+    EXPECT_TRUE(FileHandler::SaveToJSON(list, path));
+    EXPECT_EQ(FileHandler::ReadListFromJSON<TestShelf::DataToSave>(path).size(), 2u);
+    Put(path, "{}");
+    EXPECT_TRUE(FileHandler::ReadListFromJSON<TestShelf::DataToSave>(path).empty());
+    EXPECT_FALSE(FileHandler::ReadFromJSON<TestShelf::DataToSave>(path).has_value());
+    EXPECT_THROW(JsonHelper::FromJson<TestShelf::DataToSave>(R"({"Items":{}})"), SaveFileError);
+}
+
+TEST_F(SaveFileTest, FileNamesAreCheckedAtLoad) {
+    struct Case {
+        std::string name;
+        const char* message;
+    } bad[] = {
+        {"", "is empty"}, {"a/b", "path separator"}, {"a\\\\b", "path separator"},
+        {"..", "\"..\""}, {"x..y", "\"..\""},        {"a:b", "':'"},
+        {"a?", "'?'"},    {"a\\tb", "control"},
+    };
+    for (const Case& c : bad) {
+        SCOPED_TRACE(c.name);
+        try {
+            Shelf(c.name);
+            ADD_FAILURE() << "loaded";
+        } catch (const ContentError& e) {
+            EXPECT_EQ(e.jsonPath(), "/objects/0/components/0/FileName");
+            EXPECT_NE(e.message().find(c.message), std::string::npos) << e.message();
+        }
+    }
+    for (const char* ok : {"Stall3", "stall 3", "Stall-3.v2"}) {
+        EXPECT_NO_THROW(Shelf(ok)) << ok;
+        Restart();
+    }
+}
+
+TEST_F(SaveFileTest, TwoSaveableComponentsOfOneSceneMayNotShareAFileName) {
+    try {
+        LoadSceneJson(R"({"objects": [
+            {"name": "A", "components": [{"type": "TestShelf", "FileName": "Stall1"}]},
+            {"name": "B", "components": [{"type": "TestShelf", "FileName": "Stall2"}]},
+            {"name": "C", "children": [
+              {"name": "D", "components": [{"type": "TestShelf", "FileName": "Stall1"}]}]}]})");
+        ADD_FAILURE() << "loaded";
+    } catch (const ContentError& e) {
+        EXPECT_EQ(e.jsonPath(), "/objects/2/children/0/components/0/FileName");
+        EXPECT_NE(e.message().find("\"Stall1\" is also used at /objects/0/components/0"),
+                  std::string::npos)
+            << e.message();
+    }
+}
+
+}  // namespace
+}  // namespace sr
