@@ -57,6 +57,10 @@ struct WorldLabel {
     float worldHeight = 0.5f;  // letter height in world units
     Vec4 color{1, 1, 1, 1};
     Vec4 outline{0, 0, 0, 1};
+    // The width of the panel the label sits on (world units; 0: none). A label
+    // on a panel fits within it and keeps its place; free labels (amounts
+    // floating over the runner) step aside for it.
+    float panelWidth = 0;
 };
 
 // A flat picture placed in the world (price panels, signs): centre and the
@@ -176,6 +180,18 @@ using UiCommand = std::variant<UiRect, UiText>;
 
 struct UiFrame {
     std::vector<UiCommand> commands;  // back to front
+    // A screen covers the whole world (an end screen's dimmer): the world's
+    // labels are not drawn over it.
+    bool coversWorld = false;
+};
+
+// Where a text was drawn, for the layout checks of the screenshot tests: one
+// record per text, its glyphs' outer rectangle in pixels (bottom-left origin).
+enum class TextLayer { World, Interface };
+struct DrawnText {
+    std::string text;
+    PixelRect rect;
+    TextLayer layer = TextLayer::Interface;
 };
 
 }  // namespace sr::present

@@ -67,6 +67,11 @@ bool PresentService::drewThisFrame() const {
     return world && drawnFrame_ == world->clock().frameCount;
 }
 
+const std::vector<DrawnText>& PresentService::drawnTexts() const {
+    static const std::vector<DrawnText> none;
+    return presenter_ ? presenter_->drawnTexts() : none;
+}
+
 int PresentService::drawCalls() const {
     return presenter_ ? presenter_->drawCalls() : 0;
 }

@@ -35,6 +35,8 @@ public:
     bool drewThisFrame() const;
     double lastDrawMs() const { return lastDrawMs_; }
     int drawCalls() const;
+    // Where the last drawing put each text (empty before the first).
+    const std::vector<DrawnText>& drawnTexts() const;
     int meshInstances() const { return int(scene_.opaque.size() + scene_.transparent.size()); }
     const SceneView& scene() const { return scene_; }
     const UiFrame& ui() const { return ui_; }

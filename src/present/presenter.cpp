@@ -23,16 +23,29 @@ void Presenter::SetImageFolder(const std::filesystem::path& folder) {
     ui_->SetImageFolder(folder);
 }
 
+const std::vector<DrawnText>& Presenter::drawnTexts() const {
+    return ui_->drawnTexts();
+}
+
 int Presenter::drawCalls() const {
     return scene_->drawCalls() + 1;
 }
 
-void Presenter::ProjectLabels(const SceneView& scene, int width, int height, UiFrame& out) {
+namespace {
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+PixelRect Grown(const PixelRect& r, float by) {
+    return {r.x0 - by, r.y0 - by, r.x1 + by, r.y1 + by};
+}
+
+}  // namespace
+
+void Presenter::ProjectLabels(const SceneView& scene, int width, int height, const Font& font,
+                              UiFrame& out) {
     glm::mat4 vp = scene.projection * scene.view;
-    struct Placed {
-        float depth;
-        UiText text;
-    };
     auto toScreen = [&](Vec3 p, Vec2& px) {
         Vec4 clip = vp * Vec4(p, 1);
         if (clip.w <= 0.05f) return false;
@@ -57,7 +70,15 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, UiF
         rect.image = s.image;
         out.commands.push_back(rect);
     }
+
+    struct Placed {
+        float depth;
+        bool onPanel;
+        UiText text;
+        PixelRect ink;  // where its letters will be, roughly
+    };
     std::vector<Placed> placed;
+    const float screenH = float(height);
     for (const WorldLabel& l : scene.labels) {
         Vec4 clip = vp * Vec4(l.position, 1);
         if (clip.w <= 0.05f) continue;
@@ -65,28 +86,101 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, UiF
         if (ndc.z > 1 || std::abs(ndc.x) > 1.5f || std::abs(ndc.y) > 1.5f) continue;
         float px = (ndc.x * 0.5f + 0.5f) * float(width);
         float py = (ndc.y * 0.5f + 0.5f) * float(height);
-        float size = l.worldHeight * scene.projection[1][1] * float(height) * 0.5f / clip.w;
-        if (size < 3) continue;
+        float size = l.worldHeight * scene.projection[1][1] * screenH * 0.5f / clip.w;
+        if (size < 5) continue;  // too far off to read
         UiText t;
         t.text = l.text;
         t.size = size * 1.35f;  // em size for a cap height of about worldHeight
-        t.box = {px - 2000, py - size, px + 2000, py + size};
         t.color = l.color;
         t.outline = l.outline;
         t.outlineWidth = 0.12f;
-        placed.push_back({clip.w, std::move(t)});
+        float inkWidth = font.Measure(t.text, t.size);
+        if (l.panelWidth > 0) {
+            // Within the panel, with a margin on both sides.
+            float room =
+                0.82f * l.panelWidth * scene.projection[0][0] * float(width) * 0.5f / clip.w;
+            if (inkWidth > room && inkWidth > 0) {
+                t.size *= room / inkWidth;
+                inkWidth = room;
+            }
+        }
+        // Never wider than the screen.
+        const float screenRoom = 0.92f * float(width);
+        if (inkWidth > screenRoom) {
+            t.size *= screenRoom / inkWidth;
+            inkWidth = screenRoom;
+        }
+        // A label rushing past the camera fades instead of filling the screen.
+        float tall = t.size / screenH;
+        if (tall > 0.1f) {
+            float fade = std::clamp(1 - (tall - 0.1f) / 0.06f, 0.0f, 1.0f);
+            t.color.w *= fade;
+            t.outline.w *= fade;
+            if (t.color.w < 0.02f) continue;
+        }
+        // Its letters with their outline, as the interface pass will draw them.
+        const float rim = t.outlineWidth * t.size;
+        const float half = 0.5f * (font.ascent(t.size) - font.descent(t.size)) + rim;
+        t.box = {px - 2000, py - size * 2, px + 2000, py + size * 2};
+        PixelRect ink{px - inkWidth * 0.5f - rim, py - half, px + inkWidth * 0.5f + rim, py + half};
+        placed.push_back({clip.w, l.panelWidth > 0, std::move(t), ink});
     }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
-    for (auto& p : placed) out.commands.push_back(std::move(p.text));
+    // Who keeps its place: labels on panels, then the free ones; nearer first.
+    std::vector<size_t> order(placed.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (placed[a].onPanel != placed[b].onPanel) return placed[a].onPanel;
+        return placed[a].depth < placed[b].depth;
+    });
+    std::vector<PixelRect> taken;
+    std::vector<bool> shown(placed.size(), false);
+    for (size_t i : order) {
+        Placed& p = placed[i];
+        const float gap = std::max(2.0f, 0.06f * p.text.size);
+        auto clear = [&](const PixelRect& r) {
+            PixelRect g = Grown(r, gap);
+            return std::none_of(taken.begin(), taken.end(),
+                                [&](const PixelRect& t) { return Overlap(g, t); });
+        };
+        float lift = 0;
+        if (!clear(p.ink)) {
+            if (p.onPanel) continue;  // behind a nearer panel's label
+            // Step up, a little at a time, to at most three lines higher.
+            const float step = 0.25f * p.ink.height();
+            bool found = false;
+            for (lift = step; lift <= 3 * p.ink.height() + 0.5f; lift += step) {
+                PixelRect up = p.ink;
+                up.y0 += lift;
+                up.y1 += lift;
+                if (clear(up)) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) continue;
+        }
+        p.ink.y0 += lift;
+        p.ink.y1 += lift;
+        p.text.box.y0 += lift;
+        p.text.box.y1 += lift;
+        taken.push_back(p.ink);
+        shown[i] = true;
+    }
+    std::vector<size_t> draw;
+    for (size_t i = 0; i < placed.size(); ++i)
+        if (shown[i]) draw.push_back(i);
+    std::stable_sort(draw.begin(), draw.end(),
+                     [&](size_t a, size_t b) { return placed[a].depth > placed[b].depth; });
+    for (size_t i : draw) out.commands.push_back(std::move(placed[i].text));
 }
 
 void Presenter::Render(const SceneView& scene, const UiFrame& ui, int width, int height) {
     scene_->Draw(scene, width, height);
+    ui_->ClearDrawnTexts();
     labels_.commands.clear();
-    ProjectLabels(scene, width, height, labels_);
-    ui_->Draw(labels_, width, height);
-    ui_->Draw(ui, width, height);
+    if (!ui.coversWorld) ProjectLabels(scene, width, height, *font_, labels_);
+    ui_->Draw(labels_, width, height, TextLayer::World);
+    ui_->Draw(ui, width, height, TextLayer::Interface);
 }
 
 }  // namespace sr::present

@@ -25,9 +25,15 @@ public:
     // Sky and meshes, world labels, then the interface on top.
     void Render(const SceneView& scene, const UiFrame& ui, int width, int height);
     int drawCalls() const;
+    // Where the last frame's texts were drawn, world labels and interface.
+    const std::vector<DrawnText>& drawnTexts() const;
 
-    // World labels as screen texts, nearest last (so they cover farther ones).
-    static void ProjectLabels(const SceneView& scene, int width, int height, UiFrame& out);
+    // World sprites and labels as screen rects and texts, farthest first. Labels
+    // never overlap: a label on a panel fits within the panel, one behind a
+    // nearer label is left out, and a free label (an amount over the runner)
+    // moves up out of the way, or is left out when there is no room.
+    static void ProjectLabels(const SceneView& scene, int width, int height, const Font& font,
+                              UiFrame& out);
 
 private:
     std::unique_ptr<Font> font_;

@@ -39,6 +39,48 @@ Vec4 Rgba(const Color& c) {
     return Vec4(c.r, c.g, c.b, c.a);
 }
 
+// The width of the plain panel beside a world label (a sibling sprite), in
+// world units; 0 when the label stands free.
+float PanelWidthBeside(const Text& t) {
+    const Transform* parent = t.transform().parent();
+    if (!parent) return 0;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        const Transform& sibling = parent->GetChild(i);
+        if (&sibling == &t.transform() || !sibling.gameObject().activeInHierarchy()) continue;
+        if (auto* s = sibling.gameObject().GetComponent<SpriteRenderer>())
+            if (s->enabled() && SpriteLookFor(s->sprite.name).icon == Icon::None)
+                return std::abs(s->size.x * sibling.lossyScale().x);
+    }
+    return 0;
+}
+
+// A flat quad spanning `right` and `up` about `centre`, facing along `forward`.
+glm::mat4 PaneMatrix(Vec3 centre, Vec3 right, Vec3 up, Vec3 forward) {
+    glm::mat4 m(1.0f);
+    m[0] = Vec4(right, 0);
+    m[1] = Vec4(up, 0);
+    m[2] = Vec4(forward * 0.01f, 0);
+    m[3] = Vec4(centre, 1);
+    return m;
+}
+
+// Four thin bars around a pane.
+void AddPaneRim(Vec3 centre, Vec3 right, Vec3 up, Vec3 forward, Vec4 color, SceneView& scene) {
+    const float w = glm::length(right), h = glm::length(up);
+    if (w <= 0 || h <= 0) return;
+    const Vec3 r = right / w, u = up / h;
+    const float bar = 0.06f;
+    const Vec3 front = centre - forward * 0.012f;
+    for (float side : {-1.0f, 1.0f}) {
+        scene.transparent.push_back(
+            {&ProceduralMesh("Quad"),
+             PaneMatrix(front + u * (side * (h - bar) * 0.5f), r * w, u * bar, forward), color});
+        scene.transparent.push_back(
+            {&ProceduralMesh("Quad"),
+             PaneMatrix(front + r * (side * (w - bar) * 0.5f), r * bar, u * h, forward), color});
+    }
+}
+
 bool CastsBlob(const std::string& canonical) {
     return canonical == "Basketball" || canonical == "Dice" || canonical == "ChessPiece" ||
            canonical == "Gem" || canonical == "FlipCoin";
@@ -230,6 +272,7 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
         l.worldHeight = t->fontSize / 100.0f * t->transform().lossyScale().y;
         l.color = Rgba(t->color);
         l.outline = t->outline ? Rgba(t->outlineColor) : Vec4(0, 0, 0, 0.6f * t->color.a);
+        l.panelWidth = PanelWidthBeside(*t);
         out.labels.push_back(std::move(l));
     }
 
@@ -314,7 +357,7 @@ void Rotation(const GameObject& obj, const Rect& rect, UiRect& out) {
 
 void SceneReader::ReadInterface(World& world, int width, int height, const Font&, UiFrame& out) {
     out.commands.clear();
-    (void)height;
+    out.coversWorld = false;
     auto* ui = world.FindService<UiService>();
     if (!ui) return;
     items_.clear();
@@ -352,6 +395,10 @@ void SceneReader::ReadInterface(World& world, int width, int height, const Font&
                     if (r.fill != FillMethod::Radial) r.fillOrigin = img.fillOrigin == 0 ? 0 : 1;
                 }
                 Rotation(*item.object, item.rect, r);
+                // A dimmer over the whole screen hides the world behind it, labels too.
+                if (r.color.w >= 0.3f &&
+                    r.rect.width() * r.rect.height() >= 0.95f * float(width) * float(height))
+                    out.coversWorld = true;
                 out.commands.push_back(std::move(r));
                 break;
             }
@@ -409,6 +456,7 @@ void SceneReader::ReadInterface(World& world, int width, int height, const Font&
 void SceneReader::ReadWorldSprites(World& world, SceneView& scene) {
     auto* ui = world.FindService<UiService>();
     if (!ui) return;
+    panesNow_.clear();
     for (SpriteRenderer* s : ui->spriteRenderers()) {
         if (!s || !s->gameObject().activeInHierarchy() || s->color.a <= 0) continue;
         const Transform& t = s->transform();
@@ -423,13 +471,18 @@ void SceneReader::ReadWorldSprites(World& world, SceneView& scene) {
             !s->sprite.name.empty() &&
             std::filesystem::exists(world.contentDir() / "textures" / (s->sprite.name + ".png"));
         if (look.icon == Icon::None && !picture) {
-            // A plain panel: a flat quad in the scene, hidden by what stands before it.
-            glm::mat4 m(1.0f);
-            m[0] = Vec4(w.right, 0);
-            m[1] = Vec4(w.up, 0);
-            m[2] = Vec4(t.forward() * 0.01f, 0);
-            m[3] = Vec4(w.position, 1);
-            scene.transparent.push_back({&ProceduralMesh("Quad"), m, w.color});
+            // A plain panel: a pane of tinted glass in the scene, hidden by what
+            // stands before it, with a brighter rim so each half reads as a door.
+            Vec4 glass = w.color;
+            glass.w = std::min(glass.w, 0.62f);
+            scene.transparent.push_back({&ProceduralMesh("Quad"),
+                                         PaneMatrix(w.position, w.right, w.up, t.forward()),
+                                         glass});
+            Vec4 rim(glm::mix(Vec3(w.color), Vec3(1), 0.45f), std::min(w.color.w, 0.95f));
+            AddPaneRim(w.position, w.right, w.up, t.forward(), rim, scene);
+            uint64_t key =
+                uint64_t(s->gameObject().id().index) << 32 | s->gameObject().id().generation;
+            panesNow_[key] = {w.position, w.right, w.up, w.color};
             continue;
         }
         w.icon = int(look.icon);
@@ -440,6 +493,28 @@ void SceneReader::ReadWorldSprites(World& world, SceneView& scene) {
     }
     std::stable_sort(scene.sprites.begin(), scene.sprites.end(),
                      [](const WorldSprite& a, const WorldSprite& b) { return a.order < b.order; });
+
+    // A pane or two gone since the last frame were run through; many at once
+    // went with their level.
+    const double now = world.clock().time;
+    std::vector<Pane> gone;
+    for (const auto& [key, pane] : panes_)
+        if (!panesNow_.count(key)) gone.push_back(pane);
+    if (gone.size() <= 2)
+        for (const Pane& p : gone) flashes_.push_back({p, now});
+    std::swap(panes_, panesNow_);
+    constexpr double kFlashSeconds = 0.35;
+    std::erase_if(flashes_,
+                  [&](const Flash& f) { return now - f.start > kFlashSeconds || now < f.start; });
+    for (const Flash& f : flashes_) {
+        float k = float((now - f.start) / kFlashSeconds);
+        float grow = 1 + 0.35f * k;
+        Vec4 c(glm::mix(Vec3(f.pane.color), Vec3(1), 0.6f), 0.85f * (1 - k) * (1 - k));
+        Vec3 forward = glm::normalize(glm::cross(f.pane.up, f.pane.right));
+        scene.transparent.push_back(
+            {&ProceduralMesh("Quad"),
+             PaneMatrix(f.pane.position, f.pane.right * grow, f.pane.up * grow, forward), c});
+    }
 }
 
 }  // namespace sr::present

@@ -32,6 +32,18 @@ private:
     const MeshLook& LookOf(const std::string& meshName);
     std::unordered_map<std::string, MeshLook> looks_;
     void ReadWorldSprites(World& world, SceneView& scene);
+    // Gate panes seen last frame, and the flashes of panes just taken: a
+    // pane that goes (the runner ran through it) flares up and pops away.
+    struct Pane {
+        Vec3 position, right, up;
+        Vec4 color;
+    };
+    struct Flash {
+        Pane pane;
+        double start;
+    };
+    std::unordered_map<uint64_t, Pane> panes_, panesNow_;
+    std::vector<Flash> flashes_;
     std::vector<UiDrawItem> items_;
     uint64_t skyVersion_ = ~uint64_t(0);
     std::weak_ptr<void> skyTexture_;  // the ramp last read (it may be gone)

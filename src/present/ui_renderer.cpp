@@ -216,6 +216,7 @@ void UiRenderer::AddText(const UiText& t) {
     }
     float edge = t.outlineWidth > 0 && t.outline.w > 0 ? Font::OutlineEdge(t.outlineWidth) : 1.0f;
     uint32_t fill = Pack(t.color), outline = Pack(t.outline);
+    PixelRect drawn{1e9f, 1e9f, -1e9f, -1e9f};
     for (const GlyphQuad& g : layout.quads) {
         float lineWidth = layout.lineWidths[size_t(g.line)];
         float x = t.box.x0;
@@ -240,6 +241,18 @@ void UiRenderer::AddText(const UiText& t) {
         Vertex q[4] = {v(g.x0, g.y0, g.u0, g.v1), v(g.x1, g.y0, g.u1, g.v1),
                        v(g.x1, g.y1, g.u1, g.v0), v(g.x0, g.y1, g.u0, g.v0)};
         Quad(q);
+        // The glyph's ink, without the distance field's padding.
+        const float pad = float(Font::kPadding) * size / Font::kBakeSize;
+        drawn.x0 = std::min(drawn.x0, x + g.x0 + pad);
+        drawn.y0 = std::min(drawn.y0, y + g.y0 + pad);
+        drawn.x1 = std::max(drawn.x1, x + g.x1 - pad);
+        drawn.y1 = std::max(drawn.y1, y + g.y1 - pad);
+    }
+    if (drawn.x1 > drawn.x0) {
+        // With the outline: what a player sees as the text.
+        float rim = edge < 1 ? t.outlineWidth * size : 0;
+        drawn_.push_back(
+            {t.text, {drawn.x0 - rim, drawn.y0 - rim, drawn.x1 + rim, drawn.y1 + rim}, layer_});
     }
 }
 
@@ -261,7 +274,8 @@ const gl::Texture* UiRenderer::ImageTexture(const std::string& name) {
     return images_.emplace(name, std::move(tex)).first->second.get();
 }
 
-void UiRenderer::Draw(const UiFrame& frame, int width, int height) {
+void UiRenderer::Draw(const UiFrame& frame, int width, int height, TextLayer layer) {
+    layer_ = layer;
     vertices_.clear();
     batches_.assign(1, {0, nullptr});
     for (const UiCommand& cmd : frame.commands) {

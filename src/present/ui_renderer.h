@@ -20,7 +20,11 @@ public:
     UiRenderer(const Font& font, const SpriteAtlas& icons);
     ~UiRenderer();
 
-    void Draw(const UiFrame& frame, int width, int height);
+    // Draws the frame; its texts are added to drawnTexts() under `layer`.
+    void Draw(const UiFrame& frame, int width, int height, TextLayer layer = TextLayer::Interface);
+    // Where this frame's texts went (cleared by ClearDrawnTexts).
+    const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
+    void ClearDrawnTexts() { drawn_.clear(); }
     // Where UiRect::image names are looked up (<folder>/<name>.png).
     void SetImageFolder(const std::filesystem::path& folder) { imageFolder_ = folder; }
 
@@ -54,6 +58,8 @@ private:
     };
     std::vector<Batch> batches_;
     std::filesystem::path imageFolder_;
+    std::vector<DrawnText> drawn_;
+    TextLayer layer_ = TextLayer::Interface;
     std::map<std::string, std::unique_ptr<gl::Texture>> images_;
 };
 

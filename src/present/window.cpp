@@ -240,6 +240,9 @@ double OffscreenRun::lastDrawMs() const {
 int OffscreenRun::drawCalls() const {
     return impl_->attach.service().drawCalls();
 }
+std::vector<DrawnText> OffscreenRun::drawnTexts() const {
+    return impl_->attach.service().drawnTexts();
+}
 int OffscreenRun::meshInstances() const {
     return impl_->attach.service().meshInstances();
 }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "present/frame.h"
 #include "present/image.h"
 
 namespace sr {
@@ -87,6 +89,8 @@ public:
     double lastDrawMs() const;
     int drawCalls() const;
     int meshInstances() const;
+    // Where the last frame drew each text (for layout checks).
+    std::vector<DrawnText> drawnTexts() const;
 
 private:
     struct Impl;

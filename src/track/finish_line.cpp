@@ -8,11 +8,14 @@
 
 #include <cstdio>
 
+#include "cash/cash_controller.h"
+#include "engine/input/touch_field.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/text.h"
 #include "game/game_manager.h"
 #include "game/level_properties.h"
+#include "runner/player_movement.h"
 #include "store/idle_game_manager.h"
 #include "track/slide_on_money.h"
 
@@ -23,6 +26,18 @@ SR_COMPONENT(Stairs);
 
 void FinishLine::Describe(TypeInfo<FinishLine>&) {}
 
+namespace {
+// The ending is watched, not steered: the steering hint and the amount over
+// the runner's head go.
+void HideRunInterface(GameManager& gm) {
+    if (gm.TouchFeild)
+        if (auto* field = gm.TouchFeild->GetComponent<TouchField>()) field->RetireHint();
+    if (!gm.Player || !gm.Player->_CashController || !gm.Player->_CashController->cashTxt) return;
+    Transform* holder = gm.Player->_CashController->cashTxt->transform().parent();
+    if (holder && !gm.Player->transform().IsChildOf(*holder)) holder->gameObject().SetActive(false);
+}
+}  // namespace
+
 void FinishLine::OnTriggerEnter(Collider&) {
     Collider* own = GetComponent<Collider>();
     if (own && !own->enabled()) return;
@@ -30,6 +45,7 @@ void FinishLine::OnTriggerEnter(Collider&) {
     GameManager* gm = GameManager::Instance();
     LevelProperties* level = gm ? gm->CurrentLevel() : nullptr;
     if (!level) return;
+    HideRunInterface(*gm);
     switch (level->Ending) {
         case endingStyle::StairsEnding:
             if (gm->Ending1) gm->Ending1->StartSliding();

@@ -53,6 +53,11 @@ void Fire(PlayerMovement& p, const char* trigger) {
     if (p.anim) p.anim->SetTrigger(trigger);
 }
 
+// Twice a stake, as an int can hold it.
+int CappedDouble(int stake) {
+    return int(std::clamp<int64_t>(int64_t(stake) * 2, INT_MIN, INT_MAX));
+}
+
 void StartFail() {
     GameManager* gm = GameManager::Instance();
     if (gm && gm->Player) gm->StartRoutine(gm->Player->OnFail());
@@ -440,6 +445,15 @@ Routine GamblingWall::onSpendAllMoney() {
     mark(loseSide, "LOSE", kLose, 180);
     if (GameManager* gm = GameManager::Instance()) {
         Ref<Text> wonText = gm->WonText;
+        // The banner over the close-up: what the bet paid, or what it cost.
+        if (wonText) {
+            const int lost = loseSide.Obj ? loseSide.Obj->XValue() : 0;
+            wonText->text = stake > 0 ? "WON $" + GameData::Sortrn(CappedDouble(stake))
+                                      : "LOST $" + GameData::Sortrn(lost);
+            wonText->color = stake > 0 ? kWon : kLose;
+            if (Transform* banner = wonText->transform().parent())
+                banner->gameObject().SetActive(true);
+        }
         gm->StartRoutine(GameManager::Delay(
             [wonText] {
                 if (wonText && wonText->transform().parent())
@@ -467,7 +481,7 @@ Routine GamblingWall::onSpendAllMoney() {
 
     // The winner's pile.
     const int won = winSide.Obj ? winSide.Obj->XValue() : 0;
-    if (g.Reward) g.Reward->Reset(int(std::clamp<int64_t>(int64_t(won) * 2, INT_MIN, INT_MAX)));
+    if (g.Reward) g.Reward->Reset(CappedDouble(won));
     if (won < 1) StartFail();
     Emojies();
     if (g.Reward) g.Reward->gameObject().SetActive(g.Reward->totalCash > 0);

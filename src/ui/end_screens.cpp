@@ -28,6 +28,7 @@
 #include "game/level_properties.h"
 #include "platform/platform.h"
 #include "store/coins.h"
+#include "track/gambling_wall.h"
 
 namespace sr {
 
@@ -212,6 +213,7 @@ void MultiReward_OnVideo::Describe(TypeInfo<MultiReward_OnVideo>& t) {
         .field("MultiBtn", &MultiReward_OnVideo::MultiBtn)
         .field("NormalBtn", &MultiReward_OnVideo::NormalBtn)
         .field("coinsGen", &MultiReward_OnVideo::coinsGen)
+        .field("NoramlText", &MultiReward_OnVideo::NoramlText)
         .method("OnPressWatchVideo", &MultiReward_OnVideo::OnPressWatchVideo)
         .method("Resume", &MultiReward_OnVideo::Resume)
         .method("Rewarded", &MultiReward_OnVideo::Rewarded)
@@ -231,6 +233,7 @@ void MultiReward_OnVideo::OnEnable() {
     value = -1;
     multiPaid_ = normalPaid_ = false;
     PriceAmount = CarriedCash();
+    SetText(NoramlText, std::to_string(PriceAmount));
 }
 
 void MultiReward_OnVideo::Update() {
@@ -302,11 +305,23 @@ void FailScreen::Describe(TypeInfo<FailScreen>& t) {
         .field("Behavior", &FailScreen::Behavior)
         .field("RewardBtn", &FailScreen::RewardBtn)
         .field("NormalBtn", &FailScreen::NormalBtn)
+        .field("Reason", &FailScreen::Reason)
         .method("Skip", &FailScreen::Skip)
         .method("Retry", &FailScreen::Retry);
 }
 
+std::string FailScreen::FailReason() {
+    for (GamblingWall* wall : World::Current().FindObjectsOfType<GamblingWall>()) {
+        if (!wall->_GamblingObj) continue;
+        const GamblingSides& won = wall->_GamblingObj->winnerSide;
+        if (won.Obj && won.Obj->Status && won.Obj->Status->text == "WON" && won.Obj->XValue() < 1)
+            return "Bet lost: nothing on the winning side";
+    }
+    return "Out of cash";
+}
+
 void FailScreen::OnEnable() {
+    SetText(Reason, FailReason());
     routine = StartRoutine(DrainBar(Bar, &Behavior), "Bar");
 }
 
@@ -333,6 +348,7 @@ void NextUnlock::Describe(TypeInfo<NextUnlock>& t) {
         .field("Pop_Icon", &NextUnlock::Pop_Icon)
         .field("PopUp", &NextUnlock::PopUp)
         .field("Percent", &NextUnlock::Percent)
+        .field("ItemName", &NextUnlock::ItemName)
         .field("currentData", &NextUnlock::currentData);
 }
 
@@ -360,8 +376,26 @@ void NextUnlock::getCurrentData(fillBarType type) {
     }
 }
 
+std::string NextUnlock::ItemTitle(fillBarType type) {
+    switch (type) {
+        case fillBarType::Basketball:
+            return "Basketball";
+        case fillBarType::CoinFlip:
+            return "Coin flip";
+        case fillBarType::Rullet:
+            return "Roulette";
+        case fillBarType::Dice:
+            return "Dice";
+        case fillBarType::Chess:
+            return "Chess";
+        default:
+            return "";
+    }
+}
+
 void NextUnlock::Anim(NextUnlockAdapter _adapter) {
     getCurrentData(_adapter.Bar_Type);
+    SetText(ItemName, ItemTitle(currentData.Bar_Type));
     for (const Ref<Image>& icon : {BG_Icon, Main_Icon, Pop_Icon})
         if (icon) icon->sprite = currentData.Icon;
     StartRoutine(Fill(_adapter.MinMax.x, _adapter.MinMax.y), "Fill");

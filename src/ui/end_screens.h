@@ -103,6 +103,7 @@ public:
     Ref<Button> MultiBtn;
     Ref<Button> NormalBtn;
     Ref<CoinsGenerator> coinsGen;
+    Ref<Text> NoramlText;  // the plain reward's amount on its button
 
     // The multiplier of the zone at needle offset `x` on a scale of half
     // width `maxDis`: 5 inside a third, 3 inside two thirds, else 2 (strict).
@@ -150,7 +151,12 @@ public:
     AnimationCurve Behavior;
     Ref<Button> RewardBtn;  // wired in content
     Ref<Button> NormalBtn;  // wired in content
+    Ref<Text> Reason;       // why the run ended
     RoutineHandle routine;
+
+    // What ended the run: a bet that left nothing on the winning side, or the
+    // cash running out.
+    static std::string FailReason();
 
     // The revive video was watched: play goes on (GameManager::Revive).
     void Skip();
@@ -182,7 +188,11 @@ public:
     Ref<Image> Pop_Icon;
     Ref<GameObject> PopUp;  // shown when the item is complete
     Ref<Text> Percent;
+    Ref<Text> ItemName;  // what the bar unlocks
     barFillingType currentData;
+
+    // The item's name as the player reads it ("Roulette").
+    static std::string ItemTitle(fillBarType type);
 
     // Picks the item's icon and fills from MinMax.x to MinMax.y in 2 s.
     void Anim(NextUnlockAdapter _adapter);

@@ -112,7 +112,7 @@ TEST_F(EndScreensFlowTest, TheNeedleLevelPaysTheMultiplierShownWhenTheVideoWasAs
     Press(std::string(kNeedle) + "/MultiBtn");
     const MultiReward_OnVideo& needle = *Find(kNeedle).GetComponent<MultiReward_OnVideo>();
     const int shown = needle.multiply;
-    EXPECT_EQ(Label(std::string(kNeedle) + "/Scale/Needle/Times"), "X" + std::to_string(shown));
+    EXPECT_EQ(Label(std::string(kNeedle) + "/MultiBtn/Times"), "X" + std::to_string(shown));
     EXPECT_EQ(Label(std::string(kNeedle) + "/MultiBtn/Amount"),
               "+" + std::to_string(shown * payout));
     ASSERT_TRUE(world().RunUntil([] { return Platform::Get().fullScreenAdShowing(); }, 240));

@@ -169,7 +169,7 @@ TEST_F(RewardPanelsTest, NeedleZonesHaveStrictBorders) {
         EXPECT_FLOAT_EQ(Find(std::string(kNeedle) + "/Scale/Needle").transform().localPosition().x,
                         c.x);
         EXPECT_EQ(needle().multiply, c.multiply);
-        EXPECT_EQ(Get<Text>(std::string(kNeedle) + "/Scale/Needle/Times").text,
+        EXPECT_EQ(Get<Text>(std::string(kNeedle) + "/MultiBtn/Times").text,
                   "X" + std::to_string(c.multiply));
         EXPECT_EQ(Get<Text>(std::string(kNeedle) + "/MultiBtn/Amount").text,
                   "+" + std::to_string(c.multiply * 120));

@@ -120,6 +120,29 @@ TEST_F(TouchFieldTest, AHintInsideTheFieldComesBackWithIt) {
     EXPECT_TRUE(hint.activeInHierarchy());
 }
 
+TEST_F(TouchFieldTest, AHintUntilTheFirstDragGoesForGood) {
+    GameObject& hint = Find("Canvas/Hint");
+    field().hintUntilDrag = true;
+    // A tap, and a touch that barely moves, bring it back.
+    input().PointerDown(540, 1200);
+    input().PointerMove(560, 1200);
+    Step();
+    input().PointerUp(560, 1200);
+    Step();
+    EXPECT_TRUE(hint.activeSelf());
+    // A real drag (a twentieth of the width or more) ends it.
+    input().PointerDown(540, 1200);
+    input().PointerMove(600, 1200);
+    Step();
+    input().PointerUp(600, 1200);
+    Step();
+    EXPECT_FALSE(hint.activeSelf());
+    Find("Canvas/Field").SetActive(false);
+    Find("Canvas/Field").SetActive(true);
+    EXPECT_FALSE(hint.activeSelf()) << "not back with the field";
+    EXPECT_TRUE(field().hintRetired());
+}
+
 TEST_F(TouchFieldTest, AQuickTapIsSeenForOneFrame) {
     input().PointerDown(540, 1500);
     input().PointerUp(540, 1500);  // same frame: the lift waits for the next

@@ -7,6 +7,8 @@
 
 #include "engine/input/touch_field.h"
 
+#include <cmath>
+
 #include "engine/world.h"
 
 namespace sr {
@@ -27,7 +29,9 @@ SR_ON_WORLD_START([] {
 });
 
 void TouchField::Describe(TypeInfo<TouchField>& t) {
-    t.field("reAnchor", &TouchField::reAnchor).field("hint", &TouchField::hint);
+    t.field("reAnchor", &TouchField::reAnchor)
+        .field("hint", &TouchField::hint)
+        .field("hintUntilDrag", &TouchField::hintUntilDrag);
 }
 
 float TouchField::Horizontal() {
@@ -35,7 +39,13 @@ float TouchField::Horizontal() {
     return f && f->pressed_ ? f->drag_ : 0.0f;
 }
 
+void TouchField::RetireHint() {
+    hintRetired_ = true;
+    ShowHint(false);
+}
+
 void TouchField::ShowHint(bool show) {
+    if (show && hintRetired_) return;
     GameObject* h = hint.get();
     if (!h || h == &gameObject() || h->activeSelf() == show) return;
     h->SetActive(show);
@@ -73,6 +83,7 @@ void TouchField::OnPointerDown(const PointerEvent& e) {
 void TouchField::OnPointerHeld(const PointerEvent& e) {
     int width = World::Current().screenWidth();
     drag_ = width > 0 ? (e.position.x - reference_.x) / float(width) : 0.0f;
+    if (hintUntilDrag && std::abs(drag_) >= 0.05f && !hintRetired_) RetireHint();
     if (reAnchor) reference_ = e.position;
 }
 

@@ -8,6 +8,8 @@
 //   reference is where the finger went down or, with `reAnchor`, where it
 //   was in the previous frame. h is 0 while no finger is down on the field.
 // - `hint` is shown while the field is active and no finger is down on it.
+//   With `hintUntilDrag` it goes for good once a finger has dragged a
+//   twentieth of the screen's width, or when RetireHint() is called.
 // - `Flag` is the game's start latch, kept here; nothing in the field reads
 //   or writes it. Both statics are false in every new World.
 // - A field without a RectTransform covers the whole screen. Other controls
@@ -26,6 +28,11 @@ public:
 
     bool reAnchor = false;
     Ref<GameObject> hint;
+    bool hintUntilDrag = false;
+
+    // Hides the hint for the rest of this field's life.
+    void RetireHint();
+    bool hintRetired() const { return hintRetired_; }
 
     // h of the finger on any touch field (0 while none is pressed).
     static float Horizontal();
@@ -49,6 +56,7 @@ private:
     void Release();
     void ShowHint(bool show);
     bool pressed_ = false;
+    bool hintRetired_ = false;
     float drag_ = 0;
     Vec2 reference_{0, 0};
 };
