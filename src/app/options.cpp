@@ -42,6 +42,10 @@ tools:
   tool stairs FILE [--object PATH] OPERATION...
                         run staircase authoring operations on a scene file and write
                         it back (see `stackrun tool stairs --help`)
+  tool levels [--json] [--check] [FILE...]
+                        walk every choice of each level through the game's rules: best,
+                        worst and good payout, stairs steps, run length, balance rules
+                        (see `stackrun tool levels --help`)
 
 exit codes: 0 done, 1 failure while running, 2 bad options, script or content.
 )";

@@ -11,6 +11,7 @@
 
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
+#include "game/level_analysis.h"
 #include "track/stairs_tool.h"
 #ifdef STACKRUN_HAVE_WINDOW
 #include "present/window.h"
@@ -176,6 +177,7 @@ nlohmann::json Summary(World& world) {
 
 int RunTool(const std::vector<std::string>& args) {
     if (args[0] == "stairs") return sr::RunStairsTool({args.begin() + 1, args.end()});
+    if (args[0] == "levels") return sr::RunLevelsTool({args.begin() + 1, args.end()});
 
     std::cerr << "stackrun: unknown tool '" << args[0] << "' (see --help)\n";
     return 2;

@@ -121,27 +121,29 @@ void CashController::Reset(int defaultCash) {
     BC = GetComponent<BoxCollider>();
 }
 
-void CashController::Action(MathTypes type, int value) {
-    int64_t cash = totalCash;
+int CashController::Apply(MathTypes type, int value, int cash) {
+    int64_t result = cash;
     switch (type) {
         case MathTypes::AddCash:
-            cash += value;
+            result += value;
             break;
         case MathTypes::SubtructCash:
-            cash -= value;
+            result -= value;
             break;
         case MathTypes::MultiplayCash:
-            cash *= value;
+            result *= value;
             break;
         case MathTypes::DivideCash:
-            if (value == 0)
-                Debug::LogError("CashController on \"" + gameObject().Path() +
-                                "\": division by 0 ignored");
-            else
-                cash /= value;  // int64: also INT_MIN / -1 is safe
+            if (value != 0) result /= value;  // int64: also INT_MIN / -1 is safe
             break;
     }
-    totalCash = Saturate(cash);
+    return Saturate(result);
+}
+
+void CashController::Action(MathTypes type, int value) {
+    if (type == MathTypes::DivideCash && value == 0)
+        Debug::LogError("CashController on \"" + gameObject().Path() + "\": division by 0 ignored");
+    totalCash = Apply(type, value, totalCash);
     if (totalCash > 0) return;
     GameManager* gm = GameManager::Instance();
     if (gm && gm->Player) gm->StartRoutine(gm->Player->OnFail());

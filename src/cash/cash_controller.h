@@ -66,6 +66,10 @@ public:
 
     void Reset(int defaultCash);
     void Action(MathTypes type, int value);
+    // The amount one step of `type` with `value` makes of `cash`: the rule of
+    // Action, also used by the level analyser. Saturates at the int range;
+    // a division by 0 leaves the amount unchanged.
+    static int Apply(MathTypes type, int value, int cash);
     GameObject* getCash();
     Routine AdjustHandCash();
     Routine scale(Ref<Transform> obj, float init, float final, bool canDestroy);

@@ -139,7 +139,7 @@ void PlayerMovement::Movemnt() {
     ClampAngle();
     transform().SetLocalRotation(
         math::Nlerp(transform().localRotation(), math::Euler(DesireAngle), dt * 5));
-    const float v = CanMoveForword ? ForwordSpeed * MoveBehavior.Evaluate(1) : 0.0f;
+    const float v = CanMoveForword ? RunSpeed() : 0.0f;
     DesireMoveDir.z = v;
     const float s = math::Clamp(h * float(TurnSpeed) * dt * 70, -20.0f, 20.0f);
     DesireMoveDir.x = s;

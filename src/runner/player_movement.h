@@ -39,6 +39,8 @@ public:
     Quat targetRotation{1, 0, 0, 0};
 
     void Reset();
+    // The forward speed while running: ForwordSpeed x MoveBehavior(1).
+    float RunSpeed() const { return ForwordSpeed * MoveBehavior.Evaluate(1); }
     void OnStartMove();
     void ResetAgain();
     void Movemnt();

@@ -53,11 +53,6 @@ void Fire(PlayerMovement& p, const char* trigger) {
     if (p.anim) p.anim->SetTrigger(trigger);
 }
 
-// Twice a stake, as an int can hold it.
-int CappedDouble(int stake) {
-    return int(std::clamp<int64_t>(int64_t(stake) * 2, INT_MIN, INT_MAX));
-}
-
 void StartFail() {
     GameManager* gm = GameManager::Instance();
     if (gm && gm->Player) gm->StartRoutine(gm->Player->OnFail());
@@ -347,8 +342,7 @@ Routine GamblingWall::redusingMoney() {
     Ref<CashController> handRef = hand;
     // A hand at or below zero bets nothing (and would never finish draining).
     const int initCash = std::max(hand->totalCash, 0);
-    const double rate =
-        initCash > 0 ? std::max(double(initCash) / 5, 30.0) / double(initCash) : INFINITY;
+    const double rate = BetRate(initCash);
     double t = 0;
     hand->IsBettitng = true;
     while (t < 1) {
@@ -448,7 +442,7 @@ Routine GamblingWall::onSpendAllMoney() {
         // The banner over the close-up: what the bet paid, or what it cost.
         if (wonText) {
             const int lost = loseSide.Obj ? loseSide.Obj->XValue() : 0;
-            wonText->text = stake > 0 ? "WON $" + GameData::Sortrn(CappedDouble(stake))
+            wonText->text = stake > 0 ? "WON $" + GameData::Sortrn(GamblingWall::RewardFor(stake))
                                       : "LOST $" + GameData::Sortrn(lost);
             wonText->color = stake > 0 ? kWon : kLose;
             if (Transform* banner = wonText->transform().parent())
@@ -481,13 +475,26 @@ Routine GamblingWall::onSpendAllMoney() {
 
     // The winner's pile.
     const int won = winSide.Obj ? winSide.Obj->XValue() : 0;
-    if (g.Reward) g.Reward->Reset(CappedDouble(won));
+    if (g.Reward) g.Reward->Reset(RewardFor(won));
     if (won < 1) StartFail();
     Emojies();
     if (g.Reward) g.Reward->gameObject().SetActive(g.Reward->totalCash > 0);
     playerRef->CanMoveForword = true;
     Fire(*playerRef, "Running");
     Destroy(&gameObject(), 4);
+}
+
+double GamblingWall::BetRate(int initCash) {
+    if (initCash <= 0) return INFINITY;
+    return std::max(double(initCash) / 5, 30.0) / double(initCash);
+}
+
+double GamblingWall::BetSeconds(int initCash) {
+    return initCash > 0 ? 1 / BetRate(initCash) : 0;
+}
+
+int GamblingWall::RewardFor(int winnerStake) {
+    return int(std::clamp<int64_t>(int64_t(winnerStake) * 2, INT_MIN, INT_MAX));
 }
 
 ParticleType GamblingWall::EmojiFor(int winner, int left, int right) {

@@ -104,6 +104,13 @@ public:
     Routine onSpendAllMoney();
     void Emojies();
     static float fixAngle(float angle) { return angle <= 180 ? angle : angle - 360; }
+    // The bet's rules, shared with the level analyser: the drain's progress
+    // per second for a hand of `initCash` (it lasts min(5, initCash / 30) s;
+    // infinite for an empty hand), and what the winning side pays for its
+    // stake (twice it; a stake under 1 fails the level).
+    static double BetRate(int initCash);
+    static double BetSeconds(int initCash);
+    static int RewardFor(int winnerStake);
     void FindPrefeb() {}
 
     // The verdict on how the stakes were placed (winner 0: left, 1: right).

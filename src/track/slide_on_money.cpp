@@ -75,6 +75,14 @@ void SlideOnMoney::Update() {
     }
 }
 
+int SlideOnMoney::RideCash(int carried, int ratio, int maxCashLimit) {
+    return int(std::clamp<int64_t>(carried, 0, int64_t(ratio) * maxCashLimit));
+}
+
+float SlideOnMoney::DrainSeconds(int initCash) {
+    return float(std::max(initCash / 5, 30)) / 100;
+}
+
 Routine SlideOnMoney::redusingMoney() {
     GameManager* gm = GameManager::Instance();
     if (!gm || !gm->Player || !gm->Player->_CashController) co_return;
@@ -88,7 +96,7 @@ Routine SlideOnMoney::redusingMoney() {
     CC->transform().SetParent(nullptr, true);
     CC->speed = 100;
     Cash_BC = CC->GetComponent<BoxCollider>();
-    CC->totalCash = std::clamp(CC->totalCash, 0, CC->Ratio * CC->MaxCashLimit);
+    CC->totalCash = RideCash(CC->totalCash, CC->Ratio, CC->MaxCashLimit);
     if (player->FinishCamera) player->FinishCamera->SetActive(true);
     int perLayer = std::max(1, CC->rows * CC->col);
     offset = CC->HeightPerCash * float(CC->TotalCashObjOnHand / perLayer);
@@ -119,9 +127,9 @@ Routine SlideOnMoney::redusingMoney() {
     if (door) door->Play("open");
 
     // Drain.
-    const float span = float(std::max(initCash / 5, 30));
+    const float span = DrainSeconds(initCash);
     while (t < 1 && CC->totalCash > 0) {
-        t += Time::deltaTime() / span * 100;
+        t += Time::deltaTime() / span;
         CC->totalCash = int(std::ceil(math::Lerp(float(tempCash), 0.0f, t)));
         Vibration::Vibrate(5);
         co_await NextFrame();

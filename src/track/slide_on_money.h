@@ -30,6 +30,11 @@ public:
 
     void StartSliding();
     Routine redusingMoney();
+    // The ride's rules, shared with the level analyser: the cash the ride
+    // starts from (what the stack can show) and how long it drains, in
+    // seconds: max(initCash div 5, 30) / 100.
+    static int RideCash(int carried, int ratio, int maxCashLimit);
+    static float DrainSeconds(int initCash);
     static void Describe(TypeInfo<SlideOnMoney>& t);
 
 protected:

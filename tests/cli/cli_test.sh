@@ -49,6 +49,12 @@ expect summary 0 '^\{.*"frames":300.*"scene":"scenes/smoke.json"' -- \
 expect first-launch-waits-for-privacy 0 '"sceneIndex":0' -- \
   "$bin" --headless --data "$tmp/d3" --seconds 3 --seed 1
 expect stairs-tool-help 0 'AssignValues' -- "$bin" tool stairs --help
+expect levels-table 0 'Level01 +stairs +20 ' -- "$bin" tool levels
+expect levels-json 0 '"goodStepLabel": "X 1' -- "$bin" tool levels --json levels/level01.json
+expect levels-bad-file 2 'content error: .*nope.json' -- "$bin" tool levels levels/nope.json
+echo '{"object": {"name": "Flat", "components": [{"type": "LevelProperties", "InitCash": 5}]}}' \
+  > "$tmp/no_finish.json"
+expect levels-no-finish 2 'no_finish.json.*needs a finish line' -- "$bin" tool levels "$tmp/no_finish.json"
 expect unknown-tool 2 "unknown tool 'nope'" -- "$bin" tool nope
 
 echo "cli: $passed passed, $failed failed"

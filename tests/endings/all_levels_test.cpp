@@ -1,14 +1,18 @@
-// Every level of the game, played by a scripted player who takes the better
-// side of each math wall and splits each bet evenly: each one ends on the
-// complete screen with cash carried across the finish.
+// Every level of the game, played by a scripted player who makes the good
+// choices the level analyser names (the better side of each math wall, good
+// pickups only, each bet split evenly): each one ends on the complete screen,
+// with the payout, the stairs step and the run's length the analyser printed.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
+#include "cash/pickable.h"
 #include "engine/physics/collider.h"
 #include "game/game_data.h"
 #include "game/game_scene.h"
+#include "game/level_analysis.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
 #include "track/slide_on_money.h"
@@ -16,83 +20,137 @@
 namespace sr::test {
 namespace {
 
-long long Apply(MathTypes type, long long value, long long cash) {
-    switch (type) {
-        case MathTypes::AddCash:
-            return cash + value;
-        case MathTypes::SubtructCash:
-            return cash - value;
-        case MathTypes::MultiplayCash:
-            return cash * value;
-        case MathTypes::DivideCash:
-            return value ? cash / value : cash;
-    }
-    return cash;
-}
-
 class EveryLevelTest : public GameSceneTest, public ::testing::WithParamInterface<int> {
 protected:
     // The finger's offset from where it went down, as a fraction of the screen width.
     void Steer(float h) { MoveTo(0.5f + std::clamp(h, -0.3f, 0.3f)); }
 
-    // The next math wall the runner has not gone through yet, or null.
-    MathWall* NextWall(float z) {
-        MathWall* best = nullptr;
-        for (MathWall* w : world().FindObjectsOfType<MathWall>()) {
-            auto* c = w->GetComponent<BoxCollider>();
-            if (!c || !c->enabled() || IsDestroyPending(*c)) continue;
-            float wz = w->transform().position().z;
-            if (wz < z - 0.3f) continue;
-            if (!best || wz < best->transform().position().z) best = w;
-        }
-        return best;
+    // Whether the wall as built shows the content's left side on its right
+    // (each build draws the order).
+    bool Swapped(const TrackEvent& e) {
+        const MathWall& w = *Find(e.name).GetComponent<MathWall>();
+        return !(w.LeftSide.type == e.leftType && w.LeftSide.XValue == e.leftValue);
+    }
+
+    // Where the runner should be for event `e` of the good path.
+    float Lane(const TrackEvent& e, const Choice& c) {
+        if (e.kind == TrackEvent::Kind::Wall) return (c.pick == 0) != Swapped(e) ? -1.0f : 1.0f;
+        if (c.pick) return e.x;
+        return std::abs(e.x) < 0.6f ? 1.4f : -e.x;  // a lane clear of it
     }
 };
 
-TEST_P(EveryLevelTest, APlayerWhoPicksWellFinishesWithCash) {
+TEST_P(EveryLevelTest, GoodPlayLandsWhereTheAnalyserSays) {
     const int index = GetParam();
+    std::vector<LevelModel> levels = ReadGameLevels(world());
+    ASSERT_LT(size_t(index), levels.size());
+    const LevelModel& level = levels[size_t(index)];
+    const LevelReport report = Analyse(level);
+    const std::vector<Choice>& good = report.goodChoices;
+
     GameData::LevelNo(index);
     GameData::VisibleLevelId(index);
     GameData::IsRated(1);
     Play();
     Tap();
+    const double runStart = world().clock().time;
     Down(0.5f);
-    double betStart = -1;
-    float betLength = 0;
-    int finishCash = -1;
+
+    // What the player actually did at each event, for the analyser to replay.
+    std::vector<Choice> did(level.events.size());
+    std::map<std::string, Ref<GameObject>> pickups;
+    for (size_t i = 0; i < level.events.size(); ++i)
+        if (level.events[i].kind == TrackEvent::Kind::Pickup) {
+            GameObject& g = Find(level.events[i].name);
+            pickups[level.events[i].name] = &g;
+        }
+    size_t nextEvent = 0;
+    GamblingWall* betting = nullptr;
+    size_t bettingIndex = 0;
+    double rideEnd = -1;
     for (int frame = 0; frame < 60 * 120; ++frame) {
         if (hub().phase() == GameManager::Phase::Complete) break;
         ASSERT_NE(hub().phase(), GameManager::Phase::Failed)
             << "failed at z = " << player().transform().position().z;
         const Vec3 pos = player().transform().position();
-        if (finishCash < 0 && hub().Ending1 && hub().Ending1->canWork)
-            finishCash = hub().TempTotalCash;
+        // Events behind the runner are done with.
+        while (nextEvent < level.events.size() && level.events[nextEvent].z < pos.z - 0.5f) {
+            const TrackEvent& e = level.events[nextEvent];
+            if (e.kind == TrackEvent::Kind::Wall)
+                did[nextEvent].pick = (pos.x < 0) != Swapped(e) ? 0 : 1;
+            if (e.kind == TrackEvent::Kind::Gamble && !betting) break;  // not reached yet
+            ++nextEvent;
+        }
+        if (rideEnd < 0 && hub().Ending1 && hub().Ending1->canWork && player().TempStop)
+            rideEnd = world().clock().time;
         if (player().CanAim) {
-            // Betting: face right for the first half of the drain, then left.
-            const double now = world().clock().time;
-            if (betStart < 0) {
-                betStart = now;
-                betLength = std::min(5.0f, float(hand().totalCash) / 30.0f);
+            // Betting: face the side with the smaller stake, so the halves stay even.
+            if (!betting) {
+                for (size_t i = nextEvent; i < level.events.size(); ++i)
+                    if (level.events[i].kind == TrackEvent::Kind::Gamble) {
+                        bettingIndex = i;
+                        betting = Find(level.events[i].name).GetComponent<GamblingWall>();
+                        break;
+                    }
+                ASSERT_NE(betting, nullptr);
             }
-            Steer(now - betStart < betLength / 2 ? 0.05f : -0.08f);
+            GamblingObj& g = *betting->_GamblingObj;
+            int left = g.LeftSide.Obj->XValue(), right = g.RightSide.Obj->XValue();
+            // A hard turn toward it: the facing crosses straight ahead within a step.
+            float want = left < right ? -30.0f : 30.0f;
+            Steer((want - player().DesireAngle.y) / float(player().TurnSpeed));
         } else {
-            betStart = -1;
-            float target = 0;
-            if (MathWall* w = NextWall(pos.z)) {
-                const long long cash = hand().totalCash;
-                const long long left = Apply(w->LeftSide.type, w->LeftSide.XValue, cash);
-                const long long right = Apply(w->RightSide.type, w->RightSide.XValue, cash);
-                target = left > right ? -1.0f : 1.0f;
+            if (betting && betting->_GamblingObj) {
+                GamblingObj& g = *betting->_GamblingObj;
+                did[bettingIndex].leftStake = g.LeftSide.Obj->XValue();
+                did[bettingIndex].rightStake = g.RightSide.Obj->XValue();
+                did[bettingIndex].pick = betting->winer;
             }
+            if (betting && !player().TempStop && player().CanMoveForword) {
+                betting = nullptr;
+                nextEvent = bettingIndex + 1;
+            }
+            float target = 0;
+            if (nextEvent < level.events.size())
+                target = Lane(level.events[nextEvent], good[nextEvent]);
             Steer((target - pos.x) * 0.06f);
         }
         Step();
     }
     ASSERT_EQ(hub().phase(), GameManager::Phase::Complete) << "the level did not end in time";
-    EXPECT_GT(hub().TempTotalCash, 0);
-    EXPECT_LT(hub().TempTotalCash, 100000) << "a payout that large means nothing";
-    const float seconds = float(world().clock().time);
-    RecordProperty("seconds", std::to_string(seconds));
+    for (size_t i = 0; i < level.events.size(); ++i)
+        if (level.events[i].kind == TrackEvent::Kind::Pickup)
+            did[i].pick = pickups[level.events[i].name] ? 0 : 1;
+
+    // The player made the good choices at every wall and pickup.
+    for (size_t i = 0; i < level.events.size(); ++i)
+        if (level.events[i].kind != TrackEvent::Kind::Gamble)
+            EXPECT_EQ(did[i].pick, good[i].pick) << level.events[i].name;
+        else
+            EXPECT_LE(std::abs(did[i].leftStake - did[i].rightStake),
+                      2 + (did[i].leftStake + did[i].rightStake) / 40)
+                << level.events[i].name << ": the bet was not split evenly";
+
+    // The analyser, replaying what the player did, lands on the game's payout.
+    const PathResult replay = Evaluate(level, did);
+    EXPECT_FALSE(replay.failed);
+    EXPECT_EQ(replay.payout, hub().TempTotalCash);
+    // ... and on the stairs step the ride ended on.
+    ASSERT_GE(replay.step, -1);
+    const std::string step = replay.step < 0 ? "" : level.stepNames[size_t(replay.step)];
+    EXPECT_EQ(hub().Ending1->lastHitcollider, step) << "carried " << hub().TempTotalCash;
+    ASSERT_GT(rideEnd, 0);
+    EXPECT_NEAR(rideEnd - runStart, replay.seconds, 0.5) << "the run's length";
+
+    // Good play as printed: exact without bets; a finger splits a bet only to
+    // within a few frames of the drain, so with bets it is near.
+    const auto bets = std::count_if(level.events.begin(), level.events.end(),
+                                    [](auto& e) { return e.kind == TrackEvent::Kind::Gamble; });
+    if (bets == 0)
+        EXPECT_EQ(hub().TempTotalCash, report.good);
+    else
+        EXPECT_NEAR(hub().TempTotalCash, report.good, 2 + double(report.good) * 0.05 * double(bets))
+            << "good play's payout";
     RecordProperty("payout", std::to_string(hub().TempTotalCash));
 }
 

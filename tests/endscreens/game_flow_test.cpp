@@ -175,6 +175,7 @@ TEST_F(EndScreensFlowTest, RetryReloadsTheSameLevelWithTheRestartEvent) {
         Restart();
         GameData::LevelNo(c.visible);
         GameData::VisibleLevelId(c.visible);
+        GameData::IsRated(1);  // no rate-us dialog over the menu to tap through
         Play();
         Tap();
         hand().Action(MathTypes::SubtructCash, 100000);

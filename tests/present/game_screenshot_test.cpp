@@ -12,6 +12,7 @@
 #include "present/window.h"
 #include "runner/player_movement.h"
 #include "support/world_fixture.h"
+#include "track/gambling_wall.h"
 #include "track/slide_on_money.h"
 
 namespace sr::present {
@@ -76,7 +77,9 @@ TEST_F(GameScreenshotTest, AGamblingWall) {
     Play(2);  // level 3 has a gambling wall
     StartRun();
     auto& p = *hub().Player;
-    p.transform().SetPosition({0, 0, 110});
+    auto* wall = Find("Levels/Level03").GetComponentInChildren<GamblingWall>();
+    ASSERT_NE(wall, nullptr);
+    p.transform().SetPosition({0, 0, wall->transform().position().z - 10});
     world().RunUntil([&] { return p.CanAim; }, 60 * 10);
     ASSERT_TRUE(p.CanAim) << "never reached the gambling wall";
     Image img = Shot(20);

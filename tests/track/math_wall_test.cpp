@@ -33,18 +33,9 @@ protected:
     MathWall& wall() { return *Find("Wall").GetComponent<MathWall>(); }
 };
 
+// The cash step itself is the hand stack's rule (tested with the stack).
 int Apply(int cash, const WallSides& side) {
-    switch (side.type) {
-        case MathTypes::AddCash:
-            return cash + side.XValue;
-        case MathTypes::SubtructCash:
-            return cash - side.XValue;
-        case MathTypes::MultiplayCash:
-            return cash * side.XValue;
-        case MathTypes::DivideCash:
-            return cash / side.XValue;
-    }
-    return cash;
+    return CashController::Apply(side.type, side.XValue, cash);
 }
 
 TEST_F(MathWallTest, RunningThroughAHalfAppliesThatSideOnce) {
