@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "ads/ad_platform.h"
+#include "engine/log.h"
 
 namespace sr {
 

@@ -8,6 +8,7 @@
 #include "ads/ad_guard.h"
 #include "ads/mediation_ads_controller.h"
 #include "ads/watch_rewarded_video_ad.h"
+#include "engine/log.h"
 
 namespace sr {
 

@@ -18,6 +18,7 @@
 #include "ads/fallback_ads_controller.h"
 #include "ads/watch_rewarded_video_ad.h"
 #include "analytics/analytics.h"
+#include "engine/log.h"
 #include "game/game_data.h"
 
 namespace sr {

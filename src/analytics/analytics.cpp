@@ -11,6 +11,7 @@
 
 #include <stdexcept>
 
+#include "engine/log.h"
 #include "platform/platform.h"
 
 namespace sr {

@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "app/options.h"
-#include "app/runner.h"
+#include "app/run_modes.h"
 
 int main(int argc, char** argv) {
     sr::app::Options options;

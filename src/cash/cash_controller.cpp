@@ -20,6 +20,7 @@
 #include <string>
 
 #include "cash/pickable.h"
+#include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/text.h"
 #include "game/game_manager.h"
@@ -145,8 +146,7 @@ void CashController::Action(MathTypes type, int value) {
         Debug::LogError("CashController on \"" + gameObject().Path() + "\": division by 0 ignored");
     totalCash = Apply(type, value, totalCash);
     if (totalCash > 0) return;
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->Player) gm->StartRoutine(gm->Player->OnFail());
+    if (GameManager* gm = GameManager::Instance()) gm->StartFail();
 }
 
 GameObject* CashController::getCash() {
@@ -222,9 +222,8 @@ void CashController::AddBill() {
     Vec3 from = tr.position();
     if (throwPosition) {
         from = throwPosition->position();
-    } else if (GameManager* gm = GameManager::Instance();
-               gm && gm->Player && gm->Player->_CashController) {
-        from = gm->Player->_CashController->transform().position();
+    } else if (GameManager* gm = GameManager::Instance(); gm && gm->HandStack()) {
+        from = gm->HandStack()->transform().position();
     }
     StartRoutine(AimAnim(bill->GetComponent<cashObj>(), from, tr.position(), 0, 1));
 }

@@ -16,6 +16,7 @@
 
 #include "cash/cash_controller.h"
 #include "engine/anim/animator.h"
+#include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
@@ -125,9 +126,8 @@ void Pickable::Pick() {
         if (cc && XValue > 0 && !CallMethod(*cc, "OnCashPick"))
             Debug::LogError("Pickable on \"" + gameObject().Path() +
                             "\": the cash counter has no method OnCashPick");
-    } else if (GameManager* gm = GameManager::Instance();
-               gm && gm->Player && gm->Player->_CashController) {
-        gm->Player->_CashController->Action(type, XValue);
+    } else if (GameManager* gm = GameManager::Instance(); gm && gm->HandStack()) {
+        gm->HandStack()->Action(type, XValue);
     }
     if (XValue > 0 && !AddCashInMain)
         if (ParticleManager* pm = ParticleManager::Instance())

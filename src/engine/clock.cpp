@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/device.h"
+#include "engine/log.h"
 #include "engine/world.h"
 
 namespace sr {

@@ -3,8 +3,8 @@
 
 #include "engine/component.h"
 
-#include <cassert>
-
+#include "engine/assert.h"
+#include "engine/log.h"
 #include "engine/routine_scheduler.h"
 #include "engine/transform.h"
 #include "engine/types.h"
@@ -46,7 +46,9 @@ RoutineHandle Behaviour::StartRoutine(Routine routine, std::string name) {
 RoutineHandle Behaviour::StartRoutine(std::string_view name) {
     const TypeDesc* d = TypeRegistry::Of(*this);
     const RoutineDesc* r = d ? d->FindRoutine(name) : nullptr;
-    assert(r && "no routine registered under this name");
+    SR_ASSERT(
+        r,
+        "no routine registered under this name: add it to the type's Describe with .routine(...)");
     if (!r) return {};
     return StartRoutine(r->make(*this), std::string(name));
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/assert.h"
 #include "engine/game_object.h"
 #include "engine/routine.h"
 
@@ -28,7 +29,10 @@ public:
     Component() = default;
     ~Component() override;
 
-    GameObject& gameObject() const { return *gameObject_; }
+    GameObject& gameObject() const {
+        SR_ASSERT(gameObject_, "component used before it is attached: add it with AddComponent");
+        return *gameObject_;
+    }
     Transform& transform() const;
     bool CompareTag(std::string_view t) const { return gameObject_->CompareTag(t); }
     const std::string& name() const { return gameObject_->name; }

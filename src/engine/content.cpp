@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "engine/json_util.h"
+#include "engine/log.h"
 #include "engine/transform.h"
 #include "engine/types.h"
 #include "engine/world.h"

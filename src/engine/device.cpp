@@ -2,9 +2,6 @@
 
 #include "engine/device.h"
 
-#include <cstdlib>
-#include <iostream>
-
 #include "engine/world.h"
 
 namespace sr {
@@ -46,26 +43,6 @@ void SetQualityLevel(int level) {
 namespace Debug {
 bool isDebugBuild() {
     return Device().developmentBuild;
-}
-static void Put(const std::string& prefix, const std::string& line) {
-    World* w = World::CurrentOrNull();
-    if (w) {
-        auto& log = w->logLines();
-        if (log.size() < 100000) log.push_back(prefix + line);
-    }
-    if (std::getenv("STACKRUN_VERBOSE")) std::cerr << prefix << line << "\n";
-}
-void Log(const std::string& line) {
-    Put("", line);
-}
-void LogWarning(const std::string& line) {
-    Put("warning: ", line);
-}
-void LogError(const std::string& line) {
-    Put("error: ", line);
-}
-const std::vector<std::string>& Lines() {
-    return World::Current().logLines();
 }
 }  // namespace Debug
 

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace sr {
 
@@ -39,11 +38,6 @@ void SetQualityLevel(int level);
 
 namespace Debug {
 bool isDebugBuild();
-void Log(const std::string& line);
-void LogWarning(const std::string& line);
-void LogError(const std::string& line);
-// Lines logged so far in this world (tests read them; nothing depends on them).
-const std::vector<std::string>& Lines();
 }  // namespace Debug
 
 }  // namespace sr

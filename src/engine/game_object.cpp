@@ -7,8 +7,7 @@
 
 #include "engine/game_object.h"
 
-#include <cassert>
-
+#include "engine/assert.h"
 #include "engine/component.h"
 #include "engine/transform.h"
 #include "engine/types.h"
@@ -36,7 +35,9 @@ void GameObject::SetActive(bool active) {
 }
 
 Component& GameObject::AttachComponent(std::unique_ptr<Component> c) {
-    assert(c && !c->gameObject_ && "a component belongs to one object");
+    SR_ASSERT(
+        c && !c->gameObject_,
+        "a component belongs to one object: Instantiate a copy instead of attaching it twice");
     c->gameObject_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));
@@ -84,5 +85,9 @@ GameObject* GameObject::Find(std::string_view path) const {
 }
 
 void GameObject::RefreshActive(bool) {}
+
+void SetActive(const Ref<GameObject>& obj, bool active) {
+    if (obj) obj->SetActive(active);
+}
 
 }  // namespace sr

@@ -139,4 +139,8 @@ T* GameObject::GetComponentInParent() const {
     return nullptr;
 }
 
+// Activates or deactivates the object a handle points to; does nothing when
+// the handle is empty (the object was never set or is destroyed).
+void SetActive(const Ref<GameObject>& obj, bool active);
+
 }  // namespace sr

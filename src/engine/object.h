@@ -11,6 +11,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/assert.h"
+
 namespace sr {
 
 struct ObjectId {
@@ -79,8 +81,14 @@ public:
         Object* o = ObjectTable::Lookup(id_);
         return o ? static_cast<T*>(o) : nullptr;
     }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    // Dereferencing asserts that the target exists: test the Ref first
+    // (`if (ref) ...`) wherever it may be empty or destroyed.
+    T* operator->() const {
+        T* p = get();
+        SR_ASSERT(p, "empty or stale Ref dereferenced: test it with if (ref) first");
+        return p;
+    }
+    T& operator*() const { return *operator->(); }
     explicit operator bool() const { return get() != nullptr; }
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(const T* other) const { return get() == other; }

@@ -9,8 +9,8 @@
 //   were requested.
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/assert.h"
 #include "engine/clock.h"
 #include "engine/component.h"
 #include "engine/routine_scheduler.h"
@@ -112,7 +112,6 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string n
     s->handle = r.Release();
     s->handle.promise().state = s;
     s->owner = &owner;
-    s->ownerId = owner.id();
     s->name = std::move(name);
     s->parent = parent;
     list_.push_back(std::move(st));
@@ -123,7 +122,8 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string n
 }
 
 bool RoutineScheduler::StartChild(RoutineState* parent, Routine::Handle child) {
-    assert(parent && "a routine can only be awaited inside a routine");
+    SR_ASSERT(parent,
+              "a routine can only be awaited inside a routine: start it with StartRoutine instead");
     Routine r(child);
     parent->wait = WaitKind::Child;
     RoutineHandle h = Start(*parent->owner, std::move(r), {}, parent);

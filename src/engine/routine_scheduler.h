@@ -27,7 +27,6 @@ struct RoutineState {
     uint64_t serial = 0;
     Routine::Handle handle;
     Behaviour* owner = nullptr;
-    ObjectId ownerId;
     std::string name;
     WaitKind wait = WaitKind::None;
     double until = 0;

@@ -2,8 +2,7 @@
 
 #include "engine/transform.h"
 
-#include <cassert>
-
+#include "engine/assert.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 
@@ -83,14 +82,16 @@ Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     GameObject& self = gameObject();
-    assert((!newParent || !newParent->IsChildOf(*this)) && "an object cannot be its own parent");
+    SR_ASSERT(!newParent || !newParent->IsChildOf(*this),
+              "an object cannot be parented under itself or its children: pick a parent outside "
+              "its subtree");
     if (newParent == parent()) return;
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
     World* w = self.world();
     if (!w) w = newParent ? newParent->gameObject().world() : nullptr;
-    assert(w && "re-parenting needs a world");
+    SR_ASSERT(w, "re-parenting needs a world: create the World before moving objects");
     auto owned = w->Detach(self);
     w->Attach(std::move(owned), newParent ? &newParent->gameObject() : nullptr);
     if (worldPositionStays && !rect) {

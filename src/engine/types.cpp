@@ -7,6 +7,7 @@
 #include <map>
 
 #include "engine/device.h"
+#include "engine/log.h"
 #include "engine/world.h"
 
 namespace sr {

@@ -10,11 +10,12 @@
 #include "engine/world.h"
 
 #include <algorithm>
-#include <cassert>
 #include <chrono>
 #include <cstdlib>
 
+#include "engine/assert.h"
 #include "engine/content.h"
+#include "engine/log.h"
 #include "engine/routine_scheduler.h"
 #include "engine/types.h"
 
@@ -40,7 +41,9 @@ void Collect(GameObject& g, std::vector<GameObject*>& out) {
 }
 }  // namespace
 
-std::filesystem::path BuiltInContentDir() { return STACKRUN_SOURCE_CONTENT_DIR; }
+std::filesystem::path BuiltInContentDir() {
+    return STACKRUN_SOURCE_CONTENT_DIR;
+}
 
 bool OnWorldStart(std::function<void()> fn) {
     WorldStartFns().push_back(std::move(fn));
@@ -48,7 +51,7 @@ bool OnWorldStart(std::function<void()> fn) {
 }
 
 World& World::Current() {
-    assert(g_current && "no World exists: create one first");
+    SR_ASSERT(g_current, "no World exists: create one first");
     return *g_current;
 }
 World* World::CurrentOrNull() {
@@ -83,7 +86,7 @@ World::~World() {
     settings_->Flush();
     // Services let go first: nothing reacts to the objects going away at exit.
     for (auto& svc : services_) svc->SceneUnloading();
-    for (GameObject* r : Roots()) DestroyNow(r, true);
+    for (GameObject* r : Roots()) DestroyNow(r);
     routines_.reset();
     graveyard_.clear();
     componentGraveyard_.clear();
@@ -221,7 +224,7 @@ void World::EndOfFrame() {
         std::vector<Ref<Object>> q;
         q.swap(destroyQueue_);
         for (auto& r : q)
-            if (Object* o = r.get()) DestroyNow(o, false);
+            if (Object* o = r.get()) DestroyNow(o);
     }
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
@@ -257,7 +260,7 @@ GameObject& World::CreateObject(std::string name, Transform* parent) {
 
 GameObject& World::Attach(std::unique_ptr<GameObject> owned, GameObject* parent, bool deliver) {
     GameObject& obj = *owned;
-    assert(!obj.parent_ && "detach the object first");
+    SR_ASSERT(!obj.parent_, "the object still has a parent: detach it first");
     obj.parent_ = parent;
     if (parent) {
         parent->children_.push_back(std::move(owned));
@@ -286,7 +289,9 @@ std::unique_ptr<GameObject> World::Detach(GameObject& obj) {
             obj.parent_ = nullptr;
             return owned;
         }
-    assert(false && "object not found under its parent");
+    SR_ASSERT(false,
+              "object not found under its parent: the hierarchy is out of step, re-parent through "
+              "Transform::SetParent");
     return nullptr;
 }
 
@@ -388,10 +393,10 @@ void World::Destroy(Object* target, float delay) {
 }
 
 void World::DestroyImmediate(Object* target) {
-    if (target && target->alive()) DestroyNow(target, true);
+    if (target && target->alive()) DestroyNow(target);
 }
 
-void World::DestroyNow(Object* target, bool) {
+void World::DestroyNow(Object* target) {
     if (auto* g = dynamic_cast<GameObject*>(target)) {
         if (!g->alive()) return;
         TearDown(*g);
@@ -522,7 +527,9 @@ std::unique_ptr<GameObject> World::CloneTree(
     for (auto& c : original.components_) {
         if (dynamic_cast<const Transform*>(c.get())) continue;
         const TypeDesc* d = TypeRegistry::Of(*c);
-        assert(d && "only registered component types can be copied");
+        SR_ASSERT(
+            d,
+            "only registered component types can be copied: register the type with SR_COMPONENT");
         if (!d) continue;
         std::unique_ptr<Component> nc = d->create();
         Component& added = copy->AttachComponent(std::move(nc));

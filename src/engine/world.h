@@ -216,7 +216,7 @@ private:
     void RunStart();
     void DoPhysics();
     void CallHook(void (Component::*hook)(), int list);
-    void DestroyNow(Object* target, bool immediate);
+    void DestroyNow(Object* target);
     // Hooks and retirement of a subtree; `detach` moves it to the graveyard.
     void TearDown(GameObject& obj, bool detach = true);
     void EndOfFrame();

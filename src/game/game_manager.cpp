@@ -55,8 +55,7 @@ void Summarise(nlohmann::json& s) {
         if (LevelProperties* level = hub->Levels[size_t(i)].get())
             s["level"] = level->gameObject().name;
     }
-    if (hub->Player && hub->Player->_CashController)
-        s["carriedCash"] = hub->Player->_CashController->totalCash;
+    if (CashController* hand = hub->HandStack()) s["carriedCash"] = hand->totalCash;
     s["payout"] = hub->TempTotalCash;
     if (hub->Ending1 && !hub->Ending1->lastHitcollider.empty())
         s["stairsStep"] = hub->Ending1->lastHitcollider;
@@ -97,9 +96,6 @@ void GameManager::Describe(TypeInfo<GameManager>& t) {
 }
 
 namespace {
-void SetActive(const Ref<GameObject>& obj, bool active) {
-    if (obj) obj->SetActive(active);
-}
 bool ActiveInHierarchy(const Ref<GameObject>& obj) {
     return obj && obj->activeInHierarchy();
 }
@@ -139,7 +135,7 @@ void GameManager::_Reset() {
     if (Player) Player->Reset();
     LevelProperties* level = CurrentLevel();
     if (level) level->_Reset();
-    if (Player && Player->_CashController && level) Player->_CashController->Reset(level->InitCash);
+    if (CashController* hand = HandStack(); hand && level) hand->Reset(level->InitCash);
     TouchField::Flag = false;
 
     SetActive(MainMenuScreen, true);
@@ -212,6 +208,14 @@ void GameManager::LvlComplete() {
     const std::string name = LevelName(GameData::VisibleLevelId());
     AnalyticsManager::SendAnalatics(name, "Complete");
     AnalyticsManager::Progression(ProgressionStatus::Complete, name);
+}
+
+CashController* GameManager::HandStack() const {
+    return Player ? Player->_CashController.get() : nullptr;
+}
+
+void GameManager::StartFail() {
+    if (Player) StartRoutine(Player->OnFail());
 }
 
 void GameManager::LvlFail() {

@@ -12,6 +12,7 @@
 namespace sr {
 
 class PlayerMovement;
+class CashController;
 class LevelProperties;
 class SlideOnMoney;
 class IdleGameManager;
@@ -53,6 +54,12 @@ public:
 
     // Clamps LevelNo into the level list, writes it back, returns that level.
     LevelProperties* CurrentLevel();
+    // The player's hand stack, or null when the scene has no player or the
+    // player no stack. The one way game code reaches the carried cash.
+    CashController* HandStack() const;
+    // Starts the player's fail sequence (the sad stop, then the fail screen),
+    // owned by the hub so it outlives the component that asked for it.
+    void StartFail();
     void _Reset();
     void startGame();
     void LvlComplete();

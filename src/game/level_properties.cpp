@@ -9,6 +9,7 @@
 
 #include "game/level_properties.h"
 
+#include "engine/log.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/texture.h"
 #include "game/game_data.h"

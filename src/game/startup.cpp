@@ -32,9 +32,6 @@ constexpr int kLowQualityLevel = 0;
 constexpr int kHighQualityLevel = 3;
 constexpr int kHighQualityFromGB = 4;
 
-void SetActive(const Ref<GameObject>& obj, bool active) {
-    if (obj) obj->SetActive(active);
-}
 }  // namespace
 
 // ---- Init ---------------------------------------------------------------------------

@@ -11,8 +11,8 @@
 #include "platform/ads.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "engine/assert.h"
 #include "platform/platform.h"
 
 namespace sr {
@@ -109,7 +109,7 @@ void AdNetworkCore::Initialize(std::function<void()> onInitialized, nlohmann::js
 // ---- loads ---------------------------------------------------------------------------
 
 void AdNetworkCore::Load(AdKind kind, const std::string& unitId) {
-    assert(kind != AdKind::Banner && "banners load through CreateBanner");
+    SR_ASSERT(kind != AdKind::Banner, "banners do not load through Load: call CreateBanner");
     if (!initialized_) {
         Record("load", kind, unitId, {{"ignored", "not initialized"}});
         AdEvent e{AdEventType::LoadFailed, Info(kind, unitId), {}, {}};
@@ -214,7 +214,7 @@ void AdNetworkCore::Advance(double now) {
 // ---- showing -------------------------------------------------------------------------
 
 void AdNetworkCore::Show(AdKind kind, const std::string& unitId, const std::string& placement) {
-    assert(kind != AdKind::Banner && "banners show through ShowBanner");
+    SR_ASSERT(kind != AdKind::Banner, "banners do not show through Show: call ShowBanner");
     Record("show", kind, unitId, {{"placement", placement}});
     AdEvent e{AdEventType::DisplayFailed, Info(kind, unitId, placement), {}, {}};
     auto fail = [&](int code, const char* message) {

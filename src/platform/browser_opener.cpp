@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "engine/log.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 

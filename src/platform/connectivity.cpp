@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/log.h"
 #include "platform/platform.h"
 #include "platform/process.h"
 

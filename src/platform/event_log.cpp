@@ -9,6 +9,7 @@
 
 #include "engine/device.h"
 #include "engine/json_util.h"
+#include "engine/log.h"
 #include "engine/world.h"
 
 namespace sr {

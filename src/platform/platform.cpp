@@ -11,6 +11,7 @@
 #include "engine/device.h"
 #include "engine/json_util.h"
 #include "engine/load_context.h"
+#include "engine/log.h"
 
 namespace sr {
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/log.h"
 #include "platform/platform.h"
 
 namespace sr {

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "engine/device.h"
+#include "engine/log.h"
 
 namespace sr::present {
 

@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "engine/audio/audio.h"
+#include "engine/log.h"
 #include "present/audio_output.h"
 #include "present/presenter.h"
 

@@ -17,6 +17,7 @@
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
 #include "engine/fx/particle_system.h"
+#include "engine/log.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"

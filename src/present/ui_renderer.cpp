@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "engine/device.h"
+#include "engine/log.h"
 #include "present/font.h"
 #include "present/image.h"
 #include "present/sprite_atlas.h"

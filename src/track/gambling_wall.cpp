@@ -21,6 +21,7 @@
 #include "cash/cash_controller.h"
 #include "cash/pickable.h"
 #include "engine/anim/animator.h"
+#include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
@@ -45,8 +46,8 @@ PlayerMovement* ThePlayer() {
 }
 
 CashController* HandStack() {
-    PlayerMovement* p = ThePlayer();
-    return p ? p->_CashController.get() : nullptr;
+    GameManager* gm = GameManager::Instance();
+    return gm ? gm->HandStack() : nullptr;
 }
 
 void Fire(PlayerMovement& p, const char* trigger) {
@@ -54,8 +55,7 @@ void Fire(PlayerMovement& p, const char* trigger) {
 }
 
 void StartFail() {
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->Player) gm->StartRoutine(gm->Player->OnFail());
+    if (GameManager* gm = GameManager::Instance()) gm->StartFail();
 }
 
 bool IsGamblingObject(PickableTypes k) {

@@ -14,6 +14,7 @@
 
 #include "cash/cash_controller.h"
 #include "cash/pickable.h"
+#include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "feedback/feedback.h"
 #include "game/game_manager.h"
@@ -114,8 +115,7 @@ void MathWall::OnTriggerEnter(Collider& other) {
 
 void MathWall::Collect(WallSides& side) {
     GameManager* gm = GameManager::Instance();
-    if (gm && gm->Player && gm->Player->_CashController)
-        gm->Player->_CashController->Action(side.type, side.XValue);
+    if (CashController* hand = gm ? gm->HandStack() : nullptr) hand->Action(side.type, side.XValue);
     if (side.Obj) side.Obj->onPicked();
     if (BoxCollider* box = GetComponent<BoxCollider>()) DestroyImmediate(box);
     if (side.type != MathTypes::AddCash && side.type != MathTypes::MultiplayCash) return;

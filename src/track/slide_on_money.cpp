@@ -85,11 +85,11 @@ float SlideOnMoney::DrainSeconds(int initCash) {
 
 Routine SlideOnMoney::redusingMoney() {
     GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->Player || !gm->Player->_CashController) co_return;
+    if (!gm || !gm->HandStack()) co_return;
     Ref<PlayerMovement> player = gm->Player;
     float t = 0;
     multiplyer = 10;
-    CC = player->_CashController;
+    CC = gm->HandStack();
     gm->TempTotalCash = CC->totalCash;
 
     // Set-up: the stack stays where it is while the character climbs onto it.

@@ -51,10 +51,6 @@ int Toggled(int v) {
     return v == 1 ? 0 : 1;
 }
 
-void SetActive(const Ref<GameObject>& obj, bool active) {
-    if (obj) obj->SetActive(active);
-}
-
 // Percent-encodes everything but the unreserved characters of an address.
 std::string QueryValue(const std::string& s) {
     std::string out;

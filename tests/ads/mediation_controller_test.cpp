@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads_fixture.h"
+#include "engine/log.h"
 #include "game/game_data.h"
 
 namespace sr::test {

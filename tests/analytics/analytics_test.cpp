@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "platform/platform.h"
 #include "support/world_fixture.h"
 

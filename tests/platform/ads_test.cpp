@@ -5,6 +5,7 @@
 
 #include "engine/clock.h"
 #include "engine/device.h"
+#include "engine/log.h"
 #include "platform_fixture.h"
 
 namespace sr::test {

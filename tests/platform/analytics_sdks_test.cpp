@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "engine/log.h"
 #include "platform_fixture.h"
 
 namespace sr::test {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "services_fixture.h"
 
 namespace sr {

@@ -16,6 +16,7 @@
 #include "engine/device.h"
 #include "engine/json_util.h"
 #include "engine/load_context.h"
+#include "engine/log.h"
 #include "engine/render/asset_names.h"
 
 namespace sr {

@@ -18,6 +18,7 @@
 #include "engine/device.h"
 #include "engine/input/joystick.h"
 #include "engine/json_util.h"
+#include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 

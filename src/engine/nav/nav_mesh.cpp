@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "engine/device.h"
+#include "engine/log.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/transform.h"
 

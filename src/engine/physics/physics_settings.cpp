@@ -3,6 +3,7 @@
 #include "engine/physics/physics_settings.h"
 
 #include "engine/device.h"
+#include "engine/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/world.h"
 

@@ -34,9 +34,9 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
 
+#include "engine/assert.h"
 #include "engine/game_object.h"
 #include "engine/transform.h"
 
@@ -83,7 +83,7 @@ PhysicsWorld::~PhysicsWorld() {
 // Membership ---------------------------------------------------------------------
 
 void PhysicsWorld::Add(Collider& c) {
-    assert(!c.world_ && "collider added to physics twice");
+    SR_ASSERT(!c.world_, "collider added to physics twice: remove it before adding it again");
     uint32_t idx;
     if (!freeSlots_.empty()) {
         idx = freeSlots_.back();
@@ -131,7 +131,7 @@ void PhysicsWorld::Remove(Collider& c, bool notify) {
 }
 
 void PhysicsWorld::Add(Rigidbody& b) {
-    assert(!b.world_ && "rigid body added to physics twice");
+    SR_ASSERT(!b.world_, "rigid body added to physics twice: remove it before adding it again");
     b.world_ = this;
     b.slot_ = uint32_t(bodies_.size());
     bodies_.push_back({&b, {}});
@@ -572,7 +572,8 @@ std::vector<Collider*> PhysicsWorld::Overlap(const physics::Shape& shape, int la
 }
 
 void PhysicsWorld::IgnoreLayerCollision(int layer1, int layer2, bool ignore) {
-    assert(layer1 >= 0 && layer1 < 32 && layer2 >= 0 && layer2 < 32 && "layers are 0 to 31");
+    SR_ASSERT(layer1 >= 0 && layer1 < 32 && layer2 >= 0 && layer2 < 32,
+              "layers are 0 to 31: check the layer numbers passed in");
     if (layer1 < 0 || layer1 >= 32 || layer2 < 0 || layer2 >= 32) return;
     if (ignore) {
         ignore_[layer1] |= 1u << layer2;

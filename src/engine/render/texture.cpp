@@ -7,8 +7,9 @@
 #include "engine/render/texture.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
+
+#include "engine/assert.h"
 
 namespace sr {
 
@@ -47,7 +48,8 @@ Color Texture::GetPixel(int x, int y) const {
 }
 
 void Texture::SetPixels(const std::vector<Color>& pixels) {
-    assert(pixels.size() == pixels_.size() && "SetPixels needs width * height colours");
+    SR_ASSERT(pixels.size() == pixels_.size(),
+              "SetPixels needs width * height colours: resize the texture first");
     size_t n = std::min(pixels.size(), pixels_.size());
     for (size_t i = 0; i < n; ++i) pixels_[i] = Stored(pixels[i], format_);
 }

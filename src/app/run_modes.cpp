@@ -4,7 +4,7 @@
 //   code 2 before or while the game runs; nothing saved is lost.
 // - A headless run ends with exactly one JSON line on standard output.
 
-#include "app/runner.h"
+#include "app/run_modes.h"
 
 #include <cmath>
 #include <iostream>
