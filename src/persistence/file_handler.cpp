@@ -11,6 +11,7 @@
 
 #include "engine/device.h"
 #include "engine/json_util.h"
+#include "engine/log.h"
 #include "engine/world.h"
 #include "platform/platform.h"
 

@@ -20,6 +20,7 @@
 #include "analytics/analytics.h"
 #include "engine/anim/animator.h"
 #include "engine/fx/particle_system.h"
+#include "engine/log.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/game_data.h"

@@ -12,6 +12,7 @@
 #include "ads/ads_fixture.h"
 #include "engine/anim/animator.h"
 #include "engine/input/input_script.h"
+#include "engine/log.h"
 #include "engine/ui/text.h"
 #include "game/game_data.h"
 
