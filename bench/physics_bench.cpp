@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "support/world_fixture.h"
 
 namespace sr {
 namespace {
@@ -140,6 +142,52 @@ void BM_StepWithBillsOnTheTrack(benchmark::State& state) {
     state.counters["colliders"] = double(physics.colliderCount());
 }
 BENCHMARK(BM_StepWithBillsOnTheTrack)->Args({1000, 200})->Unit(benchmark::kMicrosecond);
+
+// N static trigger boxes on a square grid 1 m apart and one body crossing
+// them a row at a time, 1 m a step: every step it enters one trigger and
+// leaves the one before. What a step costs should follow the one body that
+// moves, not the N triggers that stand still.
+void BM_StepBodyCrossingTriggers(benchmark::State& state) {
+    test::TempDir dir;
+    WorldOptions o;
+    o.dataDir = dir.path();
+    o.seeded = true;
+    World world(o);
+    const int n = int(state.range(0));
+    const int side = int(std::ceil(std::sqrt(double(n))));
+    for (int i = 0; i < n; ++i) {
+        GameObject& t = world.CreateObject("Trigger");
+        t.transform().SetPosition({float(i % side), 0, float(i / side)});
+        auto& c = t.AddComponent<BoxCollider>();
+        c.isTrigger = true;
+        c.size = {0.5f, 1, 0.5f};
+    }
+    GameObject& ball = world.CreateObject("Ball");
+    ball.tag = "Player";
+    ball.AddComponent<SphereCollider>().radius = 0.2f;
+    auto& body = ball.AddComponent<Rigidbody>();
+    body.useGravity = false;
+    PhysicsWorld& physics = world.Service<PhysicsWorld>();
+    int step = 0;
+    // Along z through row `row`, one trigger a step; then the next row.
+    auto place = [&] {
+        int row = (step / side) % side, col = step % side;
+        body.MovePosition({float(row), 0, float(col)});
+        ++step;
+    };
+    for (int i = 0; i < 50; ++i) {
+        place();
+        physics.PhysicsStep(0.02f);
+    }
+    size_t pairs = 0;
+    for (auto _ : state) {
+        place();
+        physics.PhysicsStep(0.02f);
+        pairs += physics.triggerPairCount();
+    }
+    state.counters["pairs/step"] = double(pairs) / double(state.iterations());
+}
+BENCHMARK(BM_StepBodyCrossingTriggers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_RaycastDownOntoSteps(benchmark::State& state) {
     Level level(1000, 200, false);

@@ -8,6 +8,10 @@
 
 namespace sr {
 
+Transform::~Transform() {
+    if (watcher_ && moveReported_) watcher_->TransformGone(*this);
+}
+
 Vec3 Transform::localPosition() const {
     return rect ? rect->LocalPosition() : localPosition_;
 }
@@ -17,6 +21,7 @@ void Transform::SetLocalPosition(const Vec3& p) {
         rect->SetLocalPosition(p);
     else
         localPosition_ = p;
+    Moved();
 }
 
 Transform* Transform::parent() const {
@@ -49,19 +54,23 @@ Vec3 Transform::lossyScale() const {
 void Transform::SetPosition(const Vec3& p) {
     if (rect) {
         rect->SetScreenPosition(p);
+        Moved();
         return;
     }
     Transform* par = parent();
     localPosition_ = par ? par->InverseTransformPoint(p) : p;
+    Moved();
 }
 
 void Transform::SetRotation(const Quat& q) {
     Transform* par = parent();
     localRotation_ = glm::normalize(par ? glm::inverse(par->rotation()) * q : q);
+    Moved();
 }
 
 void Transform::Rotate(const Vec3& e) {
     localRotation_ = glm::normalize(localRotation_ * math::Euler(e));
+    Moved();
 }
 
 void Transform::LookAt(const Vec3& worldPoint, const Vec3& up) {
@@ -86,6 +95,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
               "an object cannot be parented under itself or its children: pick a parent outside "
               "its subtree");
     if (newParent == parent()) return;
+    Moved();
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();

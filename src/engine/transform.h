@@ -13,15 +13,38 @@
 namespace sr {
 
 class RectTransform;
+class Transform;
+
+// Told when a watched transform's placement or parent changes (engine use:
+// the physics world watches the transforms of colliders that stand still, so
+// it need not look at them every step).
+class TransformWatcher {
+public:
+    // The first change since the watcher last let go of the transform.
+    virtual void TransformMoved(Transform& t) = 0;
+    // A transform that moved is going away before the watcher looked at it.
+    virtual void TransformGone(Transform& t) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
 
 class Transform final : public Component {
 public:
+    ~Transform() override;
+
     Vec3 localPosition() const;
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     void SetLocalPosition(const Vec3& p);
-    void SetLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vec3& s) { localScale_ = s; }
+    void SetLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        Moved();
+    }
+    void SetLocalScale(const Vec3& s) {
+        localScale_ = s;
+        Moved();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -67,9 +90,28 @@ public:
 
     // Engine use: the stored local position, whatever owns the placement.
     Vec3 rawLocalPosition() const { return localPosition_; }
-    void SetRawLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void SetRawLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        Moved();
+    }
+
+    // Engine use: the watcher told of changes, until it lets go (null).
+    void Watch(TransformWatcher* w) {
+        watcher_ = w;
+        moveReported_ = false;
+    }
+    TransformWatcher* watcher() const { return watcher_; }
 
 private:
+    void Moved() {
+        if (watcher_ && !moveReported_) {
+            moveReported_ = true;
+            watcher_->TransformMoved(*this);
+        }
+    }
+
+    TransformWatcher* watcher_ = nullptr;
+    bool moveReported_ = false;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1, 1, 1};

@@ -264,8 +264,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The grid must report exactly the proxies a brute-force test finds, while
-// proxies move across cells, grow into large ones and are removed.
+// The grid must report exactly the proxies a brute-force test finds, of the
+// kinds asked for, while proxies move across cells, grow into large ones,
+// change kind and are removed.
 TEST(GridTest, QueriesMatchBruteForceWhileProxiesMoveAndLeave) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(-30, 30), ext(0.05f, 3), big(0, 1);
@@ -279,6 +280,7 @@ TEST(GridTest, QueriesMatchBruteForceWhileProxiesMoveAndLeave) {
     std::vector<uint32_t> ids;
     std::vector<Aabb> boxes(400);
     std::vector<bool> present(400, false);
+    std::vector<Grid::Kind> kinds(400, Grid::kStill);
     for (int round = 0; round < 60; ++round) {
         for (int k = 0; k < 40; ++k) {
             size_t i = rng() % boxes.size();
@@ -287,11 +289,16 @@ TEST(GridTest, QueriesMatchBruteForceWhileProxiesMoveAndLeave) {
             }
             if (!present[i]) {
                 boxes[i] = randomBox();
-                ids[i] = grid.Add(boxes[i]);
+                kinds[i] = rng() % 2 ? Grid::kMoving : Grid::kStill;
+                ids[i] = grid.Add(boxes[i], kinds[i]);
                 present[i] = true;
             } else if (rng() % 5 == 0) {
                 grid.Remove(ids[i]);
                 present[i] = false;
+            } else if (rng() % 6 == 0) {  // a body is added or taken away
+                kinds[i] = kinds[i] == Grid::kStill ? Grid::kMoving : Grid::kStill;
+                boxes[i] = boxes[i].Moved(Vec3(pos(rng) * 0.05f, 0, 0));
+                grid.SetKind(ids[i], kinds[i], boxes[i]);
             } else {
                 // Mostly small moves, as bodies make from step to step.
                 Vec3 d(pos(rng) * 0.05f, 0, pos(rng) * 0.05f);
@@ -301,10 +308,12 @@ TEST(GridTest, QueriesMatchBruteForceWhileProxiesMoveAndLeave) {
         }
         for (int q = 0; q < 10; ++q) {
             Aabb query = randomBox();
+            int mask = int(rng() % 3) + 1;
             std::vector<uint32_t> got, want;
-            grid.Query(query, [&](uint32_t id) { got.push_back(id); });
+            grid.Query(query, mask, [&](uint32_t id) { got.push_back(id); });
             for (size_t i = 0; i < ids.size(); ++i)
-                if (present[i] && boxes[i].Overlaps(query)) want.push_back(ids[i]);
+                if (present[i] && (mask >> kinds[i] & 1) && boxes[i].Overlaps(query))
+                    want.push_back(ids[i]);
             std::sort(got.begin(), got.end());
             std::sort(want.begin(), want.end());
             ASSERT_EQ(got, want) << "round " << round;

@@ -66,7 +66,7 @@ Grid::Cell& Grid::CellFor(uint64_t key) {
     size_t i = Mix(key) & mask;
     while (table_[i] >= 0) i = (i + 1) & mask;
     table_[i] = int32_t(cells_.size());
-    cells_.push_back({key, {}, 0});
+    cells_.push_back({key, {}, {0, 0}});
     return cells_.back();
 }
 
@@ -78,24 +78,25 @@ void Grid::Insert(uint32_t id) {
         p.region.max[i] = float(p.range.hi[i] + 1) * cellSize_;
     }
     if (p.range.cells() > kLargeProxyCells) {
-        p.largeIndex = int32_t(large_.size());
-        large_.push_back(id);
+        p.largeIndex = int32_t(large_[p.kind].size());
+        large_[p.kind].push_back(id);
         return;
     }
     const Range& r = p.range;
     for (int x = r.lo[0]; x <= r.hi[0]; ++x)
         for (int y = r.lo[1]; y <= r.hi[1]; ++y)
             for (int z = r.lo[2]; z <= r.hi[2]; ++z)
-                CellFor(Key(x, y, z)).entries.push_back({id, p.gen});
+                CellFor(Key(x, y, z)).entries[p.kind].push_back({id, p.gen});
 }
 
 void Grid::Withdraw(uint32_t id) {
     Proxy& p = proxies_[id];
     if (p.largeIndex >= 0) {
-        uint32_t last = large_.back();
-        large_[p.largeIndex] = last;
+        std::vector<uint32_t>& large = large_[p.kind];
+        uint32_t last = large.back();
+        large[p.largeIndex] = last;
         proxies_[last].largeIndex = p.largeIndex;
-        large_.pop_back();
+        large.pop_back();
         p.largeIndex = -1;
         ++p.gen;
         return;
@@ -107,14 +108,16 @@ void Grid::Withdraw(uint32_t id) {
             for (int z = r.lo[2]; z <= r.hi[2]; ++z) {
                 Cell* cell = FindCell(Key(x, y, z));
                 if (!cell) continue;
-                if (++cell->stale > 8 && cell->stale * 2 > cell->entries.size()) {
-                    std::erase_if(cell->entries, [this](const Entry& e) { return !Live(e); });
-                    cell->stale = 0;
+                std::vector<Entry>& entries = cell->entries[p.kind];
+                uint32_t& stale = cell->stale[p.kind];
+                if (++stale > 8 && stale * 2 > entries.size()) {
+                    std::erase_if(entries, [this](const Entry& e) { return !Live(e); });
+                    stale = 0;
                 }
             }
 }
 
-uint32_t Grid::Add(const Aabb& box) {
+uint32_t Grid::Add(const Aabb& box, Kind kind) {
     uint32_t id;
     if (!freeIds_.empty()) {
         id = freeIds_.back();
@@ -128,6 +131,7 @@ uint32_t Grid::Add(const Aabb& box) {
     p.used = true;
     p.box = box;
     p.largeIndex = -1;
+    p.kind = kind;
     ++count_;
     Insert(id);
     return id;
@@ -145,6 +149,13 @@ void Grid::Move(uint32_t id, const Aabb& box) {
     Range r = RangeOf(box);
     if (r == p.range) return;
     Withdraw(id);
+    Insert(id);
+}
+
+void Grid::SetKind(uint32_t id, Kind kind, const Aabb& box) {
+    Withdraw(id);
+    proxies_[id].kind = kind;
+    proxies_[id].box = box;
     Insert(id);
 }
 

@@ -32,6 +32,20 @@ void Collider::Awake() {
     if (w) w->Service<PhysicsWorld>().Add(*this);
 }
 
+void Collider::SetEnabled(bool e) {
+    if (e == enabled_) return;
+    enabled_ = e;
+    if (world_) world_->Wake(*this);
+}
+
+void Collider::OnEnable() {
+    if (world_) world_->Wake(*this);
+}
+
+void Collider::OnDisable() {
+    if (world_) world_->Wake(*this);
+}
+
 void Collider::OnDestroy() {
     if (world_) world_->Remove(*this);
 }

@@ -32,7 +32,7 @@ public:
     bool enabled() const { return enabled_; }
     // A disabled collider ends its trigger pairs (with an exit) at the next
     // physics step and is not reported again in the current one.
-    void SetEnabled(bool e) { enabled_ = e; }
+    void SetEnabled(bool e);
 
     // The rigid body this collider moves with, or null for a static collider.
     Rigidbody* attachedRigidbody() const;
@@ -48,6 +48,8 @@ public:
 
 protected:
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
     template <class T>

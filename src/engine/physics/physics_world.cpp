@@ -4,20 +4,31 @@
 //   1. Bodies move. Dynamic ones: forces, gravity and drag change the
 //      velocity, then the velocity (or a MovePosition) moves them. Kinematic
 //      ones move by their velocity or MovePosition only.
-//   2. Every collider's world shape is read from its transform; the grid is
-//      brought up to date. Disabled colliders and those of inactive objects
+//   2. Colliders are read again from their transforms and the grid brought up
+//      to date: every collider on a body, every step; a collider without a
+//      body only when something changed it (its transform or a parent's
+//      moved, it was switched on or off, its object activated or
+//      deactivated, a body came or went above it). Until then it sleeps in
+//      the grid untouched. Disabled colliders and those of inactive objects
 //      leave the grid.
 //   3. Each dynamic body is pushed out of the static and kinematic solid
 //      colliders it overlaps (never out of colliders in its own hierarchy);
 //      the velocity into each contact is removed and friction slows the rest.
 //   4. Trigger pairs are found: a trigger collider and any other collider, one
 //      of them on a rigid body, not both on the same body, on layers that
-//      collide.
+//      collide. Only colliders on bodies ask the grid (or, when they are the
+//      more, the still triggers ask it for them), so a step costs what moves.
 //   5. Events go out, sorted by the pair's registration order (the trigger's,
 //      then the other's): enter the first step a pair overlaps, stay every
 //      step after, exit the step they part or either collider is disabled or
 //      its object deactivated. Each event reaches the trigger's object first,
 //      then the other's (World::SendTrigger).
+//
+// A sleeping collider's own numbers (size, centre, radius, isTrigger, its
+// object's layer) are plain fields nothing reports a write to: a body's query
+// reads them again for the sleepers it meets, and the sleepers are looked at
+// in turn, at least 256 a step, so each within 64 steps in a big world (and
+// every step in a world of up to 256 colliders).
 //
 // Guarantees to game code:
 //   - Callbacks may add, disable or destroy colliders and bodies. An event
@@ -29,7 +40,8 @@
 //     may free a destroyed object's memory before the next step. During a
 //     scene unload pairs end silently.
 //   - Nothing here holds a raw pointer past the step except the pair table,
-//     which loses a collider's entries the moment it leaves.
+//     which loses a collider's entries the moment it leaves, and the list of
+//     watched transforms that moved, which loses a transform as it goes.
 
 #include "engine/physics/physics_world.h"
 
@@ -45,6 +57,8 @@ namespace sr {
 namespace {
 constexpr float kContactSkin = 0.05f;   // candidate search margin around a moving collider
 constexpr uint64_t kRebuildEvery = 64;  // steps between full rebuilds of a moving shape
+constexpr size_t kAuditEvery = 64;      // steps within which every sleeper is looked at
+constexpr size_t kAuditAtLeast = 256;   // sleepers looked at every step
 
 bool NonZero(const Vec3& v) {
     return v.x != 0 || v.y != 0 || v.z != 0;
@@ -69,6 +83,12 @@ Quat Spin(const Quat& q, Vec3 w, RigidbodyConstraints c, float dt) {
 PhysicsWorld::PhysicsWorld() = default;
 
 PhysicsWorld::~PhysicsWorld() {
+    for (Transform* t : moved_)
+        if (t) t->Watch(nullptr);
+    for (Slot& s : slots_)
+        if (s.collider)
+            for (GameObject* g = s.object; g; g = g->parent())
+                if (g->transform().watcher() == this) g->transform().Watch(nullptr);
     for (Slot& s : slots_)
         if (s.collider) {
             s.collider->world_ = nullptr;
@@ -101,12 +121,14 @@ void PhysicsWorld::Add(Collider& c) {
     c.slot_ = idx;
     c.serial_ = nextSerial_++;
     ++colliderCount_;
+    Wake(idx);
 }
 
 void PhysicsWorld::Remove(Collider& c, bool notify) {
     if (c.world_ != this) return;
     uint32_t idx = c.slot_;
     if (slots_[idx].proxy != UINT32_MAX) grid_.Remove(slots_[idx].proxy);
+    SetStillTrigger(idx, false);
     slots_[idx] = Slot{};
     freeSlots_.push_back(idx);
     c.world_ = nullptr;
@@ -139,6 +161,8 @@ void PhysicsWorld::Add(Rigidbody& b) {
     // to an object that has one already takes over until it is removed).
     bodyByObject_[&b.gameObject()] = &b;
     ++bodyVersion_;
+    // Still colliders under it move with it from now on.
+    WakeSubtree(b.gameObject());
 }
 
 void PhysicsWorld::Remove(Rigidbody& b) {
@@ -162,6 +186,102 @@ void PhysicsWorld::Remove(Rigidbody& b) {
     }
     // Every collider looks its body up again before the next use.
     ++bodyVersion_;
+}
+
+// Sleepers ----------------------------------------------------------------------
+
+void PhysicsWorld::Wake(uint32_t idx) {
+    Slot& s = slots_[idx];
+    if (s.woken) return;
+    s.woken = true;
+    woken_.push_back(idx);
+}
+
+void PhysicsWorld::Wake(Collider& c) {
+    if (c.world_ == this) Wake(c.slot_);
+}
+
+void PhysicsWorld::WakeSubtree(const GameObject& top) {
+    std::vector<const GameObject*> stack{&top};
+    while (!stack.empty()) {
+        const GameObject* g = stack.back();
+        stack.pop_back();
+        for (auto& comp : g->components())
+            if (auto* c = dynamic_cast<Collider*>(comp.get())) Wake(*c);
+        for (auto& ch : g->children()) stack.push_back(ch.get());
+    }
+}
+
+void PhysicsWorld::TransformMoved(Transform& t) {
+    moved_.push_back(&t);
+}
+
+void PhysicsWorld::TransformGone(Transform& t) {
+    for (Transform*& m : moved_)
+        if (m == &t) m = nullptr;
+}
+
+void PhysicsWorld::WakeMovedTransforms() {
+    // The colliders read again re-watch their own chains (Watch).
+    for (Transform* t : moved_)
+        if (t) {
+            t->Watch(nullptr);
+            WakeSubtree(t->gameObject());
+        }
+    moved_.clear();
+}
+
+bool PhysicsWorld::Changed(const Slot& s) const {
+    const Collider& c = *s.collider;
+    bool active = c.enabled_ && s.object->activeInHierarchy();
+    if (!s.active) return active;
+    return !active || c.isTrigger != s.trigger || s.object->layer != s.layer ||
+           c.center != s.center || c.ShapeParams() != s.params;
+}
+
+void PhysicsWorld::AuditSleepers() {
+    const size_t n = slots_.size();
+    const size_t k = std::min(n, std::max(kAuditAtLeast, n / kAuditEvery + 1));
+    for (size_t i = 0; i < k; ++i) {
+        if (auditCursor_ >= n) auditCursor_ = 0;
+        auto idx = uint32_t(auditCursor_++);
+        const Slot& s = slots_[idx];
+        if (s.collider && !s.everyStep && !s.woken && Changed(s)) Wake(idx);
+    }
+}
+
+void PhysicsWorld::Recheck(uint32_t idx) {
+    Slot& s = slots_[idx];
+    if (!s.collider || s.everyStep || !Changed(s)) return;
+    poseParent_ = nullptr;  // bodies may have moved since the colliders were read
+    RefreshSlot(idx);
+    if (s.everyStep) Wake(idx);  // into the every-step list at the next step
+}
+
+bool PhysicsWorld::Watch(Slot& s) {
+    bool laidOut = false;
+    for (GameObject* g = s.object; g; g = g->parent()) {
+        Transform& t = g->transform();
+        laidOut = laidOut || t.rect;
+        if (t.watcher() != this) t.Watch(this);
+    }
+    // A RectTransform places its object from the canvas, without telling.
+    return laidOut;
+}
+
+void PhysicsWorld::SetStillTrigger(uint32_t idx, bool on) {
+    Slot& s = slots_[idx];
+    if (on == (s.stillTrigger >= 0)) return;
+    if (on) {
+        s.stillTrigger = int32_t(stillTriggers_.size());
+        stillTriggers_.push_back(idx);
+        return;
+    }
+    uint32_t last = stillTriggers_.back();
+    stillTriggers_[size_t(s.stillTrigger)] = last;
+    slots_[last].stillTrigger = s.stillTrigger;
+    stillTriggers_.pop_back();
+    s.stillTrigger = -1;
 }
 
 void PhysicsWorld::SceneUnloading() {
@@ -252,53 +372,80 @@ void PhysicsWorld::UpdateBody(Slot& s) {
 
 void PhysicsWorld::RefreshColliders() {
     poseParent_ = nullptr;  // bodies have moved
-    triggers_.clear();
     for (BodySlot& bs : bodies_) bs.colliders.clear();
-    for (uint32_t idx = 0; idx < slots_.size(); ++idx) {
+    WakeMovedTransforms();
+    AuditSleepers();
+    // This step reads the every-step colliders and the woken ones, in slot
+    // order (the grid and the contacts see them in a stable order).
+    std::sort(woken_.begin(), woken_.end());
+    walk_.clear();
+    std::merge(everyStep_.begin(), everyStep_.end(), woken_.begin(), woken_.end(),
+               std::back_inserter(walk_));
+    walk_.erase(std::unique(walk_.begin(), walk_.end()), walk_.end());
+    for (uint32_t idx : woken_) slots_[idx].woken = false;
+    woken_.clear();
+    everyStep_.clear();
+    movers_.clear();
+    movingTriggers_.clear();
+    for (uint32_t idx : walk_) {
         Slot& s = slots_[idx];
         if (!s.collider) continue;
-        Collider& c = *s.collider;
-        s.active = c.enabled_ && s.object->activeInHierarchy();
-        if (!s.active) {
-            if (s.proxy != UINT32_MAX) grid_.Remove(s.proxy);
-            s.proxy = UINT32_MAX;
-            continue;
-        }
-        UpdateBody(s);
-        s.trigger = c.isTrigger;
-        s.layer = s.object->layer;
-
-        physics::Pose pose = PoseOf(*s.transform, true);
-        Vec4 params = c.ShapeParams();
-        bool moved = true;
-        // Most colliders either stand still or are carried along without
-        // turning (a stack of bills in a running character's hand): then the
-        // shape only shifts. Every so often it is rebuilt to shed rounding.
-        if (s.hasShape && params == s.params && c.center == s.center &&
-            pose.rotation == s.pose.rotation && pose.scale == s.pose.scale &&
-            (step_ + idx) % kRebuildEvery != 0) {
-            Vec3 d = pose.position - s.pose.position;
-            moved = NonZero(d);
-            s.shape.center += d;
-            s.box = s.box.Moved(d);
-        } else {
-            s.shape = c.ShapeFrom(pose);
-            s.box = s.shape.Bounds();
-        }
-        s.pose = pose;
-        s.params = params;
-        s.center = c.center;
-        s.hasShape = true;
-        if (s.proxy == UINT32_MAX) {
-            s.proxy = grid_.Add(s.box);
-            if (proxySlot_.size() <= s.proxy) proxySlot_.resize(s.proxy + 1);
-            proxySlot_[s.proxy] = idx;
-        } else if (moved) {
-            grid_.Move(s.proxy, s.box);
-        }
-        if (s.body) bodies_[s.body->slot_].colliders.push_back(idx);
-        if (s.trigger) triggers_.push_back(idx);
+        RefreshSlot(idx);
+        if (s.everyStep) everyStep_.push_back(idx);
+        if (!s.active || !s.body) continue;
+        bodies_[s.body->slot_].colliders.push_back(idx);
+        (s.trigger ? movingTriggers_ : movers_).push_back(idx);
     }
+}
+
+void PhysicsWorld::RefreshSlot(uint32_t idx) {
+    Slot& s = slots_[idx];
+    Collider& c = *s.collider;
+    s.active = c.enabled_ && s.object->activeInHierarchy();
+    if (!s.active) {
+        if (s.proxy != UINT32_MAX) grid_.Remove(s.proxy);
+        s.proxy = UINT32_MAX;
+        s.everyStep = false;
+        SetStillTrigger(idx, false);
+        return;
+    }
+    UpdateBody(s);
+    s.trigger = c.isTrigger;
+    s.layer = s.object->layer;
+
+    physics::Pose pose = PoseOf(*s.transform, true);
+    Vec4 params = c.ShapeParams();
+    bool moved = true;
+    // Most colliders either stand still or are carried along without
+    // turning (a stack of bills in a running character's hand): then the
+    // shape only shifts. Every so often it is rebuilt to shed rounding.
+    if (s.hasShape && params == s.params && c.center == s.center &&
+        pose.rotation == s.pose.rotation && pose.scale == s.pose.scale &&
+        (step_ + idx) % kRebuildEvery != 0) {
+        Vec3 d = pose.position - s.pose.position;
+        moved = NonZero(d);
+        s.shape.center += d;
+        s.box = s.box.Moved(d);
+    } else {
+        s.shape = c.ShapeFrom(pose);
+        s.box = s.shape.Bounds();
+    }
+    s.pose = pose;
+    s.params = params;
+    s.center = c.center;
+    s.hasShape = true;
+    const auto kind = s.body ? physics::Grid::kMoving : physics::Grid::kStill;
+    if (s.proxy == UINT32_MAX) {
+        s.proxy = grid_.Add(s.box, kind);
+        if (proxySlot_.size() <= s.proxy) proxySlot_.resize(s.proxy + 1);
+        proxySlot_[s.proxy] = idx;
+    } else if (grid_.kind(s.proxy) != kind) {
+        grid_.SetKind(s.proxy, kind, s.box);
+    } else if (moved) {
+        grid_.Move(s.proxy, s.box);
+    }
+    s.everyStep = s.body || Watch(s);
+    SetStillTrigger(idx, !s.body && s.trigger);
 }
 
 void PhysicsWorld::ResolveContacts() {
@@ -311,10 +458,13 @@ void PhysicsWorld::ResolveContacts() {
             const Slot& s = slots_[own];
             if (s.trigger) continue;
             candidates_.clear();
-            grid_.Query(s.box.Inflated(kContactSkin),
+            grid_.Query(s.box.Inflated(kContactSkin), physics::Grid::kAnyMask,
                         [this](uint32_t proxy) { candidates_.push_back(proxySlot_[proxy]); });
+            std::sort(candidates_.begin(), candidates_.end());
             for (uint32_t other : candidates_) {
+                Recheck(other);
                 const Slot& o = slots_[other];
+                if (!o.active) continue;
                 if (o.trigger || o.kind == BodyKind::Dynamic || !Collides(s.layer, o.layer))
                     continue;
                 // Pushing a body out of its own parts would never end.
@@ -361,30 +511,67 @@ void PhysicsWorld::ResolveContacts() {
     }
 }
 
+void PhysicsWorld::TryPair(uint32_t t, uint32_t o) {
+    const Slot& ts = slots_[t];
+    const Slot& os = slots_[o];
+    if (!ts.body && !os.body) return;
+    if (ts.body && ts.body == os.body) return;
+    if (!Collides(ts.layer, os.layer)) return;
+    if (!physics::Overlap(ts.shape, os.shape)) return;
+    uint64_t key = (uint64_t(ts.collider->serial_) << 32) | os.collider->serial_;
+    auto [it, fresh] = pairs_.try_emplace(key, Pair{ts.collider, os.collider, step_, false});
+    if (fresh) {
+        events_.push_back({key, ts.collider, os.collider, World::TriggerPhase::Enter});
+    } else {
+        it->second.lastStep = step_;
+        if (it->second.reported)
+            events_.push_back({key, ts.collider, os.collider, World::TriggerPhase::Stay});
+    }
+}
+
 void PhysicsWorld::FindTriggerPairs() {
-    for (uint32_t t : triggers_) {
-        const Slot& ts = slots_[t];
+    auto collect = [this](const physics::Aabb& box, int kinds) {
         candidates_.clear();
-        grid_.Query(ts.box, [this](uint32_t proxy) { candidates_.push_back(proxySlot_[proxy]); });
-        for (uint32_t other : candidates_) {
-            if (other == t) continue;
-            const Slot& os = slots_[other];
-            // Two triggers meet once, from the side of the older one.
-            if (os.trigger && os.collider->serial_ < ts.collider->serial_) continue;
-            if (!ts.body && !os.body) continue;
-            if (ts.body && ts.body == os.body) continue;
-            if (!Collides(ts.layer, os.layer)) continue;
-            if (!physics::Overlap(ts.shape, os.shape)) continue;
-            uint64_t key = (uint64_t(ts.collider->serial_) << 32) | os.collider->serial_;
-            auto [it, fresh] =
-                pairs_.try_emplace(key, Pair{ts.collider, os.collider, step_, false});
-            if (fresh) {
-                events_.push_back({key, ts.collider, os.collider, World::TriggerPhase::Enter});
-            } else {
-                it->second.lastStep = step_;
-                if (it->second.reported)
-                    events_.push_back({key, ts.collider, os.collider, World::TriggerPhase::Stay});
+        grid_.Query(box, kinds,
+                    [this](uint32_t proxy) { candidates_.push_back(proxySlot_[proxy]); });
+    };
+    // Colliders on bodies against the still triggers, asked from the side
+    // with fewer colliders (a stack of bills among a few gates: the gates).
+    if (movers_.size() <= stillTriggers_.size()) {
+        for (uint32_t m : movers_) {
+            collect(slots_[m].box, physics::Grid::kStillMask);
+            for (uint32_t t : candidates_) {
+                Recheck(t);
+                if (slots_[t].active && slots_[t].trigger) TryPair(t, m);
             }
+        }
+    } else {
+        walk_ = stillTriggers_;  // a changed trigger may leave the list
+        for (uint32_t t : walk_) {
+            Recheck(t);
+            const Slot& ts = slots_[t];
+            if (!ts.active || !ts.trigger || ts.body) continue;
+            collect(ts.box, physics::Grid::kMovingMask);
+            for (uint32_t m : candidates_)
+                if (!slots_[m].trigger) TryPair(t, m);
+        }
+    }
+    // Triggers on bodies against everything. Two triggers meet once, from
+    // the side of the older one.
+    for (uint32_t t : movingTriggers_) {
+        collect(slots_[t].box, physics::Grid::kAnyMask);
+        const uint32_t serial = slots_[t].collider->serial_;
+        for (uint32_t o : candidates_) {
+            if (o == t) continue;
+            Recheck(o);
+            const Slot& os = slots_[o];
+            if (!os.active) continue;
+            if (!os.trigger)
+                TryPair(t, o);
+            else if (os.collider->serial_ > serial)
+                TryPair(t, o);
+            else if (!os.body)  // an older still trigger: it never asks
+                TryPair(o, t);
         }
     }
     for (auto it = pairs_.begin(); it != pairs_.end();) {

@@ -16,7 +16,7 @@
 
 namespace sr {
 
-class PhysicsWorld : public WorldService {
+class PhysicsWorld : public WorldService, public TransformWatcher {
 public:
     PhysicsWorld();
     ~PhysicsWorld() override;
@@ -56,6 +56,12 @@ public:
     void Remove(Collider& c, bool notify = true);
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
+    // A collider's switch or activation changed: look at it at the next step.
+    void Wake(Collider& c);
+
+    // TransformWatcher: a still collider's transform (or a parent) changed.
+    void TransformMoved(Transform& t) override;
+    void TransformGone(Transform& t) override;
 
 private:
     enum class BodyKind : uint8_t { None, Kinematic, Dynamic };
@@ -81,6 +87,11 @@ private:
         BodyKind kind = BodyKind::None;
         bool active = false;
         bool trigger = false;
+        // Looked at every step (on a body, or laid out by a RectTransform);
+        // otherwise it sleeps until something wakes it.
+        bool everyStep = false;
+        bool woken = false;         // listed in woken_
+        int32_t stillTrigger = -1;  // position in stillTriggers_, or -1
         int layer = 0;
     };
     struct BodySlot {
@@ -107,6 +118,18 @@ private:
 
     void IntegrateBodies(float dt);
     void RefreshColliders();
+    void RefreshSlot(uint32_t idx);
+    void Wake(uint32_t idx);
+    void WakeSubtree(const GameObject& top);
+    void WakeMovedTransforms();
+    void AuditSleepers();
+    // Whether a sleeping collider's own numbers changed since it was read.
+    bool Changed(const Slot& s) const;
+    // A sleeping collider met by a query: read it again if it changed.
+    void Recheck(uint32_t idx);
+    void SetStillTrigger(uint32_t idx, bool on);
+    bool Watch(Slot& s);
+    void TryPair(uint32_t t, uint32_t o);
     void ResolveContacts();
     void FindTriggerPairs();
     void DispatchEvents();
@@ -145,9 +168,16 @@ private:
 
     std::unordered_map<uint64_t, Pair> pairs_;
     std::vector<Event> events_;
-    std::vector<uint32_t> triggers_;
+    std::vector<uint32_t> everyStep_;  // slots, in slot order
+    std::vector<uint32_t> woken_;      // slots to read at the next step
+    std::vector<uint32_t> walk_;
+    std::vector<Transform*> moved_;        // watched transforms that changed
+    std::vector<uint32_t> stillTriggers_;  // active trigger colliders without a body
+    std::vector<uint32_t> movers_;         // active colliders on a body, not triggers
+    std::vector<uint32_t> movingTriggers_;
     std::vector<uint32_t> candidates_;
     std::vector<Contact> contacts_;
+    size_t auditCursor_ = 0;
 };
 
 }  // namespace sr
