@@ -11,12 +11,18 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 
 #include "engine/device.h"
 #include "engine/log.h"
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace sr::present {
 
@@ -88,8 +94,32 @@ WavClip ReadWav(const std::filesystem::path& file) {
     return ParseWav(bytes, file.string());
 }
 
-AudioOutput::AudioOutput() {
+namespace {
+// Opens the default device. Without one the sound libraries below OpenAL
+// print their own errors (a dozen ALSA lines); the game says it once in its
+// own words instead, so theirs are kept off the console meanwhile.
+ALCdevice* OpenQuietly() {
+#if defined(__unix__)
+    std::fflush(stderr);
+    int saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     ALCdevice* dev = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (saved >= 0) {
+        dup2(saved, STDERR_FILENO);
+        close(saved);
+    }
+    if (null >= 0) close(null);
+    return dev;
+#else
+    return alcOpenDevice(nullptr);
+#endif
+}
+}  // namespace
+
+AudioOutput::AudioOutput() {
+    ALCdevice* dev = OpenQuietly();
     if (!dev) {
         problem_ = "no sound device";
         return;

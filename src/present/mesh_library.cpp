@@ -213,11 +213,15 @@ MeshData QuadMesh() {
 // scaled along z by the level (nothing on it stretches visibly).
 MeshData Track() {
     MeshBuilder b;
-    Vec3 road = Rgb(0xc3ceda), side = Rgb(0x6f8196), kerb = Rgb(0xffffff);
-    b.Box({0, -0.05f, 0}, {1, 0.1f, 1}, side);
+    Vec3 road = Rgb(0xc3ceda), side = Rgb(0x55657a), kerb = Rgb(0xffffff), lip = Rgb(0xffb13b);
+    // A deck with a deep side, so the road reads as a causeway above the world.
+    b.Box({0, -0.4f, 0}, {1, 0.8f, 1}, side);
     b.QuadFace({-0.44f, 0.001f, -0.5f}, {0.44f, 0.001f, -0.5f}, {0.44f, 0.001f, 0.5f},
                {-0.44f, 0.001f, 0.5f}, {0, 1, 0}, road);
-    for (float x : {-0.47f, 0.47f}) b.Box({x, 0.015f, 0}, {0.06f, 0.03f, 1}, kerb);
+    for (float x : {-0.47f, 0.47f}) {
+        b.Box({x, 0.025f, 0}, {0.06f, 0.05f, 1}, kerb);
+        b.Box({x * 1.02f, -0.06f, 0}, {0.03f, 0.12f, 1}, lip);
+    }
     return b.Finish();
 }
 
@@ -395,6 +399,18 @@ MeshData Step() {
 // A chequered strip across the track: 1 x 0.02 x 0.4.
 MeshData FinishLine() {
     MeshBuilder b;
+    // Posts and a chequered banner over the line: 3.2 up, the banner 0.5 deep.
+    const Vec3 post = Rgb(0xffffff), pole = Rgb(0xe8453c);
+    for (float x : {-0.5f, 0.5f}) {
+        b.Box({x, 1.6f, 0}, {0.035f, 3.2f, 0.14f}, pole);
+        b.Box({x, 0.1f, 0}, {0.06f, 0.2f, 0.24f}, post);
+    }
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 2; ++y) {
+            float x0 = -0.5f + 0.1f * float(x), y0 = 3.0f + 0.25f * float(y);
+            Vec3 col = (x + y) % 2 ? Rgb(0x111111) : Rgb(0xffffff);
+            b.Box({x0 + 0.05f, y0 + 0.125f, 0}, {0.1f, 0.25f, 0.08f}, col);
+        }
     for (int x = 0; x < 10; ++x)
         for (int z = 0; z < 2; ++z) {
             float x0 = -0.5f + 0.1f * float(x), z0 = -0.2f + 0.2f * float(z);
@@ -448,6 +464,70 @@ MeshData Door() {
     return b.Finish();
 }
 
+// ---- scenery beside the track -------------------------------------------------------------
+
+// A flat white sheet 1 x 1 at y = 0, coloured by its instance (water, ground).
+MeshData Sheet() {
+    MeshBuilder b;
+    b.QuadFace({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0},
+               kWhite);
+    return b.Finish();
+}
+
+// A low island 1 across, top at y = 0.
+MeshData Island() {
+    MeshBuilder b;
+    b.Cylinder({0, -0.6f, 0}, 0.5f, 0.6f, 12, Rgb(0xe9d3a0), Rgb(0xf6e3b4));
+    return b.Finish();
+}
+
+MeshData Palm() {
+    MeshBuilder b;
+    for (int i = 0; i < 5; ++i)
+        b.Cylinder({0.03f * float(i), 0.5f * float(i), 0}, 0.11f - 0.01f * float(i), 0.5f, 6,
+                   Rgb(i % 2 ? 0x9c6b3f : 0x8a5a33), Rgb(0x8a5a33));
+    const Vec3 top(0.15f, 2.5f, 0);
+    for (int i = 0; i < 6; ++i) {
+        float a = 6.2831853f * float(i) / 6;
+        Vec3 dir(std::cos(a), -0.35f, std::sin(a));
+        Vec3 tip = top + dir * 1.1f, side = glm::normalize(glm::cross(dir, Vec3(0, 1, 0))) * 0.22f;
+        b.Triangle(top, tip + side, tip - side, Vec3(0, 1, 0), Rgb(i % 2 ? 0x3fae4a : 0x2f9440));
+        b.Triangle(top, tip - side, tip + side, Vec3(0, -1, 0), Rgb(0x2a7f38));
+    }
+    return b.Finish();
+}
+
+MeshData Pine() {
+    MeshBuilder b;
+    b.Cylinder({0, 0, 0}, 0.12f, 0.5f, 6, Rgb(0x7a4f2d), Rgb(0x7a4f2d));
+    b.Cone({0, 0.4f, 0}, 0.75f, 1.1f, 8, Rgb(0x2e7d5b));
+    b.Cone({0, 1.1f, 0}, 0.58f, 0.95f, 8, Rgb(0x35906a));
+    b.Cone({0, 1.75f, 0}, 0.4f, 0.8f, 8, Rgb(0x3fa477));
+    return b.Finish();
+}
+
+MeshData Rock() {
+    MeshBuilder b;
+    b.Sphere({0, 0.2f, 0}, {0.6f, 0.45f, 0.5f}, 3, 6, Rgb(0x8d93a0));
+    b.Sphere({0.35f, 0.12f, 0.2f}, {0.3f, 0.25f, 0.3f}, 3, 6, Rgb(0x767c8a));
+    return b.Finish();
+}
+
+// A round lollipop tree, white stick and a bright top (tinted by its instance).
+MeshData CandyTree() {
+    MeshBuilder b;
+    b.Cylinder({0, 0, 0}, 0.06f, 1.4f, 6, Rgb(0xffffff), Rgb(0xffffff));
+    b.Sphere({0, 1.75f, 0}, Vec3(0.55f), 5, 10, Rgb(0xffffff));
+    return b.Finish();
+}
+
+MeshData Buoy() {
+    MeshBuilder b;
+    b.Cylinder({0, -0.2f, 0}, 0.25f, 0.35f, 10, Rgb(0xe8453c), Rgb(0xffffff));
+    b.Cone({0, 0.15f, 0}, 0.18f, 0.4f, 8, Rgb(0xffffff));
+    return b.Finish();
+}
+
 MeshData Tree() {
     MeshBuilder b;
     b.Cylinder({0, 0, 0}, 0.08f, 0.5f, 6, Rgb(0x8a5a33), Rgb(0x8a5a33));
@@ -489,6 +569,13 @@ const std::vector<std::pair<std::string, Factory>>& Catalog() {
         {"TryRoom", TryRoom},
         {"Door", Door},
         {"Tree", Tree},
+        {"Sheet", Sheet},
+        {"Island", Island},
+        {"Palm", Palm},
+        {"Pine", Pine},
+        {"Rock", Rock},
+        {"CandyTree", CandyTree},
+        {"Buoy", Buoy},
     };
     return list;
 }

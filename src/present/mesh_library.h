@@ -25,8 +25,10 @@
 //   FlipCoin [coinflip] gold coin 1 across on its edge, resting on y = 0
 //   Basketball [ball], BasketballHoop [hoop] (ring 2.3 up, base at y = 0)
 //   Step [stair]        1 x 1 x 1 step, lighter top, coloured by its material
-//   FinishLine [finish] chequered strip 1 x 0.4
+//   FinishLine [finish] chequered strip 1 x 0.4 under a gate 3.2 tall
 //   ShoppingBag [bag], Stall [shelf], Counter [table], TryRoom, Door, Tree
+//   Scenery beside the track: Sheet (flat 1 x 1, coloured by its instance),
+//   Island, Palm, Pine, Rock, CandyTree, Buoy
 // People are not meshes of this library: "character" (also "player",
 // "runner"), "partner" ("girl") and "customer" are posed bodies (character.h),
 // as is every SkinnedMeshRenderer.

@@ -7,7 +7,9 @@
 
 #include "present/present_service.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 
 #include "engine/audio/audio.h"
 #include "engine/log.h"
@@ -15,6 +17,10 @@
 #include "present/presenter.h"
 
 namespace sr::present {
+
+namespace {
+const char* const kNoSound = "No sound device found: playing without sound";
+}  // namespace
 
 PresentService::PresentService() = default;
 PresentService::~PresentService() = default;
@@ -26,7 +32,17 @@ void PresentService::Attach(const std::filesystem::path& soundsDir, bool sound) 
     if (sound) {
         audio_ = std::make_unique<AudioOutput>();
         if (!audio_->available()) {
-            Debug::Log("sound is off: " + audio_->problem());
+            // Said once a run, on the console and in the window.
+            static bool told = false;
+            if (!told) {
+                std::cerr << "stackrun: " << kNoSound;
+                if (audio_->problem() != "no sound device")
+                    std::cerr << " (" << audio_->problem() << ")";
+                std::cerr << "\n";
+            }
+            told = true;
+            notice_ = kNoSound;
+            noticeShown_ = -1;
             audio_.reset();
         }
     }
@@ -57,10 +73,39 @@ void PresentService::Draw() {
     reader_.ReadScene(*world, w, h, scene_);
     reader_.ReadInterface(*world, w, h, presenter_->font(), ui_);
     BuildOverlay(*world, w, h, ui_, overlay_);
+    AddNotice(*world, w, h);
     presenter_->Render(scene_, ui_, w, h);
     drawnFrame_ = world->clock().frameCount;
     lastDrawMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void PresentService::AddNotice(World& world, int w, int h) {
+    if (notice_.empty()) return;
+    const double now = world.clock().unscaledTime;
+    if (noticeShown_ < 0) noticeShown_ = now;
+    const double age = now - noticeShown_;
+    constexpr double kSeconds = 4;
+    if (age > kSeconds || age < 0) {
+        notice_.clear();
+        return;
+    }
+    const float fade = float(std::clamp((kSeconds - age) / 0.4, 0.0, 1.0));
+    const float k = float(std::min(w, h)) / 540.0f;
+    const float cy = float(h) * 0.8f, halfW = std::min(float(w) * 0.46f, 240 * k);
+    UiRect pill;
+    pill.rect = {float(w) * 0.5f - halfW, cy - 22 * k, float(w) * 0.5f + halfW, cy + 22 * k};
+    pill.color = Vec4(0.1f, 0.1f, 0.14f, 0.82f * fade);
+    pill.cornerRadius = 22 * k;
+    ui_.commands.push_back(pill);
+    UiText t;
+    t.text = notice_;
+    t.box = {pill.rect.x0 + 12 * k, pill.rect.y0, pill.rect.x1 - 12 * k, pill.rect.y1};
+    t.size = 20 * k;
+    t.color = Vec4(1, 1, 1, fade);
+    t.outlineWidth = 0;
+    t.shrinkToFit = true;
+    ui_.commands.push_back(std::move(t));
 }
 
 bool PresentService::drewThisFrame() const {

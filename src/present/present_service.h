@@ -45,6 +45,9 @@ public:
 
 private:
     void PlayAudio(World& world);
+    // A short message from the window itself (no sound device), shown for a
+    // few seconds over the game.
+    void AddNotice(World& world, int width, int height);
 
     std::unique_ptr<Presenter> presenter_;
     std::unique_ptr<AudioOutput> audio_;
@@ -57,6 +60,8 @@ private:
     int64_t drawnFrame_ = -1;
     double lastDrawMs_ = 0;
     Ref<Object> musicSource_;
+    std::string notice_;
+    double noticeShown_ = -1;  // unscaled seconds; -1 until first drawn
 };
 
 }  // namespace sr::present

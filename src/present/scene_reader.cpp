@@ -247,6 +247,7 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
                     }
                 }
             }
+            if (mesh.canonical == "Track") tracks_.push_back(model);
             MeshInstance inst{mesh.mesh, model, color};
             if (color.w < 0.999f)
                 out.transparent.push_back(inst);
@@ -259,6 +260,9 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
             }
         }
     }
+
+    if (!tracks_.empty()) AddScenery(out);
+    tracks_.clear();
 
     ReadWorldSprites(world, out);
 
@@ -449,6 +453,112 @@ void SceneReader::ReadInterface(World& world, int width, int height, const Font&
                 t.outlineWidth = 0;
                 out.commands.push_back(std::move(t));
                 break;
+            }
+        }
+    }
+}
+
+namespace {
+
+// A repeatable number in 0 ... 1 for the n-th thing beside the track.
+float Hash(int n, int salt) {
+    uint32_t h = uint32_t(n) * 747796405u + uint32_t(salt) * 2891336453u;
+    h = ((h >> ((h >> 28) + 4)) ^ h) * 277803737u;
+    return float((h >> 22) ^ h) / 4294967295.0f;
+}
+
+glm::mat4 Placed(Vec3 at, Vec3 scale, float yaw) {
+    glm::mat4 m = glm::translate(glm::mat4(1), at);
+    m = glm::rotate(m, yaw, Vec3(0, 1, 0));
+    return glm::scale(m, scale);
+}
+
+}  // namespace
+
+Vec3 SceneReader::SkyAt(float u) const {
+    if (skyRamp_.empty() || skyWidth_ <= 0 || skyHeight_ <= 0) return Vec3(0.6f, 0.75f, 0.95f);
+    // The ramp runs along its longer side.
+    bool across = skyWidth_ >= skyHeight_;
+    int n = across ? skyWidth_ : skyHeight_;
+    int i = std::clamp(int(u * float(n - 1)), 0, n - 1);
+    size_t at = size_t(across ? i : i * skyWidth_) * 4;
+    if (at + 2 >= skyRamp_.size()) return Vec3(0.6f, 0.75f, 0.95f);
+    return Vec3(skyRamp_[at], skyRamp_[at + 1], skyRamp_[at + 2]) / 255.0f;
+}
+
+void SceneReader::AddScenery(SceneView& out) {
+    // The extent of the road (every track piece of the level).
+    float zMin = 1e9f, zMax = -1e9f, halfWidth = 2, y = 0;
+    for (const glm::mat4& m : tracks_) {
+        Vec3 c(m[3]);
+        float hl = 0.5f * glm::length(Vec3(m[2]));
+        zMin = std::min(zMin, c.z - hl);
+        zMax = std::max(zMax, c.z + hl);
+        halfWidth = std::max(halfWidth, 0.5f * glm::length(Vec3(m[0])));
+        y = c.y;
+    }
+    // The world takes its look from the level's sky: warm skies get a sea
+    // with sandy palm islands, pink ones a candy meadow, the rest a cool
+    // lake with pines and rocks.
+    const Vec3 horizon = SkyAt(0.08f), high = SkyAt(0.7f);
+    const Vec3 mid = 0.5f * (horizon + high);
+    int theme = 2;
+    if (mid.x > mid.z + 0.12f && mid.y > mid.z - 0.02f)
+        theme = 0;
+    else if (mid.x > mid.y + 0.08f && mid.z > mid.y - 0.02f)
+        theme = 1;
+    const float base = y - 0.9f;
+    const Vec3 floorColor = theme == 0   ? glm::mix(Vec3(0.1f, 0.52f, 0.72f), horizon, 0.18f)
+                            : theme == 1 ? glm::mix(Vec3(0.4f, 0.66f, 0.36f), horizon, 0.2f)
+                                         : glm::mix(Vec3(0.1f, 0.36f, 0.62f), horizon, 0.2f);
+    const float zFrom = zMin - 60, zTo = zMax + 260;
+    out.opaque.push_back({&ProceduralMesh("Sheet"),
+                          Placed({0, base, 0.5f * (zFrom + zTo)}, {400, 1, zTo - zFrom}, 0),
+                          Vec4(floorColor, 1)});
+    static const Vec3 kCandy[] = {
+        {1.0f, 0.55f, 0.75f}, {1.0f, 0.85f, 0.35f}, {0.55f, 0.9f, 0.8f}, {0.75f, 0.6f, 1.0f}};
+    int n = 0;
+    for (float z = zMin + 4; z < zMax + 30; z += 7, ++n) {
+        for (float side : {-1.0f, 1.0f}) {
+            const int k = n * 2 + (side > 0 ? 1 : 0);
+            const float x = side * (halfWidth + 3.0f + 7.0f * Hash(k, 1));
+            const float dz = 3 * (Hash(k, 2) - 0.5f), yaw = 6.28f * Hash(k, 3);
+            const float size = 0.8f + 0.6f * Hash(k, 4);
+            const Vec3 at(x, base, z + dz);
+            switch (theme) {
+                case 0:
+                    out.opaque.push_back(
+                        {&ProceduralMesh("Island"),
+                         Placed(at + Vec3(0, 0.15f, 0), {3.4f * size, 1, 3.4f * size}, 0),
+                         Vec4(1)});
+                    out.opaque.push_back({&ProceduralMesh("Palm"),
+                                          Placed(at + Vec3(0, 0.15f, 0), Vec3(size), yaw),
+                                          Vec4(1)});
+                    if (n % 2 == 0)
+                        out.opaque.push_back(
+                            {&ProceduralMesh("Buoy"),
+                             Placed({side * (halfWidth + 1.3f), base, z + 3}, Vec3(1), 0),
+                             Vec4(1)});
+                    break;
+                case 1:
+                    out.opaque.push_back({&ProceduralMesh("CandyTree"),
+                                          Placed(at, Vec3(1.3f * size), yaw),
+                                          Vec4(kCandy[k % 4], 1)});
+                    break;
+                default:
+                    if (Hash(k, 5) < 0.35f) {
+                        out.opaque.push_back(
+                            {&ProceduralMesh("Rock"), Placed(at, Vec3(1.6f * size), yaw), Vec4(1)});
+                    } else {
+                        out.opaque.push_back(
+                            {&ProceduralMesh("Island"),
+                             Placed(at + Vec3(0, 0.1f, 0), {2.6f * size, 1, 2.6f * size}, 0),
+                             Vec4(0.55f, 0.78f, 0.45f, 1)});
+                        out.opaque.push_back({&ProceduralMesh("Pine"),
+                                              Placed(at + Vec3(0, 0.1f, 0), Vec3(1.2f * size), yaw),
+                                              Vec4(1)});
+                    }
+                    break;
             }
         }
     }

@@ -32,6 +32,11 @@ private:
     const MeshLook& LookOf(const std::string& meshName);
     std::unordered_map<std::string, MeshLook> looks_;
     void ReadWorldSprites(World& world, SceneView& scene);
+    // The world around the road: water or ground on both sides and props
+    // along the way, in the look of the level's sky.
+    void AddScenery(SceneView& out);
+    Vec3 SkyAt(float u) const;       // the sky ramp's colour, 0 at the horizon
+    std::vector<glm::mat4> tracks_;  // this frame's road pieces
     // Gate panes seen last frame, and the flashes of panes just taken: a
     // pane that goes (the runner ran through it) flares up and pops away.
     struct Pane {

@@ -383,6 +383,48 @@ SpriteSheet PaintIconSheet(const Font& font, int cellSize) {
                        {-0.65f, 0.05f},
                        {-0.45f, 0.2f}}),
               white);
+    for (auto [icon, face] : {std::pair{Icon::EmojiHappy, 0}, std::pair{Icon::EmojiSad, 1},
+                              std::pair{Icon::EmojiWow, 2}, std::pair{Icon::EmojiLove, 3}}) {
+        auto p = P(icon);
+        Face(p, face);
+    }
+    {
+        auto p = P(Icon::Cash);
+        p.Fill(RoundRect({-0.92f, -0.52f}, {0.92f, 0.52f}, 0.1f), Hex(0x2f8f3f));
+        p.Fill(RoundRect({-0.8f, -0.4f}, {0.8f, 0.4f}, 0.06f), Hex(0x56b35a));
+        p.Fill(Ellipse({0, 0}, {0.3f, 0.3f}), Hex(0x9ee39a));
+        p.Glyph(font, '$', 0.55f, Hex(0x1d5e24), Vec4(0));
+    }
+    P(Icon::Ring).Fill(Ring({0, 0}, 0.8f, 0.97f), white);
+    {
+        // A pointer: a bar ending in a tip at the bottom, with a dark rim so it
+        // shows over every zone colour.
+        auto p = P(Icon::Needle);
+        const Vec4 rim = Hex(0x222233);
+        p.Fill(Polygon({{-0.75f, -0.25f}, {0, -1.0f}, {0.75f, -0.25f}}), rim);
+        p.Fill(RoundRect({-0.5f, -0.4f}, {0.5f, 1.0f}, 0.3f), rim);
+        p.Fill(Polygon({{-0.5f, -0.3f}, {0, -0.85f}, {0.5f, -0.3f}}), white);
+        p.Fill(RoundRect({-0.3f, -0.4f}, {0.3f, 0.9f}, 0.2f), white);
+    }
+    P(Icon::Burst).Fill(Polygon(StarPoints({0, 0}, 0.98f, 0.55f, 14)), white);
+    {
+        auto p = P(Icon::Logo);
+        p.Fill(Circle({0, 0}, 0.95f), goldDark);
+        p.Fill(Circle({0, 0}, 0.82f), gold);
+        p.Glyph(font, '$', 1.0f, white, Hex(0xb87400));
+    }
+    P(Icon::ArrowsLeftRight)
+        .Fill(Polygon({{-0.95f, 0},
+                       {-0.45f, -0.55f},
+                       {-0.45f, -0.2f},
+                       {0.45f, -0.2f},
+                       {0.45f, -0.55f},
+                       {0.95f, 0},
+                       {0.45f, 0.55f},
+                       {0.45f, 0.2f},
+                       {-0.45f, 0.2f},
+                       {-0.45f, 0.55f}}),
+              white);
     return s;
 }
 

@@ -149,10 +149,11 @@ TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     Play(2);
     hub().startGame();
     world().RunSeconds(0.5f);
-    GamblingWall* wall = RunUpTo<GamblingWall>(4);
+    hand().totalCash = 150;  // a bet of 5 s
+    GamblingWall* wall = RunUpTo<GamblingWall>(6);
     ASSERT_TRUE(wall);
     world().RunUntil([&] { return player().CanAim; }, 60 * 10);
-    world().RunSeconds(1);
+    world().RunSeconds(1.5f);
     Shot bet = Take("gambling_bet");
     ExpectReadable(bet);
     world().RunUntil([&] { return !player().CanAim; }, 60 * 10);
