@@ -35,6 +35,9 @@ options:
   --development         behave as a development build
   --check FILE          load a content file, report any mistake and exit
   --screenshot FILE     (window build) run --frames frames and write a PNG
+  --snapshot FILE       at the end of the run, write the world as JSON: every object's
+                        path, active state, position and component fields, every text's
+                        string and screen rectangle, the hand stack's bills (README)
   --bench-frames N      (window build) run N frames and print frame-time statistics
   --help                show this text
 
@@ -124,6 +127,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.check)) return false;
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return false;
+        } else if (a == "--snapshot") {
+            if (!value(o.snapshot)) return false;
         } else if (a == "--until") {
             if (!value(o.until)) return false;
             if (o.until != "complete" && o.until != "fail" && o.until != "ended") {

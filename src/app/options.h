@@ -10,7 +10,7 @@ namespace sr::app {
 struct Options {
     bool help = false;
     bool headless = false;
-    std::string scene;          // a scene file instead of the build list
+    std::string scene;  // a scene file instead of the build list
     std::optional<long> frames;
     std::optional<double> seconds;
     double fps = 60;
@@ -20,9 +20,10 @@ struct Options {
     std::string platformFile;
     std::string scriptFile;
     std::string eventsFile;
-    std::string until;          // stop when the outcome is this ("complete", "fail", "ended")
-    std::string check;          // a content file to check
-    std::string screenshot;     // PNG to write (window build)
+    std::string until;       // stop when the outcome is this ("complete", "fail", "ended")
+    std::string check;       // a content file to check
+    std::string screenshot;  // PNG to write (window build)
+    std::string snapshot;    // JSON of the world to write at the end of the run
     std::optional<long> benchFrames;
     int width = 0, height = 0;
     bool development = false;

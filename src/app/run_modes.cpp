@@ -9,9 +9,13 @@
 #include <cmath>
 #include <iostream>
 
+#include "cash/cash_controller.h"
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
+#include "engine/snapshot.h"
+#include "game/game_manager.h"
 #include "game/level_analysis.h"
+#include "runner/player_movement.h"
 #include "track/stairs_tool.h"
 #ifdef STACKRUN_HAVE_WINDOW
 #include "present/window.h"
@@ -85,6 +89,22 @@ ScriptPlayer* StartGame(World& world, const Options& o) {
     return script;
 }
 
+// Writes --snapshot, if asked for; false (with the message) when it cannot.
+bool WriteSnapshot(World& world, const Options& o) {
+    if (o.snapshot.empty()) return true;
+    nlohmann::json s = WorldSnapshot(world);
+    s["summary"] = Summary(world);
+    GameManager* gm = GameManager::Instance();
+    CashController* hand = gm && gm->Player ? gm->Player->_CashController.get() : nullptr;
+    s["handBills"] = hand ? nlohmann::json(hand->TotalCashObjOnHand) : nlohmann::json(nullptr);
+    std::string err;
+    if (!WriteFileAtomic(o.snapshot, s.dump(1) + "\n", &err)) {
+        std::cerr << "stackrun: --snapshot: " << err << "\n";
+        return false;
+    }
+    return true;
+}
+
 #ifdef STACKRUN_HAVE_WINDOW
 int RunInWindow(const Options& o) {
     WorldOptions wo = MakeWorldOptions(o, false);
@@ -114,7 +134,7 @@ int RunInWindow(const Options& o) {
             return 2;
         }
         std::cout << Summary(world).dump() << std::endl;
-        return 0;
+        return WriteSnapshot(world, o) ? 0 : 1;
     }
     if (o.benchFrames) {
         present::BenchOptions bo;
@@ -136,6 +156,7 @@ int RunInWindow(const Options& o) {
         std::cerr << "stackrun: input script: " << scriptError << "\n";
         return 2;
     }
+    if (!WriteSnapshot(world, o) && rc == 0) rc = 1;
     return rc;
 }
 #endif
@@ -157,7 +178,7 @@ int RunHeadless(const Options& o) {
     }
     nlohmann::json summary = Summary(world);
     std::cout << summary.dump() << std::endl;
-    return 0;
+    return WriteSnapshot(world, o) ? 0 : 1;
 }
 
 }  // namespace

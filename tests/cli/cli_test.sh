@@ -55,6 +55,16 @@ expect levels-bad-file 2 'content error: .*nope.json' -- "$bin" tool levels leve
 echo '{"object": {"name": "Flat", "components": [{"type": "LevelProperties", "InitCash": 5}]}}' \
   > "$tmp/no_finish.json"
 expect levels-no-finish 2 'no_finish.json.*needs a finish line' -- "$bin" tool levels "$tmp/no_finish.json"
+# The snapshot shows what a label says and where, and the bills in hand.
+echo '[{"at": 0.3, "press": "Canvas/PP/Box/AcceptBtn"}, {"at": 2.5, "tap": [0.5, 0.3]}]' \
+  > "$tmp/start.json"
+expect snapshot 0 '"outcome":"running"' -- "$bin" --headless --data "$tmp/d4" --seed 1 --seconds 4 \
+  --script "$tmp/start.json" --snapshot "$tmp/snap.json"
+expect snapshot-hud-label 0 '"path":"Canvas/HUD/LevelLabel","rect":\[20(\.0)?,1720(\.0)?,480(\.0)?,1840(\.0)?\],"text":"LEVEL01"' -- \
+  tr -d '\n ' < "$tmp/snap.json"
+expect snapshot-bills 0 '"handBills": 4' -- cat "$tmp/snap.json"
+expect snapshot-unwritable 1 'snapshot: .*' -- "$bin" --headless --data "$tmp/d4" --seconds 1 \
+  --snapshot "$tmp/start.json/snap.json"
 expect unknown-tool 2 "unknown tool 'nope'" -- "$bin" tool nope
 
 echo "cli: $passed passed, $failed failed"
