@@ -95,7 +95,7 @@ bool WriteSnapshot(World& world, const Options& o) {
     nlohmann::json s = WorldSnapshot(world);
     s["summary"] = Summary(world);
     GameManager* gm = GameManager::Instance();
-    CashController* hand = gm && gm->Player ? gm->Player->_CashController.get() : nullptr;
+    CashController* hand = gm ? gm->HandStack() : nullptr;
     s["handBills"] = hand ? nlohmann::json(hand->TotalCashObjOnHand) : nlohmann::json(nullptr);
     std::string err;
     if (!WriteFileAtomic(o.snapshot, s.dump(1) + "\n", &err)) {
