@@ -106,9 +106,9 @@ void CoustumeController::Update() {
 
 void CoustumeController::UpdatePlayer() {
     GameManager* hub = GameManager::Instance();
+    CashController* hand = hub ? hub->HandStack() : nullptr;
     PlayerMovement* player = hub ? hub->Player.get() : nullptr;
-    CashController* hand = player ? player->_CashController.get() : nullptr;
-    if (!hand) return;
+    if (!hand || !player) return;
     const int index = StepIndex(hand->totalCash, MaxCash, int(Cloths.size()));
     if (index == previousIndex) return;
     previousIndex = index;

@@ -33,10 +33,6 @@ SR_COMPONENT(LevelUpPop);
 namespace {
 constexpr int kPricePerLevel = 1000;
 
-void Show(const Ref<GameObject>& obj, bool on) {
-    if (obj) obj->SetActive(on);
-}
-
 // The levels of the panel in the scene, for the headless summary line.
 void Summarise(nlohmann::json& s) {
     Upgrading* panel = FindFirstObjectOfType<Upgrading>(true);
@@ -141,8 +137,8 @@ void UpgradeThing::Upgrade() {
 void UpgradeThing::UpdateUI() {
     const int price = UpgradeForCoins();
     const bool short_ = GameData::Coins() < price;
-    Show(coinsBtn, !short_);
-    Show(VideoBtn, short_);
+    SetActive(coinsBtn, !short_);
+    SetActive(VideoBtn, short_);
     if (lvl) lvl->text = "Lvl." + std::to_string(currentLvl());
     if (Coins) Coins->text = std::to_string(price);
 }
@@ -183,7 +179,7 @@ void LevelUpPop::Describe(TypeInfo<LevelUpPop>& t) {
 
 void LevelUpPop::Start() {
     rest_ = transform().localScale();
-    Show(glow, false);
+    SetActive(glow, false);
 }
 
 void LevelUpPop::Update() {
@@ -193,7 +189,7 @@ void LevelUpPop::Update() {
     const bool popping = info.IsName(state) && info.normalizedTime < 1;
     const float t = popping ? math::Clamp(info.normalizedTime, 0.0f, 1.0f) : 1.0f;
     transform().SetLocalScale(rest_ * (1 + amount * std::sin(t * 3.14159265f)));
-    Show(glow, popping);
+    SetActive(glow, popping);
     if (popping && glow)
         if (Image* img = glow->GetComponent<Image>()) img->color.a = 1 - t;
 }
