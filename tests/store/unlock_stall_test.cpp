@@ -5,7 +5,11 @@
 #include "store/unlock_stall.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -161,6 +165,36 @@ TEST_F(UnlockTest, AtTheEndOfEveryFrameTheDiskHasLostNoCoin) {
         ASSERT_EQ(CoinsOnDisk() + paid, 10000) << "frame " << frame;
     }
     EXPECT_EQ(CoinsOnDisk(), 7500);
+}
+
+// The game killed with SIGKILL at some moment of an unlock: what the disk
+// says was paid is never more than what left the balance on disk. A kill
+// between the zone's save and the settings' flush of one frame leaves the
+// player at most that frame's steps (10 coins each) ahead, never behind.
+TEST_F(UnlockTest, AKillDuringTheUnlockLosesNoCoin) {
+    for (int delayMs : {30, 120, 260, 420, 700}) {
+        SCOPED_TRACE(delayMs);
+        Restart();
+        std::filesystem::remove(dataDir() / "Zone1.txt");
+        Open(2500, 10000);
+        Place("Hero", 0);
+        RunSeconds(1.2f);  // draining from here on
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int frame = 0; frame < 60 * 30; ++frame) Step();
+            _exit(0);
+        }
+        usleep(useconds_t(delayMs) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const int paid = 2500 - File()["Unlock_Cost"].get<int>();
+        const int coins = CoinsOnDisk();
+        EXPECT_GE(coins + paid, 10000) << "paid " << paid << ", coins " << coins;
+        EXPECT_LE(coins + paid, 10000 + 3 * 10);
+    }
 }
 
 TEST_F(UnlockTest, OnlyThePlayerLeavingResetsTheWaitAndSaves) {
