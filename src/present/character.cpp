@@ -62,10 +62,21 @@ Joints PoseFor(std::string_view state, float t) {
         j.legL.bend = j.legR.bend = 100;
         j.pelvisY += 0.1f;
     } else if (state == "Sad") {
-        j.headPitch = 28;
-        j.lean = 14;
-        j.armL.roll = j.armR.roll = 3;
-        j.twist = 4 * std::sin(t * 1.5f);
+        // Out of cash: a stumble forward, then down on the knees, head hung.
+        auto ease = [](float a, float b, float x) {
+            float k = std::clamp((x - a) / (b - a), 0.0f, 1.0f);
+            return k * k * (3 - 2 * k);
+        };
+        const float trip = ease(0, 0.3f, t), kneel = ease(0.3f, 0.8f, t);
+        j.lean = 38 * trip - 10 * kneel;
+        j.armL.pitch = j.armR.pitch = 70 * trip - 50 * kneel;
+        j.armL.roll = j.armR.roll = 25 * trip - 20 * kneel + 3;
+        j.legL.pitch = -25 * trip + 35 * kneel;
+        j.legR.pitch = 35 * trip - 25 * kneel;
+        j.legL.bend = j.legR.bend = 20 * trip + 75 * kneel;
+        j.pelvisY -= 0.36f * kneel;
+        j.headPitch = 10 * trip + 25 * kneel;
+        j.twist = 3 * kneel * std::sin(t * 1.5f);
     } else if (state == "Dance") {
         float s = std::sin(t * 6), c = std::cos(t * 3);
         j.armL.roll = 130 + 30 * s;

@@ -32,8 +32,9 @@ namespace {
 void HideRunInterface(GameManager& gm) {
     if (gm.TouchFeild)
         if (auto* field = gm.TouchFeild->GetComponent<TouchField>()) field->RetireHint();
-    if (!gm.Player || !gm.Player->_CashController || !gm.Player->_CashController->cashTxt) return;
-    Transform* holder = gm.Player->_CashController->cashTxt->transform().parent();
+    CashController* hand = gm.HandStack();
+    if (!gm.Player || !hand || !hand->cashTxt) return;
+    Transform* holder = hand->cashTxt->transform().parent();
     if (holder && !gm.Player->transform().IsChildOf(*holder)) holder->gameObject().SetActive(false);
 }
 }  // namespace

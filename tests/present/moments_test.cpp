@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "cash/cash_controller.h"
+#include "cash/pickable.h"
 #include "engine/engine.h"
 #include "engine/ui/text.h"
 #include "game/game_data.h"
@@ -51,16 +52,34 @@ std::string Overlaps(const std::vector<DrawnText>& texts) {
     return out.str();
 }
 
-[[maybe_unused]] bool Drawn(const Shot& s, const std::string& text) {
-    return std::any_of(s.texts.begin(), s.texts.end(),
-                       [&](const DrawnText& t) { return t.text == text; });
-}
-
-// A drawn text that starts with `prefix`, or null.
-[[maybe_unused]] const DrawnText* DrawnStarting(const Shot& s, const std::string& prefix) {
+// The drawn text that starts with `prefix` (the first one), or null.
+const DrawnText* DrawnStarting(const Shot& s, const std::string& prefix) {
     for (const DrawnText& t : s.texts)
         if (t.text.rfind(prefix, 0) == 0) return &t;
     return nullptr;
+}
+
+const DrawnText* Drawn(const Shot& s, const std::string& text) {
+    for (const DrawnText& t : s.texts)
+        if (t.text == text) return &t;
+    return nullptr;
+}
+
+bool AnyWorldText(const Shot& s) {
+    return std::any_of(s.texts.begin(), s.texts.end(),
+                       [](const DrawnText& t) { return t.layer == TextLayer::World; });
+}
+
+// The colour just under a text, on whatever it is written on (y from the bottom).
+Rgb Below(const Shot& s, const DrawnText& t) {
+    float x = 0.5f * (t.rect.x0 + t.rect.x1), y = t.rect.y0 - 0.35f * t.rect.height();
+    return At(s.image, x / float(s.image.width - 1), 1 - y / float(s.image.height - 1));
+}
+bool Cyan(Rgb c) {
+    return c.g > c.r + 50 && c.b > c.r + 50;
+}
+bool Pink(Rgb c) {
+    return c.r > c.g + 40 && c.b > c.g + 10;
 }
 
 class MomentsTest : public test::WorldTest {
@@ -130,6 +149,8 @@ TEST_F(MomentsTest, TheMenuShowsOneHint) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         Shot s = Take("menu_" + std::to_string(w), 10, w, h);
         ExpectReadable(s);
+        EXPECT_TRUE(Drawn(s, "Tap to play"));
+        EXPECT_FALSE(Drawn(s, "Drag to steer")) << "one hint on the menu";
     }
 }
 
@@ -139,9 +160,31 @@ TEST_F(MomentsTest, AMathWallReadsAsTwoValues) {
     world().RunSeconds(0.5f);
     MathWall* wall = RunUpTo<MathWall>(9);
     ASSERT_TRUE(wall);
+    const Pickable& left = *wall->LeftSide.Obj;
+    const Pickable& right = *wall->RightSide.Obj;
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         Shot s = Take("math_wall_" + std::to_string(w), 4, w, h);
         ExpectReadable(s);
+        // Each half has its own label, left of and right of the middle, on
+        // a pane in its good (cyan) or bad (pink) colour.
+        const DrawnText* l = nullptr;
+        const DrawnText* r = nullptr;
+        for (const DrawnText& t : s.texts) {
+            if (t.layer != TextLayer::World) continue;
+            float x = 0.5f * (t.rect.x0 + t.rect.x1);
+            if (!l && t.text == left.Txt->text && x < 0.5f * float(w)) l = &t;
+            if (!r && t.text == right.Txt->text && x > 0.5f * float(w)) r = &t;
+        }
+        ASSERT_TRUE(l && r) << "the wall's two labels";
+        EXPECT_GT(r->rect.x0 - l->rect.x1, 0.01f * float(w)) << "clear space between the halves";
+        auto good = [](MathTypes m) {
+            return m == MathTypes::AddCash || m == MathTypes::MultiplayCash;
+        };
+        for (auto [label, side] : {std::pair{l, &wall->LeftSide}, std::pair{r, &wall->RightSide}}) {
+            Rgb c = Below(s, *label);
+            EXPECT_TRUE(good(side->type) ? Cyan(c) : Pink(c))
+                << label->text << " is on " << c.r << "," << c.g << "," << c.b;
+        }
     }
 }
 
@@ -156,6 +199,24 @@ TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     world().RunSeconds(1.5f);
     Shot bet = Take("gambling_bet");
     ExpectReadable(bet);
+    // The instruction above the wall, a caption on each half, the stakes
+    // under their captions.
+    const DrawnText* help = Drawn(bet, "DRAG LEFT OR RIGHT TO BET");
+    const GamblingObj& g = *wall->_GamblingObj;
+    const DrawnText* leftName = Drawn(bet, g.LeftSide.Obj->_name);
+    const DrawnText* rightName = Drawn(bet, g.RightSide.Obj->_name);
+    ASSERT_TRUE(help && leftName && rightName);
+    EXPECT_GT(help->rect.y0, leftName->rect.y1);
+    EXPECT_LT(leftName->rect.x1, 270.0f);
+    EXPECT_GT(rightName->rect.x0, 270.0f);
+    for (auto [name, side] :
+         {std::pair{leftName, g.LeftSide.Obj}, std::pair{rightName, g.RightSide.Obj}}) {
+        const DrawnText* stake = Drawn(bet, side->Txt->text);
+        ASSERT_TRUE(stake) << side->Txt->text;
+        EXPECT_LT(stake->rect.y1, name->rect.y0) << "the stake under its caption";
+        EXPECT_LT(std::abs((stake->rect.x0 + stake->rect.x1) - (name->rect.x0 + name->rect.x1)),
+                  60.0f);
+    }
     world().RunUntil([&] { return !player().CanAim; }, 60 * 10);
     world().RunSeconds(3.2f);
     Shot reveal = Take("gambling_reveal");
@@ -163,6 +224,13 @@ TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     world().RunSeconds(1.2f);
     Shot after = Take("gambling_after");
     ExpectReadable(after);
+    const int won = g.winnerSide.Obj->XValue();
+    const DrawnText* banner = DrawnStarting(after, won > 0 ? "WON $" : "LOST $");
+    ASSERT_TRUE(banner) << "no result banner";
+    EXPECT_EQ(banner->layer, TextLayer::Interface);
+    if (won > 0) {
+        EXPECT_EQ(banner->text, "WON $" + GameData::Sortrn(2 * won));
+    }
 }
 
 TEST_F(MomentsTest, TheStaircaseRide) {
@@ -175,23 +243,45 @@ TEST_F(MomentsTest, TheStaircaseRide) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         Shot s = Take("stairs_" + std::to_string(w), 6, w, h);
         ExpectReadable(s);
+        // Nothing of the run stays: no steering hint, no amount over the runner.
+        EXPECT_FALSE(Drawn(s, "Drag to steer"));
+        EXPECT_FALSE(DrawnStarting(s, "$"));
+        EXPECT_TRUE(DrawnStarting(s, "X 1")) << "the steps' multipliers";
     }
 }
 
-TEST_F(MomentsTest, TheCompleteScreenWithTheDrainingBar) {
-    Play(0);
-    hub().startGame();
-    FinishWith(300);
-    Shot s = Take("complete_bar");
-    ExpectReadable(s);
-}
-
-TEST_F(MomentsTest, TheCompleteScreenWithTheNeedle) {
-    Play(1);
-    hub().startGame();
-    FinishWith(300);
-    Shot s = Take("complete_needle");
-    ExpectReadable(s);
+// Both forms of the reward panel: the title under the HUD, no world label
+// through the dimmer, the plain button's word and amount, the named unlock.
+TEST_F(MomentsTest, TheCompleteScreens) {
+    for (int level : {0, 1}) {
+        Play(level);
+        hub().startGame();
+        FinishWith(300);
+        const std::string name = level == 0 ? "complete_bar" : "complete_needle";
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+            SCOPED_TRACE(name + " at " + std::to_string(w));
+            Shot s = Take(name + "_" + std::to_string(w), 6, w, h);
+            ExpectReadable(s);
+            const DrawnText* title = Drawn(s, "LEVEL COMPLETE!");
+            const DrawnText* hud = DrawnStarting(s, "LEVEL 0");
+            ASSERT_TRUE(title && hud);
+            EXPECT_LT(title->rect.y1, hud->rect.y0) << "the title sits below the HUD";
+            EXPECT_FALSE(AnyWorldText(s)) << "the dimmer hides the world's labels";
+            EXPECT_TRUE(Drawn(s, "Claim"));
+            EXPECT_TRUE(Drawn(s, "300")) << "the plain reward's amount";
+            EXPECT_TRUE(Drawn(s, "NEXT UNLOCK"));
+            EXPECT_TRUE(Drawn(s, "Roulette")) << "what the bar unlocks";
+            if (level == 1) {
+                const DrawnText* times = DrawnStarting(s, "X");
+                ASSERT_TRUE(times) << "the multiplier under the needle, on the button";
+                int k = std::stoi(times->text.substr(1));
+                EXPECT_TRUE(Drawn(s, "+" + std::to_string(300 * k)));
+            } else {
+                EXPECT_TRUE(Drawn(s, "x5"));
+                EXPECT_TRUE(Drawn(s, "1500"));
+            }
+        }
+    }
 }
 
 TEST_F(MomentsTest, TheFailScreen) {
@@ -201,8 +291,17 @@ TEST_F(MomentsTest, TheFailScreen) {
     hand().Action(MathTypes::SubtructCash, 100000);
     world().RunUntil([&] { return hub().phase() == GameManager::Phase::Failed; }, 60 * 10);
     world().RunSeconds(1);
-    Shot s = Take("fail");
-    ExpectReadable(s);
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("fail_" + std::to_string(w), 6, w, h);
+        ExpectReadable(s);
+        EXPECT_TRUE(Drawn(s, "Out of cash")) << "the screen says why";
+        EXPECT_FALSE(AnyWorldText(s));
+        // The revive button keeps clear of the runner in the middle of the screen.
+        const DrawnText* revive = Drawn(s, "REVIVE");
+        ASSERT_TRUE(revive);
+        EXPECT_LT(revive->rect.y1, 0.36f * float(h));
+    }
 }
 
 }  // namespace
