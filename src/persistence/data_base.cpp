@@ -19,11 +19,10 @@ class SaveFileService : public WorldService {
 public:
     void Save(const std::string& path, std::string text) {
         const int64_t frame = World::Current().clock().frameCount;
-        auto [it, fresh] = lastWritten_.try_emplace(path, frame);
-        if (fresh || it->second != frame) {
-            it->second = frame;
+        auto [it, fresh] = written_.try_emplace(path, Written{frame - 1, {}});
+        if (it->second.frame != frame) {
             pending_.erase(path);
-            FileHandler::WriteFile(path, text);
+            Write(path, text);
             return;
         }
         pending_[path] = std::move(text);
@@ -32,12 +31,26 @@ public:
     void SceneUnloading() override { Flush(); }
 
 private:
+    struct Written {
+        int64_t frame;     // when the file was last written
+        std::string text;  // what it holds since
+    };
+    // The same text again is not written: the file holds it already.
+    void Write(const std::string& path, const std::string& text) {
+        Written& w = written_[path];
+        if (!w.text.empty() && w.text == text) return;
+        w.frame = World::Current().clock().frameCount;
+        if (FileHandler::WriteFile(path, text))
+            w.text = text;
+        else
+            w.text.clear();
+    }
     void Flush() {
         auto owed = std::move(pending_);
         pending_.clear();
-        for (auto& [path, text] : owed) FileHandler::WriteFile(path, text);
+        for (auto& [path, text] : owed) Write(path, text);
     }
-    std::unordered_map<std::string, int64_t> lastWritten_;
+    std::unordered_map<std::string, Written> written_;
     std::map<std::string, std::string> pending_;  // written in name order
 };
 

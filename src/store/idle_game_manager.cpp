@@ -1,15 +1,38 @@
-// The idle-store ending's manager: its designer-set parts and its
-// not-working state, which every level reset returns it to.
+// The idle-store ending.
 //
-// - Reset: the store camera stops following the runner, the outer wall hides.
+// - StartIdleGame, in order: the runner stops steering, its hand stack hides,
+//   coins fly from the stack to the coin counter with a "$<cash>" label, the
+//   carried cash is added to the coins (once, here: the complete screen pays
+//   only what a video adds beyond it), the payout is recorded, the store
+//   camera comes on, "Idle_Start" is reported, and the walk-in starts.
+// - The walk-in takes 2 s of game time from where the runner stands to the
+//   start point, ending exactly on it; then the outer wall and the store's
+//   screen show, the touch field hides and the customer cycle starts at once.
+// - A pass of the cycle tests the level's completion first, then visits the
+//   stalls in order: an available stall gets a customer if a try room can
+//   take one (the room's share is counted here), and every stall is followed
+//   by a wait of 1 to 3 s; a last wait of 1 to 3 s ends the pass.
 // - While CanWork is true the store camera sits at the runner's position plus
-//   `offset`, placed after every frame tick, with no smoothing.
+//   `offset`, after every frame tick, with no smoothing.
 
 #include "store/idle_game_manager.h"
 
+#include <string>
+
+#include "analytics/analytics.h"
+#include "cash/cash_controller.h"
+#include "engine/anim/animator.h"
+#include "engine/camera/camera.h"
 #include "engine/fx/particle_system.h"
+#include "game/game_data.h"
 #include "game/game_manager.h"
 #include "runner/player_movement.h"
+#include "store/cash_counter.h"
+#include "store/coins.h"
+#include "store/customer_manager.h"
+#include "store/stall.h"
+#include "store/try_room.h"
+#include "ui/hud.h"
 
 namespace sr {
 
@@ -17,15 +40,44 @@ SR_COMPONENT(IdleGameManager);
 
 namespace {
 Ref<IdleGameManager> g_instance;
+
+// The store's part of the headless summary, while a store level runs.
+void Summarise(nlohmann::json& s) {
+    IdleGameManager* store = g_instance.get();
+    if (!store || !store->started()) return;
+    nlohmann::json j = nlohmann::json::object();
+    CustomerManager* customers = store->Customer_Manager.get();
+    j["customersInStore"] = customers ? customers->CustomersInStore() : 0;
+    j["customersServed"] = store->CustomersServed;
+    j["customersGaveUp"] = store->CustomersGaveUp;
+    nlohmann::json stock = nlohmann::json::object();
+    for (const Ref<Stall>& stall : store->AllStals)
+        if (stall)
+            stock[stall->FileName.empty() ? stall->gameObject().name : stall->FileName] =
+                std::to_string(stall->data.CurrentItems) + "/" +
+                std::to_string(stall->data.totalItems);
+    j["stock"] = stock;
+    s["store"] = j;
 }
-SR_ON_WORLD_START([] { g_instance = nullptr; });
+}  // namespace
+
+SR_ON_WORLD_START([] {
+    g_instance = nullptr;
+    World::Current().summaryProviders.push_back(&Summarise);
+});
 
 void IdleGameManager::Describe(TypeInfo<IdleGameManager>& t) {
-    t.field("TopCamera", &IdleGameManager::TopCamera)
+    t.field("Customer_Manager", &IdleGameManager::Customer_Manager)
+        .field("TopCamera", &IdleGameManager::TopCamera)
         .field("offset", &IdleGameManager::offset)
         .field("CanWork", &IdleGameManager::CanWork)
+        .field("_CashCounter", &IdleGameManager::_CashCounter)
+        .field("AllStals", &IdleGameManager::AllStals)
+        .field("AllTryRooms", &IdleGameManager::AllTryRooms)
         .field("IdleGameStartPosition", &IdleGameManager::IdleGameStartPosition)
         .field("OuterWall", &IdleGameManager::OuterWall)
+        .field("CashOnCanvas", &IdleGameManager::CashOnCanvas)
+        .field("UseCashOnCanvas", &IdleGameManager::UseCashOnCanvas)
         .field("Conffiti", &IdleGameManager::Conffiti)
         .method("Reset", &IdleGameManager::Reset)
         .method("StartIdleGame", &IdleGameManager::StartIdleGame)
@@ -39,13 +91,93 @@ IdleGameManager* IdleGameManager::Instance() {
 
 void IdleGameManager::Reset() {
     CanWork = false;
+    started_ = false;
     if (OuterWall) OuterWall->SetActive(false);
 }
 
-void IdleGameManager::StartIdleGame() {}
+void IdleGameManager::StartIdleGame() {
+    GameManager* hub = GameManager::Instance();
+    PlayerMovement* runner = hub ? hub->Player.get() : nullptr;
+    CashController* hand = runner ? runner->_CashController.get() : nullptr;
+    if (!g_instance) g_instance = this;
+    started_ = true;
+    if (runner) runner->TempStop = true;
+    const int carried = hand ? hand->totalCash : 0;
+    if (hand) {
+        hand->gameObject().SetActive(false);
+        if (CashOnCanvas) {
+            if (Camera* cam = Camera::main())
+                CashOnCanvas->transform().SetPosition(
+                    cam->WorldToScreenPoint(hand->transform().position()));
+            CashOnCanvas->Generate(nullptr, -1);
+        }
+        if (CashAnim* label = CashAnim::Instance())
+            label->Generate(&hand->transform(), "$" + std::to_string(carried));
+    }
+    GameData::Coins(CappedSum(GameData::Coins(), carried));
+    if (hub) {
+        hub->TempTotalCash = carried;
+        hub->BankedPayout = carried;
+    }
+    if (TopCamera) TopCamera->SetActive(true);
+    CanWork = true;
+    AnalyticsManager::SendAnalatics("LVL_" + std::to_string(GameData::VisibleLevelId() + 1),
+                                    "Idle_Start");
+    StartRoutine(AutoWalk(), "AutoWalk");
+}
 
 void IdleGameManager::StopCustomers() {
     StopAllRoutines();
+}
+
+TryRoom* IdleGameManager::availableTryRooms() {
+    std::vector<TryRoom*> open;
+    for (const Ref<TryRoom>& room : AllTryRooms)
+        if (room && room->IsAvailable()) open.push_back(room.get());
+    if (open.empty()) return nullptr;
+    return open[size_t(Rand::Range(0, int(open.size())))];
+}
+
+Routine IdleGameManager::AutoWalk() {
+    GameManager* hub = GameManager::Instance();
+    Ref<PlayerMovement> runner = hub ? hub->Player.get() : nullptr;
+    if (runner && runner->anim) runner->anim->SetTrigger("Running");
+    float t = 0;
+    const Vec3 from = runner ? runner->transform().position() : Vec3(0);
+    if (Conffiti) Conffiti->Play();
+    while (t < 1) {
+        t += Time::deltaTime() * 0.5f;
+        if (runner && IdleGameStartPosition)
+            runner->transform().SetPosition(
+                math::Lerp(from, IdleGameStartPosition->position(), math::Clamp(t, 0.0f, 1.0f)));
+        co_await NextFrame();
+    }
+    if (OuterWall) OuterWall->SetActive(true);
+    if (hub) {
+        if (hub->IdleGameScreen) hub->IdleGameScreen->SetActive(true);
+        if (hub->TouchFeild) hub->TouchFeild->SetActive(false);
+    }
+    if (runner && runner->anim) runner->anim->SetTrigger("Walking");
+    StartRoutine(CustomerCycle(), "CustomerCycle");
+}
+
+Routine IdleGameManager::CustomerCycle() {
+    for (;;) {
+        if (GameData::IsLvlComplete) co_return;
+        for (size_t i = 0; i < AllStals.size(); ++i) {
+            Stall* stall = AllStals[i].get();
+            if (stall && stall->IsAvailable()) {
+                TTR = availableTryRooms();
+                if (TTR) {
+                    TTR->AssignedCustomers += 1;
+                    if (IdleGameManager* self = Instance(); self && self->Customer_Manager)
+                        self->Customer_Manager->NewCustomer(stall, TTR.get());
+                }
+            }
+            co_await WaitForSeconds(Rand::Range(1.0f, 3.0f));
+        }
+        co_await WaitForSeconds(Rand::Range(1.0f, 3.0f));
+    }
 }
 
 void IdleGameManager::LateUpdate() {

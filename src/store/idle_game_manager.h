@@ -1,6 +1,9 @@
 #pragma once
-// The idle-store ending's manager. For now the store holds its fields and its
-// not-working state; the store itself comes with the store's own work.
+// The idle-store ending. At the finish line of a store level it banks the
+// carried cash as coins, walks the runner into the store, switches to the
+// store camera and screen, and keeps customers coming: in passes over the
+// stalls it sends one customer to each stall that can serve one, as long as
+// a try room can take it. Completing the level stops it all.
 
 #include <vector>
 
@@ -18,29 +21,43 @@ class ParticleSystem;
 class IdleGameManager : public Behaviour {
 public:
     Ref<CustomerManager> Customer_Manager;
-    Ref<GameObject> TopCamera;
-    Vec3 offset{0, 0, 0};
-    bool CanWork = false;
+    Ref<GameObject> TopCamera;  // the store camera
+    Vec3 offset{0, 0, 0};       // the store camera's place relative to the runner
+    bool CanWork = false;       // while true the store camera follows the runner
     Ref<CashCounter> _CashCounter;
-    std::vector<Ref<Stall>> AllStals;
+    std::vector<Ref<Stall>> AllStals;  // visited in this order
     std::vector<Ref<TryRoom>> AllTryRooms;
-    Ref<Transform> IdleGameStartPosition;
-    Ref<GameObject> OuterWall;
-    Ref<CoinsGenerator> CashOnCanvas;
-    Ref<CoinsGenerator> UseCashOnCanvas;
-    Ref<ParticleSystem> Conffiti;
-    Ref<TryRoom> TTR;
+    Ref<Transform> IdleGameStartPosition;  // where the walk-in ends
+    Ref<GameObject> OuterWall;             // shown only while the store is in use
+    Ref<CoinsGenerator> CashOnCanvas;      // coins into the interface's coin counter
+    Ref<CoinsGenerator> UseCashOnCanvas;   // coins out of the interface toward a zone
+    Ref<ParticleSystem> Conffiti;          // played when the walk-in starts
+    Ref<TryRoom> TTR;                      // the try room chosen most recently
+
+    // Run-time counts for the headless summary.
+    int CustomersServed = 0;  // customers that reached the counter
+    int CustomersGaveUp = 0;  // customers that could not get where they were sent
 
     static IdleGameManager* Instance();
     // Camera follow off, outer wall hidden.
     void Reset();
     void StartIdleGame();
+    // Stops the walk-in and the customer cycle at once.
     void StopCustomers();
+    // A random try room that can take a customer, or null.
+    TryRoom* availableTryRooms();
+    // From StartIdleGame until the level's next reset.
+    bool started() const { return started_; }
 
     static void Describe(TypeInfo<IdleGameManager>& t);
 
 protected:
     void LateUpdate() override;
+
+private:
+    Routine AutoWalk();
+    Routine CustomerCycle();
+    bool started_ = false;
 };
 
 }  // namespace sr

@@ -1,7 +1,8 @@
 // Every level of the game, played by a scripted player who makes the good
 // choices the level analyser names (the better side of each math wall, good
 // pickups only, each bet split evenly): each one ends on the complete screen,
-// with the payout, the stairs step and the run's length the analyser printed.
+// with the payout, the stairs step and the run's length the analyser printed (a
+// store level ends with the store's end button).
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,11 @@ TEST_P(EveryLevelTest, GoodPlayLandsWhereTheAnalyserSays) {
     double rideEnd = -1;
     for (int frame = 0; frame < 60 * 120; ++frame) {
         if (hub().phase() == GameManager::Phase::Complete) break;
+        // A store level ends with the store screen's button, once the store is open.
+        if (Find("Canvas/IdleGameScreen").activeInHierarchy()) {
+            Press("Canvas/IdleGameScreen/DoneButton");
+            continue;
+        }
         ASSERT_NE(hub().phase(), GameManager::Phase::Failed)
             << "failed at z = " << player().transform().position().z;
         const Vec3 pos = player().transform().position();
@@ -136,11 +142,13 @@ TEST_P(EveryLevelTest, GoodPlayLandsWhereTheAnalyserSays) {
     EXPECT_FALSE(replay.failed);
     EXPECT_EQ(replay.payout, hub().TempTotalCash);
     // ... and on the stairs step the ride ended on.
-    ASSERT_GE(replay.step, -1);
-    const std::string step = replay.step < 0 ? "" : level.stepNames[size_t(replay.step)];
-    EXPECT_EQ(hub().Ending1->lastHitcollider, step) << "carried " << hub().TempTotalCash;
-    ASSERT_GT(rideEnd, 0);
-    EXPECT_NEAR(rideEnd - runStart, replay.seconds, 0.5) << "the run's length";
+    if (level.ending == endingStyle::StairsEnding) {
+        ASSERT_GE(replay.step, -1);
+        const std::string step = replay.step < 0 ? "" : level.stepNames[size_t(replay.step)];
+        EXPECT_EQ(hub().Ending1->lastHitcollider, step) << "carried " << hub().TempTotalCash;
+        ASSERT_GT(rideEnd, 0);
+        EXPECT_NEAR(rideEnd - runStart, replay.seconds, 0.5) << "the run's length";
+    }
 
     // Good play as printed: exact without bets; a finger splits a bet only to
     // within a few frames of the drain, so with bets it is near.

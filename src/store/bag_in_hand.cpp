@@ -1,0 +1,22 @@
+// The idle player's bags (see bag_in_hand.h).
+
+#include "store/bag_in_hand.h"
+
+namespace sr {
+
+SR_COMPONENT(BagInHand);
+
+void BagInHand::Describe(TypeInfo<BagInHand>& t) {
+    t.field("MaxBagLimit", &BagInHand::MaxBagLimit)
+        .field("BagCount", &BagInHand::BagCount)
+        .field("Bags", &BagInHand::Bags)
+        .method("UpdateBags", &BagInHand::UpdateBags);
+}
+
+void BagInHand::UpdateBags(int count) {
+    BagCount += count;
+    for (size_t i = 0; i < Bags.size(); ++i)
+        if (Bags[i]) Bags[i]->SetActive(int(i) < BagCount);
+}
+
+}  // namespace sr

@@ -1,0 +1,43 @@
+#pragma once
+// The store's cash counter: every customer ends its visit here, pays 20 into
+// the money pile on the table (saved, so it is still there next time) and
+// walks out; the player collects the pile through the table's pick-up area.
+
+#include "persistence/data_base.h"
+
+namespace sr {
+
+class CashController;
+class CustomerAI;
+
+class CashCounter : public DataBase {
+public:
+    struct DataToSave {
+        int MoneyOnTable = 0;
+        static void Describe(TypeInfo<DataToSave>& t);
+    };
+
+    DataToSave data;                  // designer-set; replaced by the saved record
+    Ref<Transform> StandingPosition;  // where a paying customer stands
+    Ref<Transform> ExitPosition;      // where customers leave the store
+    Ref<CashController> Cash;         // the pile on the table
+
+    static constexpr int kPayment = 20;  // every customer pays this, whatever it bought
+
+    void ReadData();
+    void saveData();
+    // Sends the customer to the standing point to pay.
+    void Handle_new_Customer(CustomerAI* customer);
+    // The payment, on arrival; then the customer is sent to the exit.
+    void OnReachingCounter(CustomerAI* customer);
+    // The player collected the pile (the pick-up area has banked it already).
+    void OnCashPick();
+
+    static void Describe(TypeInfo<CashCounter>& t);
+
+protected:
+    int frameHooks() const override { return 0; }
+    void Start() override;
+};
+
+}  // namespace sr
