@@ -9,7 +9,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include "engine/device.h"
 #include "engine/json_util.h"
 #include "engine/log.h"
 #include "engine/world.h"

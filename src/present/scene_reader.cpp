@@ -265,6 +265,7 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     tracks_.clear();
 
     ReadWorldSprites(world, out);
+    ReadWorldBars(world, out);
 
     // Labels in the world: texts on objects without a rect transform (the
     // staircase's multipliers, the panels of the gates). The letters are

@@ -37,6 +37,9 @@ private:
     void AddScenery(SceneView& out);
     Vec3 SkyAt(float u) const;       // the sky ramp's colour, 0 at the horizon
     std::vector<glm::mat4> tracks_;  // this frame's road pieces
+    // Filled images standing in the world (the store supplier's bar), drawn
+    // as a bar of their fill over their parent's box (world_bars.cpp).
+    void ReadWorldBars(World& world, SceneView& scene);
     // Gate panes seen last frame, and the flashes of panes just taken: a
     // pane that goes (the runner ran through it) flares up and pops away.
     struct Pane {

@@ -15,8 +15,7 @@ void BagInHand::Describe(TypeInfo<BagInHand>& t) {
 
 void BagInHand::UpdateBags(int count) {
     BagCount += count;
-    for (size_t i = 0; i < Bags.size(); ++i)
-        if (Bags[i]) Bags[i]->SetActive(int(i) < BagCount);
+    for (size_t i = 0; i < Bags.size(); ++i) SetActive(Bags[i], int(i) < BagCount);
 }
 
 }  // namespace sr

@@ -83,7 +83,7 @@ void CustomerAI::Setup() {
     }
     defaltCloth();
     if (_stall) _stall->IsDealingCustomer = true;
-    if (BagInHand) BagInHand->SetActive(false);
+    SetActive(BagInHand, false);
     onetime = true;
 }
 
@@ -180,7 +180,7 @@ void CustomerAI::OnReachingStall() {
         _stall->UpdateItems(-1);
     }
     if (_tryRoom) _tryRoom->Handle_new_Customer(this);
-    if (BagInHand) BagInHand->SetActive(true);
+    SetActive(BagInHand, true);
 }
 
 void CustomerAI::OnReachingTryRoom() {

@@ -92,13 +92,13 @@ IdleGameManager* IdleGameManager::Instance() {
 void IdleGameManager::Reset() {
     CanWork = false;
     started_ = false;
-    if (OuterWall) OuterWall->SetActive(false);
+    SetActive(OuterWall, false);
 }
 
 void IdleGameManager::StartIdleGame() {
     GameManager* hub = GameManager::Instance();
     PlayerMovement* runner = hub ? hub->Player.get() : nullptr;
-    CashController* hand = runner ? runner->_CashController.get() : nullptr;
+    CashController* hand = hub ? hub->HandStack() : nullptr;
     if (!g_instance) g_instance = this;
     started_ = true;
     if (runner) runner->TempStop = true;
@@ -119,7 +119,7 @@ void IdleGameManager::StartIdleGame() {
         hub->TempTotalCash = carried;
         hub->BankedPayout = carried;
     }
-    if (TopCamera) TopCamera->SetActive(true);
+    SetActive(TopCamera, true);
     CanWork = true;
     AnalyticsManager::SendAnalatics("LVL_" + std::to_string(GameData::VisibleLevelId() + 1),
                                     "Idle_Start");
@@ -152,10 +152,10 @@ Routine IdleGameManager::AutoWalk() {
                 math::Lerp(from, IdleGameStartPosition->position(), math::Clamp(t, 0.0f, 1.0f)));
         co_await NextFrame();
     }
-    if (OuterWall) OuterWall->SetActive(true);
+    SetActive(OuterWall, true);
     if (hub) {
-        if (hub->IdleGameScreen) hub->IdleGameScreen->SetActive(true);
-        if (hub->TouchFeild) hub->TouchFeild->SetActive(false);
+        SetActive(hub->IdleGameScreen, true);
+        SetActive(hub->TouchFeild, false);
     }
     if (runner && runner->anim) runner->anim->SetTrigger("Walking");
     StartRoutine(CustomerCycle(), "CustomerCycle");

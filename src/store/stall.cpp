@@ -67,7 +67,7 @@ void Stall::Start() {
         remainingTxt->text =
             std::to_string(data.CurrentItems) + "/" + std::to_string(data.totalItems);
     ShowLabel(false);
-    if (EmptySign) EmptySign->SetActive(data.CurrentItems <= 0);
+    SetActive(EmptySign, data.CurrentItems <= 0);
     IsDealingCustomer = false;
 }
 
@@ -77,10 +77,9 @@ void Stall::ShowLabel(bool show) {
 
 void Stall::UpdateItems(int count) {
     data.CurrentItems += count;
-    for (size_t i = 0; i < AllObjs.size(); ++i)
-        if (AllObjs[i]) AllObjs[i]->SetActive(int(i) < data.CurrentItems);
+    for (size_t i = 0; i < AllObjs.size(); ++i) SetActive(AllObjs[i], int(i) < data.CurrentItems);
     ShowLabel(data.CurrentItems > 0);
-    if (EmptySign) EmptySign->SetActive(data.CurrentItems <= 0);
+    SetActive(EmptySign, data.CurrentItems <= 0);
     if (remainingTxt)
         remainingTxt->text =
             std::to_string(data.CurrentItems) + "/" + std::to_string(data.totalItems);

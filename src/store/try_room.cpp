@@ -135,7 +135,7 @@ Routine TryRoom::Queue() {
             }
             if (CustomerAI* inside = tempCustomer.get()) {
                 inside->ChangeCloth();
-                if (inside->BagInHand) inside->BagInHand->SetActive(false);
+                SetActive(inside->BagInHand, false);
                 inside->LeftTryRoom();
                 IdleGameManager* store = IdleGameManager::Instance();
                 if (CashCounter* counter = store ? store->_CashCounter.get() : nullptr)

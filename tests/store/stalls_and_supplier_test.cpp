@@ -22,6 +22,11 @@ protected:
     void SetUp() override {
         EnterStore();
         store().StopCustomers();  // the player alone in the store
+        for (CustomerAI* c : Customers()) {
+            if (c->_stall) c->_stall->IsDealingCustomer = false;
+            Destroy(&c->gameObject());
+        }
+        Step();
     }
     BagInHand& bags() { return *IdlePlayerController::Instance()->_Bags; }
     Suplyer& supplier() { return *world().FindFirstObjectOfType<Suplyer>(); }
