@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/assert.h"
 #include "engine/content.h"
@@ -103,18 +104,41 @@ void World::Step(float realDelta) {
     g_current = this;
     inFrame_ = true;
     clock_.BeginFrame(realDelta < 0 ? options_.frameTime : realDelta);
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->SampleInput();
+    ForEachService([&](WorldService& s) { s.BeginFrame(); });
+    ForEachService([&](WorldService& s) { s.SampleInput(); });
     RunStart();
     DoPhysics();
     CallHook(&Component::Update, 0);
     routines_->ResumeFrame();
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->Animate(clock_.deltaTime);
+    ForEachService([&](WorldService& s) { s.Animate(clock_.deltaTime); });
     CallHook(&Component::LateUpdate, 2);
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->AfterLateUpdate();
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->Present();
+    ForEachService([&](WorldService& s) { s.AfterLateUpdate(); });
+    ForEachService([&](WorldService& s) { s.Present(); });
     EndOfFrame();
     inFrame_ = false;
     g_current = prev;
+}
+
+void World::InsertService(std::unique_ptr<WorldService> s, ServiceOrder order) {
+    // A service created while the world walks its services (a callback that
+    // builds interface, say) joins after the walk, so no service of the walk
+    // runs twice or is skipped.
+    if (walkingServices_) {
+        pendingServices_.push_back({std::move(s), order});
+        return;
+    }
+    // After every service of the same place: creation order breaks ties.
+    auto at = std::upper_bound(serviceOrders_.begin(), serviceOrders_.end(), order);
+    services_.insert(services_.begin() + (at - serviceOrders_.begin()), std::move(s));
+    serviceOrders_.insert(at, order);
+}
+
+void World::ForEachService(const std::function<void(WorldService&)>& fn) {
+    walkingServices_ = true;
+    for (auto& s : services_) fn(*s);
+    walkingServices_ = false;
+    for (auto& p : std::exchange(pendingServices_, {}))
+        InsertService(std::move(p.service), p.order);
 }
 
 void World::RunFrames(int frames) {
@@ -162,7 +186,7 @@ void World::DoPhysics() {
         clock_.fixedTime += fixed;
         ++clock_.physicsStepCount;
         CallHook(&Component::FixedUpdate, 1);
-        for (size_t i = 0; i < services_.size(); ++i) services_[i]->PhysicsStep(fixed);
+        ForEachService([&](WorldService& s) { s.PhysicsStep(fixed); });
         routines_->ResumePhysics();
         clock_.inPhysicsStep = false;
     }
@@ -231,7 +255,7 @@ void World::EndOfFrame() {
         pendingScene_ = -1;
         DoSceneLoad(index);
     }
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->EndFrame();
+    ForEachService([&](WorldService& s) { s.EndFrame(); });
     routines_->Collect();
     if (liveRemoved_ > 0) {
         for (int k = 0; k < 3; ++k) {
@@ -600,7 +624,7 @@ void World::DoSceneLoad(int index) {
 }
 
 void World::UnloadScene() {
-    for (size_t i = 0; i < services_.size(); ++i) services_[i]->SceneUnloading();
+    ForEachService([&](WorldService& s) { s.SceneUnloading(); });
     // Tear down every root of the scene, then drop them from the roots in one pass.
     for (GameObject* r : Roots())
         if (!r->keptRoot_ && r->alive()) TearDown(*r, false);

@@ -2,7 +2,9 @@
 // The engine instance: every object, the frame loop, scenes and services.
 //
 // Frame order (Step):
-//   1. services sample input
+//   0. services' BeginFrame (the platform pumps its SDK callbacks)
+//   1. services' SampleInput (input scripts feed the input service, which
+//      samples the finger and the joystick)
 //   2. Start of components that became active and enabled since last frame
 //   3. physics steps owed by the scaled time (FixedUpdate hooks, then the
 //      services' PhysicsStep: bodies, contacts, triggers; then routines waiting
@@ -10,11 +12,15 @@
 //   4. Update hooks
 //   5. routines waiting for frames, seconds or conditions, in start order;
 //      delayed calls that are due
-//   6. services' Animate (animation state machines, root motion, IK pass)
-//   7. LateUpdate hooks, then services' AfterLateUpdate (UI layout)
-//   8. services' Present (window mode)
-//   9. end of frame: deferred destruction, a requested scene load, then the
-//      settings store is flushed if it changed
+//   6. services' Animate: navigation agents move, then animation state
+//      machines advance (root motion, IK pass), then particles
+//   7. LateUpdate hooks, then services' AfterLateUpdate (camera rigs follow)
+//   8. services' Present (window mode draws)
+//   9. services' EndFrame, then deferred destruction, a requested scene load,
+//      then the settings store is flushed if it changed
+//
+// Within each phase the services run in the order of ServiceOrder below,
+// whatever order the game first asked for them in.
 //
 // Lists the game can change while the world walks them (objects, behaviours,
 // routines) are guarded: what is added during a walk is seen from the next
@@ -46,11 +52,32 @@ class CloneContext;
 class Collider;
 class ContentLibrary;
 
+// Where a service runs within each phase of the frame, lowest first. A
+// service type names its place as `static constexpr ServiceOrder kOrder`;
+// one that names none runs as ServiceOrder::Game. Services of one place run
+// in the order they were created.
+enum class ServiceOrder : int {
+    Platform = 0,      // SDK callbacks, device stand-ins
+    InputScript = 10,  // timed input of a script, fed before the input is read
+    Input = 20,        // the finger, buttons and the joystick
+    Physics = 30,      // bodies, contacts, triggers
+    Navigation = 40,   // agents move before animation reads their speed
+    Animation = 50,    // state machines, root motion, IK
+    Particles = 60,
+    Cameras = 70,  // rigs follow after everything has moved
+    Audio = 80,
+    Interface = 90,      // canvases and their layout
+    Render = 100,        // materials, lights, fog and sky
+    Game = 200,          // services of the game (save files, ...)
+    Presentation = 300,  // the window draws last
+};
+
 // An engine module that takes part in the frame (physics, animation, input,
 // UI, audio, presentation). Created on first use by World::Service<T>().
 class WorldService {
 public:
     virtual ~WorldService() = default;
+    virtual void BeginFrame() {}
     virtual void SampleInput() {}
     virtual void PhysicsStep(float /*dt*/) {}
     virtual void Animate(float /*dt*/) {}
@@ -151,20 +178,29 @@ public:
     int sceneLoadCount() const { return sceneLoads_; }
 
     // Services ------------------------------------------------------------------
+    // The world's one service of type S, created on first use and placed by
+    // S::kOrder (ServiceOrder::Game when S names none).
     template <class S>
     S& Service() {
         auto it = serviceIndex_.find(typeid(S));
-        if (it != serviceIndex_.end()) return static_cast<S&>(*services_[it->second]);
+        if (it != serviceIndex_.end()) return static_cast<S&>(*it->second);
         auto s = std::make_unique<S>();
         S& ref = *s;
-        serviceIndex_[typeid(S)] = services_.size();
-        services_.push_back(std::move(s));
+        serviceIndex_[typeid(S)] = s.get();
+        InsertService(std::move(s), OrderOf<S>());
         return ref;
     }
     template <class S>
     S* FindService() const {
         auto it = serviceIndex_.find(typeid(S));
-        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(services_[it->second].get());
+        return it == serviceIndex_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+    template <class S>
+    static constexpr ServiceOrder OrderOf() {
+        if constexpr (requires { S::kOrder; })
+            return S::kOrder;
+        else
+            return ServiceOrder::Game;
     }
 
     Clock& clock() { return clock_; }
@@ -236,8 +272,18 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<ContentLibrary> content_;
     std::unique_ptr<RoutineScheduler> routines_;
+    void InsertService(std::unique_ptr<WorldService> s, ServiceOrder order);
+    void ForEachService(const std::function<void(WorldService&)>& fn);
+    struct PendingService {
+        std::unique_ptr<WorldService> service;
+        ServiceOrder order;
+    };
+    std::vector<PendingService> pendingServices_;
+    bool walkingServices_ = false;
+    // Kept sorted by ServiceOrder, creation order within one place.
     std::vector<std::unique_ptr<WorldService>> services_;
-    std::unordered_map<std::type_index, size_t> serviceIndex_;
+    std::vector<ServiceOrder> serviceOrders_;
+    std::unordered_map<std::type_index, WorldService*> serviceIndex_;
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     // Behaviours with OnEnable delivered that take Update, FixedUpdate and

@@ -173,7 +173,7 @@ void Platform::RemoveApplicationPauseCallback(CallbackId id) {
 
 // ---- the pump ------------------------------------------------------------------------
 
-void Platform::SampleInput() {
+void Platform::BeginFrame() {
     const double t = now();
     mediation_.core().Advance(t);
     secondNetwork_.core().Advance(t);

@@ -46,6 +46,7 @@ namespace sr {
 
 class Platform : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Platform;
     Platform();  // for World::Current()
     ~Platform() override;
 
@@ -109,7 +110,7 @@ public:
                            const AdBehaviour& behaviour);
 
     // The per-frame pump.
-    void SampleInput() override;
+    void BeginFrame() override;
 
 private:
     struct FullScreen {

@@ -18,6 +18,7 @@ class AudioOutput;
 
 class PresentService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Presentation;
     PresentService();
     ~PresentService() override;
 

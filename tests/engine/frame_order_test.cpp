@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "engine/anim/animation_service.h"
+#include "engine/camera/camera_rig.h"
 #include "engine/engine.h"
+#include "engine/fx/particle_system.h"
+#include "engine/input/input_script.h"
+#include "engine/input/input_service.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/physics/physics_world.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -144,6 +153,121 @@ TEST_F(FrameOrderTest, SendMessageCallsRegisteredMethods) {
     r.gameObject().SendMessage("Ping");
     r.gameObject().SendMessage("NoSuchMethod");
     EXPECT_EQ(g_log, (std::vector<std::string>{"G:Ping"}));
+}
+
+// Services that record each phase they take part in.
+template <ServiceOrder Order>
+class PhaseRecorder : public WorldService {
+public:
+    static constexpr ServiceOrder kOrder = Order;
+    static std::string Name() { return "S" + std::to_string(int(Order)); }
+    void BeginFrame() override { g_log.push_back(Name() + ":BeginFrame"); }
+    void SampleInput() override { g_log.push_back(Name() + ":SampleInput"); }
+    void PhysicsStep(float) override { g_log.push_back(Name() + ":PhysicsStep"); }
+    void Animate(float) override { g_log.push_back(Name() + ":Animate"); }
+    void AfterLateUpdate() override { g_log.push_back(Name() + ":AfterLateUpdate"); }
+    void Present() override { g_log.push_back(Name() + ":Present"); }
+    void EndFrame() override { g_log.push_back(Name() + ":EndFrame"); }
+};
+// A service that names no place runs with the game's services.
+class UnplacedService : public WorldService {
+public:
+    void Animate(float) override { g_log.push_back("Unplaced:Animate"); }
+};
+
+class ServiceOrderTest : public test::WorldTest {
+protected:
+    // Two frames of a fresh world whose recording services were created in
+    // the order given (the second frame owes a physics step).
+    std::vector<std::string> TwoFrames(bool reverse) {
+        Restart();
+        g_log.clear();
+        World& w = world();
+        if (reverse) {
+            w.Service<PhaseRecorder<ServiceOrder::Presentation>>();
+            w.Service<UnplacedService>();
+            w.Service<PhaseRecorder<ServiceOrder::Cameras>>();
+            w.Service<PhaseRecorder<ServiceOrder::Animation>>();
+            w.Service<PhaseRecorder<ServiceOrder::Navigation>>();
+            w.Service<PhaseRecorder<ServiceOrder::Physics>>();
+            w.Service<PhaseRecorder<ServiceOrder::Input>>();
+            w.Service<PhaseRecorder<ServiceOrder::Platform>>();
+        } else {
+            w.Service<PhaseRecorder<ServiceOrder::Platform>>();
+            w.Service<PhaseRecorder<ServiceOrder::Input>>();
+            w.Service<PhaseRecorder<ServiceOrder::Physics>>();
+            w.Service<PhaseRecorder<ServiceOrder::Navigation>>();
+            w.Service<PhaseRecorder<ServiceOrder::Animation>>();
+            w.Service<PhaseRecorder<ServiceOrder::Cameras>>();
+            w.Service<UnplacedService>();
+            w.Service<PhaseRecorder<ServiceOrder::Presentation>>();
+        }
+        Step(2);
+        return g_log;
+    }
+    static std::vector<std::string> Phase(const std::vector<std::string>& log,
+                                          const std::string& phase) {
+        std::vector<std::string> out;
+        for (const auto& line : log)
+            if (line.ends_with(":" + phase)) out.push_back(line.substr(0, line.find(':')));
+        return out;
+    }
+};
+
+TEST_F(ServiceOrderTest, ServicesRunInTheirNamedOrderWhateverOrderTheyWereCreatedIn) {
+    const auto forward = TwoFrames(false);
+    const auto reverse = TwoFrames(true);
+    EXPECT_EQ(reverse, forward);
+    const std::vector<std::string> placed = {"S0", "S20", "S30", "S40", "S50", "S70", "S300"};
+    auto twice = [](std::vector<std::string> v) {
+        auto w = v;
+        v.insert(v.end(), w.begin(), w.end());
+        return v;
+    };
+    EXPECT_EQ(Phase(reverse, "BeginFrame"), twice(placed));
+    EXPECT_EQ(Phase(reverse, "SampleInput"), twice(placed));
+    EXPECT_EQ(Phase(reverse, "PhysicsStep"), placed);  // one step, in the second frame
+    EXPECT_EQ(Phase(reverse, "Present"), twice(placed));
+    // Navigation moves agents before animation reads them; the game's own
+    // services come after the engine's and before the window draws.
+    EXPECT_EQ(Phase(reverse, "Animate"),
+              twice({"S0", "S20", "S30", "S40", "S50", "S70", "Unplaced", "S300"}));
+    // Every phase of a frame is done before the next one starts.
+    const auto begin = std::find(reverse.begin(), reverse.end(), "S300:BeginFrame");
+    const auto sample = std::find(reverse.begin(), reverse.end(), "S0:SampleInput");
+    EXPECT_LT(begin, sample);
+}
+
+// The engine's services take their named places.
+static_assert(NavigationService::kOrder < AnimationService::kOrder);
+static_assert(PhysicsWorld::kOrder < NavigationService::kOrder);
+static_assert(ScriptPlayer::kOrder < InputService::kOrder);
+static_assert(CameraService::kOrder > ParticleService::kOrder);
+static_assert(World::OrderOf<UnplacedService>() == ServiceOrder::Game);
+
+// A service asked for while the services are being walked joins after that
+// walk: every service of the walk runs once.
+class LateJoiner : public WorldService {
+public:
+    void Animate(float) override { g_log.push_back("Late:Animate"); }
+};
+class Summoner : public WorldService {
+public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Physics;
+    void Animate(float) override {
+        g_log.push_back("Summoner:Animate");
+        World::Current().Service<LateJoiner>();
+    }
+};
+
+TEST_F(ServiceOrderTest, AServiceCreatedDuringAWalkJoinsAfterIt) {
+    world().Service<Summoner>();
+    g_log.clear();
+    Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Summoner:Animate"}));
+    g_log.clear();
+    Step();
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Summoner:Animate", "Late:Animate"}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ class Animator;
 
 class AnimationService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Animation;
     void Animate(float dt) override;
 
     // A controller by name (content/anim/<name>.json), loaded once.

@@ -85,6 +85,7 @@ struct AudioEvent {
 
 class AudioService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Audio;
     const std::vector<AudioEvent>& history() const { return history_; }
     void ClearHistory() { history_.clear(); }
     // Events of one kind and clip name, in order.

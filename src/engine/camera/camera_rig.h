@@ -55,6 +55,7 @@ private:
 
 class CameraService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Cameras;
     void AfterLateUpdate() override;
 
     Camera* Main() const;

@@ -141,6 +141,7 @@ struct ParticlePlay {
 
 class ParticleService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Particles;
     void Animate(float dt) override;
 
     const std::vector<ParticlePlay>& plays() const { return plays_; }

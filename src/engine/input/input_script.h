@@ -53,6 +53,7 @@ struct InputScript {
 // Plays a script into the world's InputService, one frame at a time.
 class ScriptPlayer : public WorldService, public InputSource {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::InputScript;
     // Starts the script at the next frame (its time 0); replaces any other.
     void Play(InputScript script);
     void Stop();

@@ -40,6 +40,7 @@ public:
 
 class InputService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Input;
     // Raw input (window or script), pixels from the bottom-left corner.
     void PointerDown(float x, float y);
     void PointerMove(float x, float y);

@@ -79,6 +79,7 @@ class NavMeshData;  // Recast/Detour data, in nav_mesh.cpp
 // The world's mesh. Agents and game code reach it through World::Service.
 class NavigationService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Navigation;
     NavigationService();
     ~NavigationService() override;
 

@@ -18,6 +18,7 @@ namespace sr {
 
 class PhysicsWorld : public WorldService, public TransformWatcher {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Physics;
     PhysicsWorld();
     ~PhysicsWorld() override;
 

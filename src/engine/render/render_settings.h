@@ -62,6 +62,7 @@ protected:
 
 class RenderService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Render;
     RenderSettings settings;
 
     void SceneUnloading() override { settings = RenderSettings{}; }

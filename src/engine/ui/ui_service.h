@@ -38,6 +38,7 @@ struct UiDrawItem {
 
 class UiService : public WorldService {
 public:
+    static constexpr ServiceOrder kOrder = ServiceOrder::Interface;
     // Every graphic to draw now, back to front.
     void CollectDrawList(std::vector<UiDrawItem>& out) const;
 
