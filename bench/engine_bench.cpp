@@ -16,7 +16,9 @@ class Ticker : public Behaviour {
 public:
     int ticks = 0;
     float acc = 0;
-    static void Describe(TypeInfo<Ticker>& t) { t.field("ticks", &Ticker::ticks).field("acc", &Ticker::acc); }
+    static void Describe(TypeInfo<Ticker>& t) {
+        t.field("ticks", &Ticker::ticks).field("acc", &Ticker::acc);
+    }
     Routine Loop() {
         for (;;) {
             ++ticks;
@@ -82,7 +84,8 @@ void BM_Instantiate(benchmark::State& state) {
     // A template of 5 objects with 5 components in all.
     GameObject& root = world.CreateObject("Root");
     root.AddComponent<Ticker>();
-    for (int i = 0; i < 4; ++i) world.CreateObject("Part", &root.transform()).AddComponent<Ticker>();
+    for (int i = 0; i < 4; ++i)
+        world.CreateObject("Part", &root.transform()).AddComponent<Ticker>();
     root.SetActive(false);
     std::vector<GameObject*> made;
     made.reserve(1000);

@@ -201,24 +201,27 @@ struct Codec<Ref<T>> {
     static void read(const Json& j, Ref<T>& v, LoadContext& ctx) {
         v = nullptr;
         if (j.is_null()) return;
-        ctx.DeferRef(
-            j, v.IdSlot(), [](GameObject& target, const std::string& comp, std::string& expected) {
-                if constexpr (std::is_same_v<T, GameObject>) {
-                    if (!comp.empty()) {
-                        expected = "a path to an object, without \":" + comp + "\"";
-                        return ObjectId{};
-                    }
-                    return target.id();
-                } else if constexpr (std::is_same_v<T, Object>) {
-                    if (comp.empty()) return target.id();
-                    return detail::ResolveComponent(target, comp, typeid(Component),
-                                                    &Codec<Ref<Component>>::isA, expected);
-                } else {
-                    return detail::ResolveComponent(target, comp, typeid(T), &isA, expected);
-                }
-            });
+        ctx.DeferRef(j, v.IdSlot(detail::EngineKey{}),
+                     [](GameObject& target, const std::string& comp, std::string& expected) {
+                         if constexpr (std::is_same_v<T, GameObject>) {
+                             if (!comp.empty()) {
+                                 expected = "a path to an object, without \":" + comp + "\"";
+                                 return ObjectId{};
+                             }
+                             return target.id();
+                         } else if constexpr (std::is_same_v<T, Object>) {
+                             if (comp.empty()) return target.id();
+                             return detail::ResolveComponent(target, comp, typeid(Component),
+                                                             &Codec<Ref<Component>>::isA, expected);
+                         } else {
+                             return detail::ResolveComponent(target, comp, typeid(T), &isA,
+                                                             expected);
+                         }
+                     });
     }
-    static void copy(Ref<T>& d, const Ref<T>& s, CloneContext& ctx) { d.SetId(ctx.Map(s.id())); }
+    static void copy(Ref<T>& d, const Ref<T>& s, CloneContext& ctx) {
+        d.SetId(detail::EngineKey{}, ctx.Map(s.id()));
+    }
     static Json write(const Ref<T>& v) { return detail::WriteRef(v.id()); }
 };
 

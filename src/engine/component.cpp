@@ -26,7 +26,7 @@ const char* Component::typeName() const {
 void Behaviour::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    if (World* w = gameObject().world()) w->ComponentAdded(*this);
+    if (World* w = gameObject().world()) w->ComponentAdded(detail::EngineKey{}, *this);
 }
 
 bool Behaviour::isActiveAndEnabled() const {

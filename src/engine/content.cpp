@@ -73,6 +73,10 @@ std::filesystem::path ContentLibrary::Resolve(const std::string& file) const {
     return p.is_absolute() ? p : root_ / p;
 }
 
+std::unique_ptr<GameObject> ContentLibrary::TemplateCopy(const std::string& file) {
+    return world_.Clone(detail::EngineKey{}, Template(file));
+}
+
 GameObject& ContentLibrary::Template(const std::string& file) {
     std::vector<std::string> stack;
     return LoadTemplateFile(file, stack);
@@ -174,7 +178,7 @@ std::unique_ptr<GameObject> ContentLibrary::BuildObject(const nlohmann::json& j,
             if (e.file() == file && e.jsonPath().empty()) ctx.Fail(e.what());
             throw;
         }
-        obj = world_.Clone(*t);
+        obj = world_.Clone(detail::EngineKey{}, *t);
         if (j.contains("components") || j.contains("children")) {
             ctx.Pop();
             ctx.Fail(
@@ -237,7 +241,7 @@ std::unique_ptr<GameObject> ContentLibrary::BuildObject(const nlohmann::json& j,
                 PathScope s3(ctx, "type");
                 ctx.Fail("unknown component type \"" + type + "\"");
             }
-            Component& comp = g.AttachComponent(d->create());
+            Component& comp = g.AttachComponent(detail::EngineKey{}, d->create());
             for (auto it = c.begin(); it != c.end(); ++it) {
                 if (it.key() == "type") continue;
                 PathScope s3(ctx, it.key());

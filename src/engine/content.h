@@ -42,6 +42,9 @@ public:
 
     // A template's root object (loaded once, then cached). Throws ContentError.
     GameObject& Template(const std::string& file);
+    // A copy of a template that stays out of the world: no hooks run and
+    // nothing plays. For tools that read and edit content files.
+    std::unique_ptr<GameObject> TemplateCopy(const std::string& file);
     // Builds a scene file's objects, not yet in the world (the world attaches
     // them). Throws ContentError; nothing is left behind on error.
     std::vector<std::unique_ptr<GameObject>> LoadScene(const std::string& file, int sceneHandle);

@@ -31,10 +31,10 @@ GameObject::~GameObject() {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
-    if (world_) world_->ActivationChanged(*this);
+    if (world_) world_->ActivationChanged(detail::EngineKey{}, *this);
 }
 
-Component& GameObject::AttachComponent(std::unique_ptr<Component> c) {
+Component& GameObject::AttachComponent(detail::EngineKey, std::unique_ptr<Component> c) {
     SR_ASSERT(
         c && !c->gameObject_,
         "a component belongs to one object: Instantiate a copy instead of attaching it twice");
@@ -42,7 +42,7 @@ Component& GameObject::AttachComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
     components_.push_back(std::move(c));
     ref.OnAttach();
-    if (world_) world_->ComponentAdded(ref);
+    if (world_) world_->ComponentAdded(detail::EngineKey{}, ref);
     return ref;
 }
 

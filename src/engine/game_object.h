@@ -63,11 +63,11 @@ public:
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
-        AttachComponent(std::move(c));
+        AttachComponent(detail::EngineKey{}, std::move(c));
         return ref;
     }
-    // Engine use: adds an already built component and runs its hooks if due.
-    Component& AttachComponent(std::unique_ptr<Component> c);
+    // Engine only: adds an already built component and runs its hooks if due.
+    Component& AttachComponent(detail::EngineKey, std::unique_ptr<Component> c);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Calls the method registered under `method` on every component that has one.

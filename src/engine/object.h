@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/assert.h"
+#include "engine/detail/engine_key.h"
 
 namespace sr {
 
@@ -94,9 +95,9 @@ public:
     bool operator==(const T* other) const { return get() == other; }
 
     ObjectId id() const { return id_; }
-    // Engine use: set from a raw id (content loading, cloning).
-    void SetId(ObjectId id) { id_ = id; }
-    ObjectId* IdSlot() { return &id_; }
+    // Engine only: set from a raw id (content loading, cloning).
+    void SetId(detail::EngineKey, ObjectId id) { id_ = id; }
+    ObjectId* IdSlot(detail::EngineKey) { return &id_; }
 
 private:
     ObjectId id_;

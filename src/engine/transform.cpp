@@ -102,8 +102,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     World* w = self.world();
     if (!w) w = newParent ? newParent->gameObject().world() : nullptr;
     SR_ASSERT(w, "re-parenting needs a world: create the World before moving objects");
-    auto owned = w->Detach(self);
-    w->Attach(std::move(owned), newParent ? &newParent->gameObject() : nullptr);
+    auto owned = w->Detach(detail::EngineKey{}, self);
+    w->Attach(detail::EngineKey{}, std::move(owned),
+              newParent ? &newParent->gameObject() : nullptr);
     if (worldPositionStays && !rect) {
         SetPosition(wp);
         SetRotation(wr);

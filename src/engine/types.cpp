@@ -412,7 +412,7 @@ void Codec<Event>::read(const Json& j, Event& v, LoadContext& ctx) {
 
 void Codec<Event>::copy(Event& d, const Event& s, CloneContext& ctx) {
     d.calls = s.calls;
-    for (auto& c : d.calls) c.target.SetId(ctx.Map(c.target.id()));
+    for (auto& c : d.calls) c.target.SetId(detail::EngineKey{}, ctx.Map(c.target.id()));
 }
 
 Json Codec<Event>::write(const Event& v) {

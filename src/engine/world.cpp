@@ -203,7 +203,7 @@ void World::CallHook(void (Component::*hook)(), int list) {
     }
 }
 
-void World::SendTrigger(GameObject& obj, Collider& other, TriggerPhase phase) {
+void World::SendTrigger(detail::EngineKey, GameObject& obj, Collider& other, TriggerPhase phase) {
     if (!obj.alive() || !obj.activeInHierarchy()) return;
     std::vector<Ref<Component>> comps;
     for (auto& c : obj.components()) comps.emplace_back(c.get());
@@ -224,7 +224,7 @@ void World::SendTrigger(GameObject& obj, Collider& other, TriggerPhase phase) {
     }
 }
 
-void World::SendAnimatorIK(GameObject& obj, int layer) {
+void World::SendAnimatorIK(detail::EngineKey, GameObject& obj, int layer) {
     if (!obj.alive() || !obj.activeInHierarchy()) return;
     std::vector<Ref<Component>> comps;
     for (auto& c : obj.components()) comps.emplace_back(c.get());
@@ -278,11 +278,12 @@ void World::EndOfFrame() {
 // ---- objects ----------------------------------------------------------------------------
 
 GameObject& World::CreateObject(std::string name, Transform* parent) {
-    return Attach(std::make_unique<GameObject>(std::move(name)),
+    return Attach(detail::EngineKey{}, std::make_unique<GameObject>(std::move(name)),
                   parent ? &parent->gameObject() : nullptr);
 }
 
-GameObject& World::Attach(std::unique_ptr<GameObject> owned, GameObject* parent, bool deliver) {
+GameObject& World::Attach(detail::EngineKey, std::unique_ptr<GameObject> owned, GameObject* parent,
+                          bool deliver) {
     GameObject& obj = *owned;
     SR_ASSERT(!obj.parent_, "the object still has a parent: detach it first");
     obj.parent_ = parent;
@@ -300,11 +301,11 @@ GameObject& World::Attach(std::unique_ptr<GameObject> owned, GameObject* parent,
             g->isTemplate_ = false;
         }
     }
-    if (deliver) DeliverActivation({&obj});
+    if (deliver) DeliverActivation(detail::EngineKey{}, {&obj});
     return obj;
 }
 
-std::unique_ptr<GameObject> World::Detach(GameObject& obj) {
+std::unique_ptr<GameObject> World::Detach(detail::EngineKey, GameObject& obj) {
     auto& list = obj.parent_ ? obj.parent_->children_ : roots_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &obj) {
@@ -330,7 +331,7 @@ void World::RemoveFromLive(Component& c) {
     }
 }
 
-void World::DeliverActivation(const std::vector<GameObject*>& tops) {
+void World::DeliverActivation(detail::EngineKey, const std::vector<GameObject*>& tops) {
     // Recompute activeInHierarchy for each subtree and sort the changes.
     std::vector<GameObject*> turnedOn, turnedOff;
     for (GameObject* top : tops) {
@@ -358,7 +359,7 @@ void World::DeliverActivation(const std::vector<GameObject*>& tops) {
     }
     for (auto& r : comps) {
         Component* c = r.get();
-        if (c) ComponentAdded(*c);
+        if (c) ComponentAdded(detail::EngineKey{}, *c);
     }
 }
 
@@ -374,7 +375,7 @@ void World::Deactivated(GameObject& g) {
     }
 }
 
-void World::ComponentAdded(Component& c) {
+void World::ComponentAdded(detail::EngineKey, Component& c) {
     if (c.destroyed_ || dynamic_cast<Transform*>(&c)) return;
     GameObject& g = c.gameObject();
     if (!g.activeInHierarchy_) return;
@@ -404,8 +405,8 @@ void World::ComponentAdded(Component& c) {
     }
 }
 
-void World::ActivationChanged(GameObject& obj) {
-    DeliverActivation({&obj});
+void World::ActivationChanged(detail::EngineKey, GameObject& obj) {
+    DeliverActivation(detail::EngineKey{}, {&obj});
 }
 
 void World::Destroy(Object* target, float delay) {
@@ -556,7 +557,7 @@ std::unique_ptr<GameObject> World::CloneTree(
             "only registered component types can be copied: register the type with SR_COMPONENT");
         if (!d) continue;
         std::unique_ptr<Component> nc = d->create();
-        Component& added = copy->AttachComponent(std::move(nc));
+        Component& added = copy->AttachComponent(detail::EngineKey{}, std::move(nc));
         ctx.Add(c->id(), added.id());
         comps.emplace_back(c.get(), &added);
     }
@@ -568,7 +569,7 @@ std::unique_ptr<GameObject> World::CloneTree(
     return copy;
 }
 
-std::unique_ptr<GameObject> World::Clone(const GameObject& original) {
+std::unique_ptr<GameObject> World::Clone(detail::EngineKey, const GameObject& original) {
     CloneContext ctx;
     std::vector<std::pair<const Component*, Component*>> comps;
     auto copy = CloneTree(original, ctx, comps);
@@ -580,17 +581,17 @@ std::unique_ptr<GameObject> World::Clone(const GameObject& original) {
 }
 
 GameObject& World::Instantiate(const GameObject& original, Transform* parent) {
-    auto copy = Clone(original);
+    auto copy = Clone(detail::EngineKey{}, original);
     if (!parent) {
         copy->transform().SetRawLocalPosition(original.transform().position());
         copy->transform().SetLocalRotation(original.transform().rotation());
     }
-    return Attach(std::move(copy), parent ? &parent->gameObject() : nullptr);
+    return Attach(detail::EngineKey{}, std::move(copy), parent ? &parent->gameObject() : nullptr);
 }
 
 GameObject& World::Instantiate(const GameObject& original, const Vec3& position,
                                const Quat& rotation, Transform* parent) {
-    auto copy = Clone(original);
+    auto copy = Clone(detail::EngineKey{}, original);
     Transform& t = copy->transform();
     if (parent) {
         t.SetRawLocalPosition(parent->InverseTransformPoint(position));
@@ -599,7 +600,8 @@ GameObject& World::Instantiate(const GameObject& original, const Vec3& position,
         t.SetRawLocalPosition(position);
         t.SetLocalRotation(rotation);
     }
-    GameObject& placed = Attach(std::move(copy), parent ? &parent->gameObject() : nullptr);
+    GameObject& placed =
+        Attach(detail::EngineKey{}, std::move(copy), parent ? &parent->gameObject() : nullptr);
     // Interface elements take their place from their rect, known only once attached.
     if (placed.transform().rect) placed.transform().SetPosition(position);
     return placed;
@@ -654,8 +656,9 @@ void World::LoadSceneFile(const std::filesystem::path& file, int buildIndex) {
     activeSceneFile_ = file.string();
     ++sceneLoads_;
     std::vector<GameObject*> tops;
-    for (auto& g : built) tops.push_back(&Attach(std::move(g), nullptr, false));
-    DeliverActivation(tops);
+    for (auto& g : built)
+        tops.push_back(&Attach(detail::EngineKey{}, std::move(g), nullptr, false));
+    DeliverActivation(detail::EngineKey{}, tops);
     g_current = prev;
 }
 

@@ -38,6 +38,7 @@
 
 #include "engine/clock.h"
 #include "engine/component.h"
+#include "engine/detail/engine_key.h"
 #include "engine/device.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
@@ -222,25 +223,27 @@ public:
     DeviceInfo& device() { return device_; }
     std::vector<std::string>& logLines() { return log_; }
 
-    // Engine use ----------------------------------------------------------------
+    bool inFrame() const { return inFrame_; }
+
+    // Engine only (callers need the engine's pass-key) ---------------------------
     // Takes ownership of a built object tree and puts it under `parent` (or at
     // the roots); with `deliver`, runs the activation hooks that became due.
-    GameObject& Attach(std::unique_ptr<GameObject> obj, GameObject* parent, bool deliver = true);
+    GameObject& Attach(detail::EngineKey, std::unique_ptr<GameObject> obj, GameObject* parent,
+                       bool deliver = true);
     // Removes an object from its parent or the roots, keeping it in the world.
-    std::unique_ptr<GameObject> Detach(GameObject& obj);
+    std::unique_ptr<GameObject> Detach(detail::EngineKey, GameObject& obj);
     // Runs the hooks due after the objects' activeInHierarchy may have changed:
     // all Awake calls of newly active components first, then OnEnable.
-    void DeliverActivation(const std::vector<GameObject*>& tops);
+    void DeliverActivation(detail::EngineKey, const std::vector<GameObject*>& tops);
     // A copy of an object tree that is not yet in the world.
-    std::unique_ptr<GameObject> Clone(const GameObject& original);
-    void ComponentAdded(Component& c);
-    void ActivationChanged(GameObject& obj);
-    bool inFrame() const { return inFrame_; }
+    std::unique_ptr<GameObject> Clone(detail::EngineKey, const GameObject& original);
+    void ComponentAdded(detail::EngineKey, Component& c);
+    void ActivationChanged(detail::EngineKey, GameObject& obj);
     // Trigger and inverse-kinematics hooks, delivered to every component of the
     // object (also disabled behaviours, as long as the object is active).
     enum class TriggerPhase { Enter, Stay, Exit };
-    void SendTrigger(GameObject& obj, Collider& other, TriggerPhase phase);
-    void SendAnimatorIK(GameObject& obj, int layer);
+    void SendTrigger(detail::EngineKey, GameObject& obj, Collider& other, TriggerPhase phase);
+    void SendAnimatorIK(detail::EngineKey, GameObject& obj, int layer);
     // Summary fields for the headless runner's last line; modules add theirs.
     std::vector<std::function<void(nlohmann::json&)>> summaryProviders;
 

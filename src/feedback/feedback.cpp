@@ -185,4 +185,49 @@ void Cancel() {
 }
 }  // namespace Vibration
 
+// ---- content checks ---------------------------------------------------------------
+
+namespace {
+
+// The sound and particle managers need a table, and every entry of it at
+// least one variant to pick from.
+void CheckSoundManager(const SoundManager& sound, LoadContext& ctx) {
+    PathScope s(ctx, "soundData");
+    if (sound.soundData.empty())
+        ctx.Fail("the sound table is missing: list a {\"Type\": ..., \"clip\": [...]} per sound");
+    for (size_t i = 0; i < sound.soundData.size(); ++i)
+        if (sound.soundData[i].clip.empty()) {
+            PathScope s2(ctx, i);
+            PathScope s3(ctx, "clip");
+            ctx.Fail(std::string("no clip for ") + EnumName(sound.soundData[i].Type) +
+                     ": list at least one clip name");
+        }
+}
+
+void CheckParticleManager(const ParticleManager& fx, LoadContext& ctx) {
+    PathScope s(ctx, "particleData");
+    if (fx.particleData.empty())
+        ctx.Fail(
+            "the particle table is missing: list a {\"Type\": ..., \"Particles\": [...]} per "
+            "effect");
+    for (size_t i = 0; i < fx.particleData.size(); ++i) {
+        const ParticleClass& entry = fx.particleData[i];
+        PathScope s2(ctx, i);
+        PathScope s3(ctx, "Particles");
+        if (entry.Particles.empty())
+            ctx.Fail(std::string("no effect template for ") + EnumName(entry.Type) +
+                     ": list at least one {\"template\": ...}");
+        for (size_t k = 0; k < entry.Particles.size(); ++k)
+            if (!entry.Particles[k]) {
+                PathScope s4(ctx, k);
+                ctx.Fail("names no effect template");
+            }
+    }
+}
+
+}  // namespace
+
+SR_CONTENT_CHECK(SoundManager, CheckSoundManager);
+SR_CONTENT_CHECK(ParticleManager, CheckParticleManager);
+
 }  // namespace sr

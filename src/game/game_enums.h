@@ -32,7 +32,14 @@ enum class GamblingTypes : int { A = 0, B = 1 };
 SR_ENUM_NAMES(GamblingTypes, "A", "B");
 
 // Unlockable items shown by the next-unlock bar.
-enum class fillBarType : int { Basketball = 0, CoinFlip = 1, Rullet = 2, Dice = 3, Chess = 4, none = 5 };
+enum class fillBarType : int {
+    Basketball = 0,
+    CoinFlip = 1,
+    Rullet = 2,
+    Dice = 3,
+    Chess = 4,
+    none = 5
+};
 SR_ENUM_NAMES(fillBarType, "Basketball", "CoinFlip", "Rullet", "Dice", "Chess", "none");
 
 // Data of the next-unlock bar on the complete screen, per level.
@@ -40,7 +47,8 @@ struct NextUnlockAdapter {
     fillBarType Bar_Type = fillBarType::none;
     Vec2 MinMax{0, 0};
     static void Describe(TypeInfo<NextUnlockAdapter>& t) {
-        t.field("Bar_Type", &NextUnlockAdapter::Bar_Type).field("MinMax", &NextUnlockAdapter::MinMax);
+        t.field("Bar_Type", &NextUnlockAdapter::Bar_Type)
+            .field("MinMax", &NextUnlockAdapter::MinMax);
     }
 };
 

@@ -4,7 +4,7 @@
 //   completed), then resets the character, the current level, the hand
 //   stack and both endings and shows the menu (_Reset).
 // - The first touch on the touch field starts the run, once per scene load
-//   (the touch field's Flag latches it).
+//   (the touch field's latch, TouchFieldLatch::Flag, holds it).
 // - Completion advances both counters before it reports; a fail changes no
 //   counter. Analytics name the level "LVL_" + n: n = VisibleLevelId + 1
 //   while it is played, the advanced VisibleLevelId once it is complete.
@@ -64,6 +64,7 @@ void Summarise(nlohmann::json& s) {
 
 SR_ON_WORLD_START([] {
     GameManager::instance = nullptr;
+    TouchFieldLatch::Flag = false;
     World::Current().summaryProviders.push_back(&Summarise);
 });
 
@@ -136,7 +137,7 @@ void GameManager::_Reset() {
     LevelProperties* level = CurrentLevel();
     if (level) level->_Reset();
     if (CashController* hand = HandStack(); hand && level) hand->Reset(level->InitCash);
-    TouchField::Flag = false;
+    TouchFieldLatch::Flag = false;
 
     SetActive(MainMenuScreen, true);
     SetActive(GamePlayScreen, false);
@@ -173,9 +174,9 @@ bool GameManager::RatePanelRule(bool online, int isRated, int visibleLevelId, in
 }
 
 void GameManager::Update() {
-    if (!TouchField::Flag && TouchField::Pressed) {
+    if (!TouchFieldLatch::Flag && TouchField::Pressed) {
         startGame();
-        TouchField::Flag = true;
+        TouchFieldLatch::Flag = true;
     }
     if (TouchFeild)
         TouchFeild->SetActive(ActiveInHierarchy(GamePlayScreen) ||
@@ -248,5 +249,25 @@ Routine GameManager::Delay(std::function<void()> Callback, float t) {
 std::string GameManager::Sortrn(int value) const {
     return GameData::Sortrn(value);
 }
+
+// ---- content checks ---------------------------------------------------------------
+
+namespace {
+
+// The hub needs at least one level, and every entry must name one.
+void CheckGameManager(const GameManager& hub, LoadContext& ctx) {
+    PathScope s(ctx, "Levels");
+    if (hub.Levels.empty())
+        ctx.Fail("the level list is empty: list at least one level object with a LevelProperties");
+    for (size_t i = 0; i < hub.Levels.size(); ++i)
+        if (!hub.Levels[i]) {
+            PathScope s2(ctx, i);
+            ctx.Fail("names no level: give the path of a level object with a LevelProperties");
+        }
+}
+
+}  // namespace
+
+SR_CONTENT_CHECK(GameManager, CheckGameManager);
 
 }  // namespace sr

@@ -18,6 +18,13 @@ class SlideOnMoney;
 class IdleGameManager;
 class Text;
 
+// The run's start latch on the touch field: set by the first touch of a
+// level, which starts the run; cleared by the level reset and in every new
+// world.
+struct TouchFieldLatch {
+    static inline bool Flag = false;
+};
+
 class GameManager : public Behaviour {
 public:
     // Designer-set fields, in declaration order.

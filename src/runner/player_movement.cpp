@@ -13,6 +13,7 @@
 #include "runner/player_movement.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "cash/cash_controller.h"
 #include "engine/anim/animator.h"
@@ -353,5 +354,23 @@ void LookAtCamera::Start() {
 void LookAtCamera::Update() {
     if (cam) transform().LookAt(cam->position());
 }
+
+// ---- content checks ---------------------------------------------------------------
+
+namespace {
+
+// The track half-width divides the steering limits: above 0 for a character
+// that steers at all.
+void CheckPlayerMovement(const PlayerMovement& player, LoadContext& ctx) {
+    if (!player.enabled() || player.RampWidth > 0) return;  // a switched-off one never steers
+    PathScope s(ctx, "RampWidth");
+    char got[32];
+    std::snprintf(got, sizeof got, "%g", double(player.RampWidth));
+    ctx.Fail(std::string("RampWidth (half the track's usable width) must be above 0, got ") + got);
+}
+
+}  // namespace
+
+SR_CONTENT_CHECK(PlayerMovement, CheckPlayerMovement);
 
 }  // namespace sr

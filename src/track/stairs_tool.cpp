@@ -152,7 +152,7 @@ int RunStairsTool(const std::vector<std::string>& args, const std::filesystem::p
     std::vector<std::unique_ptr<GameObject>> owned;
     std::vector<Pair> pairs;
     if (doc.is_object() && doc.contains("object")) {
-        owned.push_back(world.Clone(world.content().Template(path.string())));
+        owned.push_back(world.content().TemplateCopy(path.string()));
         PairTree(*owned.back(), doc["object"], pairs);
     } else {
         owned = world.content().LoadScene(path.string(), 0);

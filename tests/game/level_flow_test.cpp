@@ -164,7 +164,7 @@ TEST_F(LevelFlowTest, FinishingAdvancesBothCountersAndAReloadStartsTheNextLevelA
     EXPECT_TRUE(Active("Canvas/RatePanel"))
         << "always at the start of the second level when online";
     EXPECT_FALSE(GameData::IsLvlComplete);
-    EXPECT_FALSE(TouchField::Flag);
+    EXPECT_FALSE(TouchFieldLatch::Flag);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1);
     EXPECT_TRUE(player().TempStop);
     EXPECT_EQ(hand().totalCash, hub().CurrentLevel()->InitCash);

@@ -185,13 +185,11 @@ TEST_F(TouchFieldTest, TouchesTakenByControlsDoNotPressTheField) {
 }
 
 TEST_F(TouchFieldTest, StaticsStartFalseInEveryWorld) {
-    TouchField::Flag = true;
     input().PointerDown(540, 1500);
     Step();
     ASSERT_TRUE(TouchField::Pressed);
     Restart();
     EXPECT_FALSE(TouchField::Pressed);
-    EXPECT_FALSE(TouchField::Flag);
     EXPECT_EQ(TouchField::Horizontal(), 0.0f);
 }
 

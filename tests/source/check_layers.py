@@ -5,7 +5,8 @@
 - the platform (src/platform) includes only the engine and itself;
 - the window (src/present) is included only by src/app, bench and tests;
 - the engine's internals (engine/detail) are included only by the engine;
-- the executable (src/app) is included by nothing else in src.
+- the executable (src/app) is included by nothing else in src;
+- only the engine uses its pass-key (detail::EngineKey).
 
 Prints each include that breaks a rule with its file and line, and exits 1 if
 there is any.
@@ -56,6 +57,9 @@ def main():
                 checked += 1
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for n, line in enumerate(f, 1):
+                        if "detail::EngineKey" in line and not rel.startswith("src/engine/"):
+                            print(f"{rel}:{n}: uses the engine's pass-key: only the engine may")
+                            bad += 1
                         m = INCLUDE.match(line)
                         if not m:
                             continue

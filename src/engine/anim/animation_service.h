@@ -29,11 +29,12 @@ public:
 
     const std::vector<Animator*>& animators() const { return animators_; }
 
-    // Engine use (Animator).
+private:
+    // Animators join and leave as they are enabled.
+    friend class Animator;
     void Register(Animator& a, World& world);
     void Unregister(Animator& a);
 
-private:
     World* world_ = nullptr;
     std::vector<Animator*> animators_;  // null: removed during a pass
     bool walking_ = false;

@@ -341,7 +341,7 @@ void AnimationService::Animate(float dt) {
         const auto& layers = ctrl->layers;
         for (size_t l = 0; l < layers.size(); ++l) {
             if (!layers[l].ikPass) continue;
-            world_->SendAnimatorIK(a->gameObject(), int(l));
+            world_->SendAnimatorIK(detail::EngineKey{}, a->gameObject(), int(l));
             // The hook may have disabled or destroyed the animator.
             if (animators_[i] != a) break;
         }

@@ -98,12 +98,13 @@ public:
     // Named clips of the world.
     AudioClipPtr NamedClip(const std::string& name, World& world);
 
-    // Engine use.
+private:
+    // Sources join and leave as they are enabled, and record what they play.
+    friend class AudioSource;
     void Record(AudioEvent e);
     void Add(AudioSource& s) { sources_.push_back(&s); }
     void Remove(AudioSource& s);
 
-private:
     std::vector<AudioEvent> history_;
     std::vector<AudioEvent> pending_;
     std::vector<AudioSource*> sources_;

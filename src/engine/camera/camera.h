@@ -22,7 +22,7 @@ SR_ENUM_NAMES(CameraClearFlags, "Skybox", "SolidColor", "Depth", "Nothing");
 class Camera : public Behaviour {
 public:
     int frameHooks() const override { return 0; }  // driven by its service
-    float fieldOfView = 60;  // vertical, degrees
+    float fieldOfView = 60;                        // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;
     CameraClearFlags clearFlags = CameraClearFlags::Skybox;

@@ -63,14 +63,16 @@ public:
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<CameraRig*>& rigs() const { return rigs_; }
 
-    // Engine use.
+private:
+    // Cameras and rigs join and leave as they are enabled.
+    friend class Camera;
+    friend class CameraRig;
     void Add(Camera& c, World& w);
     void Remove(Camera& c);
     void Add(CameraRig& r, World& w);
     void Remove(CameraRig& r);
     uint64_t NextEnableOrder() { return ++enableCounter_; }
 
-private:
     World* world_ = nullptr;
     std::vector<Camera*> cameras_;
     std::vector<CameraRig*> rigs_;

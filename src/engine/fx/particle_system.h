@@ -149,13 +149,14 @@ public:
     // Enabled systems in the order they were enabled.
     const std::vector<ParticleSystem*>& systems() const { return systems_; }
 
-    // Engine use.
+private:
+    // Systems join and leave as they are enabled, and record what they play.
+    friend class ParticleSystem;
     void Record(ParticlePlay p) { plays_.push_back(std::move(p)); }
     void Add(ParticleSystem& s);
     void Remove(ParticleSystem& s);
     uint32_t NextSeed() { return ++seedCounter_; }
 
-private:
     std::vector<ParticleSystem*> systems_;  // null: removed during a pass
     std::vector<ParticlePlay> plays_;
     bool walking_ = false;

@@ -16,7 +16,6 @@ namespace sr {
 SR_COMPONENT(TouchField);
 
 bool TouchField::Pressed = false;
-bool TouchField::Flag = false;
 
 namespace {
 Ref<TouchField> g_pressedField;
@@ -24,7 +23,6 @@ Ref<TouchField> g_pressedField;
 
 SR_ON_WORLD_START([] {
     TouchField::Pressed = false;
-    TouchField::Flag = false;
     g_pressedField = nullptr;
 });
 

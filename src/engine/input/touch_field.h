@@ -10,8 +10,7 @@
 // - `hint` is shown while the field is active and no finger is down on it.
 //   With `hintUntilDrag` it goes for good once a finger has dragged a
 //   twentieth of the screen's width, or when RetireHint() is called.
-// - `Flag` is the game's start latch, kept here; nothing in the field reads
-//   or writes it. Both statics are false in every new World.
+// - `Pressed` is false in every new World.
 // - A field without a RectTransform covers the whole screen. Other controls
 //   (buttons, input fields, joysticks) always take a touch before it.
 
@@ -24,7 +23,6 @@ class TouchField : public Behaviour, public PointerHandler {
 public:
     int frameHooks() const override { return 0; }  // driven by its service
     static bool Pressed;
-    static bool Flag;
 
     bool reAnchor = false;
     Ref<GameObject> hint;

@@ -77,6 +77,8 @@ struct NavMeshHit {
 class NavMeshData;  // Recast/Detour data, in nav_mesh.cpp
 
 // The world's mesh. Agents and game code reach it through World::Service.
+class NavMeshAgent;
+
 class NavigationService : public WorldService {
 public:
     static constexpr ServiceOrder kOrder = ServiceOrder::Navigation;
@@ -103,12 +105,14 @@ public:
     // The walkable polygons as triangles, for debug drawing (3 points each).
     std::vector<Vec3> Triangles() const;
 
-    // Engine use (NavMeshAgent).
-    void Register(class NavMeshAgent& agent, World& world);
-    void Unregister(NavMeshAgent& agent);
     const std::vector<NavMeshAgent*>& agents() const { return agents_; }
 
 private:
+    // Agents join and leave as they are enabled.
+    friend class NavMeshAgent;
+    void Register(NavMeshAgent& agent, World& world);
+    void Unregister(NavMeshAgent& agent);
+
     std::unique_ptr<NavMeshData> data_;
     World* world_ = nullptr;
     std::vector<NavMeshAgent*> agents_;  // null: removed during a pass

@@ -18,9 +18,9 @@ namespace sr {
 class NavMeshAgent : public Behaviour {
 public:
     int frameHooks() const override { return 0; }  // driven by its service
-    float speed = 3.5f;           // units per second
-    float angularSpeed = 120.0f;  // degrees per second
-    float acceleration = 8.0f;    // units per second squared; <= 0 reaches speed at once
+    float speed = 3.5f;                            // units per second
+    float angularSpeed = 120.0f;                   // degrees per second
+    float acceleration = 8.0f;  // units per second squared; <= 0 reaches speed at once
     float stoppingDistance = 0;
     float baseOffset = 0;
     float radius = 0.3f;  // for reference; the mesh is built for its surface's radius

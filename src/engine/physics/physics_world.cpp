@@ -602,7 +602,7 @@ bool PhysicsWorld::Live(const Collider& c) const {
 void PhysicsWorld::Send(Collider& to, Collider& other, World::TriggerPhase phase) {
     GameObject& g = to.gameObject();
     if (!g.alive() || !g.world()) return;
-    g.world()->SendTrigger(g, other, phase);
+    g.world()->SendTrigger(detail::EngineKey{}, g, other, phase);
 }
 
 void PhysicsWorld::SendExit(const Event& e) {

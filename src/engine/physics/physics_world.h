@@ -51,7 +51,10 @@ public:
     // The body in charge of an object: its own or the nearest parent's.
     Rigidbody* BodyFor(const GameObject& obj) const;
 
-    // Engine use: components join and leave.
+private:
+    // Colliders and bodies join and leave as they are enabled.
+    friend class Collider;
+    friend class Rigidbody;
     void Add(Collider& c);
     // `notify`: report exits of its pairs to the other sides at once.
     void Remove(Collider& c, bool notify = true);
@@ -64,7 +67,6 @@ public:
     void TransformMoved(Transform& t) override;
     void TransformGone(Transform& t) override;
 
-private:
     enum class BodyKind : uint8_t { None, Kinematic, Dynamic };
 
     // Where a collider's body lookup was made from: the objects between the

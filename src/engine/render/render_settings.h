@@ -73,13 +73,15 @@ public:
     // A named material (content/materials/<name>.json), loaded once.
     MaterialPtr NamedMaterial(const std::string& name, World& world);
 
-    // Engine use.
+private:
+    // Renderers and lights join and leave as they are enabled.
+    friend class Renderer;
+    friend class Light;
     void Add(Renderer& r);
     void Remove(Renderer& r);
     void Add(Light& l) { lights_.push_back(&l); }
     void Remove(Light& l);
 
-private:
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
     std::map<std::string, MaterialPtr> materials_;

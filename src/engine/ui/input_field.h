@@ -19,7 +19,7 @@ namespace sr {
 class InputField final : public Behaviour, public PointerHandler {
 public:
     int frameHooks() const override { return 0; }  // driven by its service
-    std::string placeholder;  // shown greyed while the text is empty
+    std::string placeholder;                       // shown greyed while the text is empty
     int characterLimit = 0;
     bool interactable = true;
     float fontSize = 36;  // canvas units

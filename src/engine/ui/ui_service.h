@@ -51,13 +51,15 @@ public:
     // Enabled sprite renderers on active objects, in the order enabled.
     const std::vector<SpriteRenderer*>& spriteRenderers() const { return sprites_; }
 
-    // Engine use.
+private:
+    // Sprites and canvases join and leave as they are enabled.
+    friend class SpriteRenderer;
+    friend class Canvas;
     void Add(SpriteRenderer& s) { sprites_.push_back(&s); }
     void Remove(SpriteRenderer& s);
     void Add(Canvas& c) { canvases_.push_back(&c); }
     void Remove(Canvas& c);
 
-private:
     std::vector<SpriteRenderer*> sprites_;
     std::vector<Canvas*> canvases_;
 };
