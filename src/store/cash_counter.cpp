@@ -12,9 +12,11 @@
 
 #include "cash/cash_controller.h"
 #include "engine/camera/camera.h"
+#include "persistence/json_helper.h"
 #include "store/coins.h"
 #include "store/customer_ai.h"
 #include "store/idle_game_manager.h"
+#include "store/store_ledger.h"
 #include "ui/hud.h"
 
 namespace sr {
@@ -47,6 +49,7 @@ void CashCounter::saveData() {
 
 void CashCounter::Start() {
     ReadData();
+    FinishCollection();
     if (Cash) Cash->totalCash = data.MoneyOnTable;
 }
 
@@ -61,6 +64,7 @@ void CashCounter::Handle_new_Customer(CustomerAI* customer) {
 }
 
 void CashCounter::OnReachingCounter(CustomerAI* customer) {
+    StoreLedger::Get().paidAtCounter += kPayment;
     if (Cash) {
         Cash->totalCash += kPayment;
         data.MoneyOnTable = Cash->totalCash;
@@ -78,7 +82,41 @@ void CashCounter::OnReachingCounter(CustomerAI* customer) {
     saveData();
 }
 
+std::string CashCounter::CollectingKey() const {
+    return "Collecting" + FileName;
+}
+
+void CashCounter::SettleNow() {
+    if (!World::Current().settings().Flush())
+        Debug::LogError("CashCounter on \"" + gameObject().Path() +
+                        "\": the settings file could not be written; the collection is "
+                        "finished at the next start");
+}
+
+void CashCounter::FinishCollection() {
+    const std::string key = CollectingKey();
+    if (!Settings::HasKey(key)) return;
+    const int collected = Settings::GetInt(key);
+    // The coins and the note reached the disk together; the file still
+    // holding the collected amount means its save did not.
+    if (collected > 0 && data.MoneyOnTable == collected) {
+        data.MoneyOnTable = 0;
+        saveData();
+        FileHandler::WriteFile(GetPath(FileName), RecordToJson(data));
+    }
+    Settings::DeleteKey(key);
+    SettleNow();
+}
+
 void CashCounter::OnCashPick() {
+    const int collected = Cash ? Cash->totalCash : data.MoneyOnTable;
+    StoreLedger::Get().collected += collected;
+    // The pick-up area has put the pile into the coins. The coins and a note
+    // of what was collected reach the disk together, then the counter's file,
+    // then the note goes: a kill at any point neither loses the pile nor pays
+    // it twice (FinishCollection completes a cut-short one).
+    Settings::SetInt(CollectingKey(), collected);
+    SettleNow();
     IdleGameManager* store = IdleGameManager::Instance();
     CoinsGenerator* coins = store ? store->CashOnCanvas.get() : nullptr;
     if (coins && Cash) {
@@ -91,6 +129,11 @@ void CashCounter::OnCashPick() {
         if (CashAnim* label = CashAnim::Instance())
             label->Generate(&Cash->transform(), "$" + std::to_string(Cash->totalCash));
     saveData();
+    // Written through at once (a save earlier in this frame would otherwise
+    // wait for the frame's end), so the note can go.
+    FileHandler::WriteFile(GetPath(FileName), RecordToJson(data));
+    Settings::DeleteKey(CollectingKey());
+    SettleNow();
 }
 
 }  // namespace sr

@@ -32,12 +32,19 @@ public:
     void OnReachingCounter(CustomerAI* customer);
     // The player collected the pile (the pick-up area has banked it already).
     void OnCashPick();
+    // A collection a kill cut short: finished once, at the next start.
+    void FinishCollection();
+    // The settings key of the note a collection keeps while it saves.
+    std::string CollectingKey() const;
 
     static void Describe(TypeInfo<CashCounter>& t);
 
 protected:
     int frameHooks() const override { return 0; }
     void Start() override;
+
+private:
+    void SettleNow();
 };
 
 }  // namespace sr

@@ -57,7 +57,7 @@ void Summarise(nlohmann::json& s) {
                 std::to_string(stall->data.CurrentItems) + "/" +
                 std::to_string(stall->data.totalItems);
     j["stock"] = stock;
-    s["store"] = j;
+    s["store"].update(j);  // the store's ledger adds its own fields
 }
 }  // namespace
 

@@ -13,9 +13,10 @@ StoreLedger g_ledger;
 void Summarise(nlohmann::json& s) {
     const StoreLedger& l = g_ledger;
     if (l.paidAtCounter == 0 && l.collected == 0 && l.spentOnUnlocks == 0) return;
-    s["store"] = {{"paidAtCounter", l.paidAtCounter},
-                  {"collected", l.collected},
-                  {"spentOnUnlocks", l.spentOnUnlocks}};
+    nlohmann::json& store = s["store"];
+    store["paidAtCounter"] = l.paidAtCounter;
+    store["collected"] = l.collected;
+    store["spentOnUnlocks"] = l.spentOnUnlocks;
 }
 }  // namespace
 

@@ -135,7 +135,9 @@ TEST_F(StoreLevelTest, OneTryRoomForTwoStallsServesOneCustomerAtATime) {
     RunSeconds(2.05f);
     std::set<const Stall*> served;
     int most = 0;
-    for (int frame = 0; frame < 60 * 60; ++frame) {
+    // Which stall wins the room when it frees depends on the cycle's random
+    // waits; over two minutes both do.
+    for (int frame = 0; frame < 60 * 120; ++frame) {
         Step();
         int inStore = 0;
         for (CustomerAI* c : Customers())
@@ -195,6 +197,9 @@ TEST_F(StoreLevelTest, AnEmptyRecordAndATornFileGiveTheDesignerStock) {
     WriteSaveFile("Stall1", "{}");
     WriteSaveFile("Stall2", R"({"totalItems":10,"CurrentIt)");
     WriteSaveFile("Stall3", R"({"totalItems":12,"CurrentItems":2,"delay":0.4})");
+    // The third stall stands behind an unlock zone: paid for in an earlier visit.
+    WriteSaveFile("UnlockStall3",
+                  R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":true,"Unlock_Cost":0})");
     PlayStoreLevel();
     Step();
     EXPECT_EQ(stall(0).data.CurrentItems, 6);
@@ -255,6 +260,11 @@ TEST_F(StoreLevelTest, TheSummaryLineHoldsTheStoresState) {
     EXPECT_EQ(s["store"]["customersInStore"], int(Customers().size()));
     EXPECT_EQ(s["store"]["customersServed"], store().CustomersServed);
     EXPECT_EQ(s["store"]["stock"]["Stall1"], std::to_string(stall(0).data.CurrentItems) + "/10");
+    // The coin balance's movements in the store.
+    EXPECT_EQ(s["store"]["paidAtCounter"], 20 * store().CustomersServed);
+    EXPECT_EQ(s["store"]["collected"], 0);
+    EXPECT_EQ(s["store"]["spentOnUnlocks"], 0);
+    EXPECT_EQ(s["upgrades"]["Speed"], 1);
 }
 
 }  // namespace

@@ -1,0 +1,211 @@
+// Money in the store, through the real game scene on a store level: the
+// customers' payments on the counter (kept across a restart), the player
+// collecting the pile into the coins, a collection cut short by a kill, the
+// unlock zones in front of a stall and a try room, and a store visit played
+// with the stick from the supplier to a stall, the counter and a zone.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "cash/cash_controller.h"
+#include "engine/input/input_service.h"
+#include "engine/input/joystick.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/rect_transform.h"
+#include "store/basic_behaviour.h"
+#include "store/coins.h"
+#include "store/store_fixture.h"
+#include "store/store_ledger.h"
+#include "store/unlock_stall.h"
+
+namespace sr::test {
+namespace {
+
+class StoreEconomyTest : public StoreTest {
+protected:
+    CashController& pile() { return *counter().Cash; }
+    UnlockStall& zone(const std::string& name) {
+        return *Find("IdleGame/Store/" + name).GetComponent<UnlockStall>();
+    }
+    // Puts the player on the floor at a point of the store.
+    void StandAt(Vec3 p) {
+        player().transform().SetPosition({p.x, player().transform().position().y, p.z});
+        Step(2);
+    }
+    // The middle of an object's trigger box, on the floor.
+    static Vec3 TriggerSpot(const Component& c) {
+        auto* box = c.GetComponent<BoxCollider>();
+        Vec3 p = c.transform().TransformPoint(box ? box->center : Vec3(0));
+        return {p.x, 0, p.z};
+    }
+    Vec3 PileSpot() { return TriggerSpot(*counter().Cash); }
+
+    // The stick, held by a finger toward a point of the store: each frame
+    // the finger sits where the point lies as the camera sees it. Returns
+    // when the player is within `near` of it (false after `seconds`).
+    bool WalkTo(Vec3 goal, float near = 0.4f, float seconds = 20) {
+        Joystick& stick = *Find("Canvas/IdleGameScreen/Joystick").GetComponent<Joystick>();
+        InputService& input = world().Service<InputService>();
+        const Vec2 c = stick.RestCenter();
+        input.PointerDown(c.x, c.y);
+        bool arrived = false;
+        for (int f = 0; f < int(seconds * 60) && !arrived; ++f) {
+            Vec3 d = goal - player().transform().position();
+            d.y = 0;
+            if (glm::length(d) < near) {
+                arrived = true;
+                break;
+            }
+            // The store camera looks along +z: screen right is +x, up is +z.
+            Vec2 dir = glm::normalize(Vec2(d.x, d.z));
+            const float push = std::min(1.0f, glm::length(d) + 0.3f);
+            input.PointerMove(c.x + dir.x * push * stick.FullDeflection(),
+                              c.y + dir.y * push * stick.FullDeflection());
+            Step();
+        }
+        input.PointerUp(c.x, c.y);
+        Step(2);
+        return arrived;
+    }
+};
+
+TEST_F(StoreEconomyTest, ThreePaymentsShowSixtyOnTheTableSavedAndAfterARestart) {
+    EnterStore();
+    ASSERT_TRUE(world().RunUntil([&] { return counter().data.MoneyOnTable >= 60; }, 60 * 180));
+    EXPECT_EQ(counter().data.MoneyOnTable, 60) << "20 a customer";
+    EXPECT_EQ(pile().totalCash, 60);
+    EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":60})");
+    EXPECT_EQ(StoreLedger::Get().paidAtCounter, 60);
+    RunSeconds(1);
+    EXPECT_EQ(pile().TotalCashObjOnHand, 12) << "one bill per 5";
+
+    Restart();
+    PlayStoreLevel();
+    EXPECT_EQ(pile().totalCash, 60) << "the money is still on the table";
+}
+
+TEST_F(StoreEconomyTest, ThePlayerCollectsThePileIntoTheCoins) {
+    WriteSaveFile("CashCounter", R"({"MoneyOnTable":60})");
+    EnterStore();
+    store().StopCustomers();  // nobody pays in meanwhile
+    RunSeconds(1);
+    const int coins = GameData::Coins();
+    std::set<const MoveCoins*> flying;
+    StandAt(PileSpot());
+    for (int f = 0; f < 60 * 3; ++f) {
+        Step();
+        for (MoveCoins* c : world().FindObjectsOfType<MoveCoins>()) flying.insert(c);
+    }
+    EXPECT_EQ(GameData::Coins(), coins + 60);
+    EXPECT_EQ(pile().totalCash, 0);
+    EXPECT_EQ(store().CashOnCanvas->totalNumOfCoins, 12) << "one coin per bill";
+    EXPECT_EQ(flying.size(), 12u);
+    EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":0})");
+    EXPECT_EQ(StoreLedger::Get().collected, 60);
+    EXPECT_FALSE(Settings::HasKey("CollectingCashCounter")) << "the collection is complete";
+}
+
+// A kill between the two saves of a collection: the coins and a note of the
+// collected amount reached the disk together, the counter's file either did
+// or did not. The next start finishes the collection exactly once.
+TEST_F(StoreEconomyTest, ACollectionCutShortByAKillPaysOnce) {
+    struct Case {
+        const char* what;
+        const char* file;  // the counter's file when the game died
+        int pileAfter;
+    };
+    for (const Case& c : {Case{"the file still says 60", R"({"MoneyOnTable":60})", 0},
+                          Case{"the file says 0 already", R"({"MoneyOnTable":0})", 0}}) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        GameData::Coins(500 + 60);  // the collected 60 are in the coins
+        Settings::SetInt("CollectingCashCounter", 60);
+        WriteSaveFile("CashCounter", c.file);
+        PlayStoreLevel();
+        EXPECT_EQ(pile().totalCash, c.pileAfter);
+        EXPECT_EQ(GameData::Coins(), 560);
+        EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":0})");
+        EXPECT_FALSE(Settings::HasKey("CollectingCashCounter"));
+    }
+    // A note that does not match the file (customers paid since): the pile stays.
+    Restart();
+    Settings::SetInt("CollectingCashCounter", 60);
+    WriteSaveFile("CashCounter", R"({"MoneyOnTable":40})");
+    PlayStoreLevel();
+    EXPECT_EQ(pile().totalCash, 40);
+}
+
+TEST_F(StoreEconomyTest, AStallAndATryRoomStartLockedBehindTheirZones) {
+    PlayStoreLevel();
+    for (auto [zoneName, locked] : {std::pair{"UnlockStall3", "IdleGame/Store/Stall3"},
+                                    std::pair{"UnlockTryRoom2", "IdleGame/Store/TryRoom2"}}) {
+        SCOPED_TRACE(zoneName);
+        EXPECT_TRUE(Find(std::string("IdleGame/Store/") + zoneName).activeSelf());
+        EXPECT_FALSE(Find(locked).activeSelf());
+        EXPECT_GT(zone(zoneName).data.Unlock_Cost, 0);
+        EXPECT_EQ(
+            SaveFile(zoneName).rfind(R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":false,)", 0),
+            0u);
+    }
+}
+
+TEST_F(StoreEconomyTest, UnlockingTheStallWithTheRealZone) {
+    GameData::Coins(10000 - 120);  // the store banks 120 more
+    EnterStore();
+    UnlockStall& z = zone("UnlockStall3");
+    ASSERT_EQ(z.data.Unlock_Cost, 2500);
+    StandAt(z.transform().position());
+    RunSeconds(0.9f);
+    EXPECT_EQ(GameData::Coins(), 10000);
+    RunSeconds(5.3f);
+    EXPECT_EQ(GameData::Coins(), 7500);
+    EXPECT_TRUE(Find("IdleGame/Store/Stall3").activeSelf()) << "the stall appears";
+    EXPECT_FALSE(z.gameObject().activeSelf());
+    EXPECT_EQ(SaveFile("UnlockStall3"),
+              R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":true,"Unlock_Cost":0})");
+    EXPECT_EQ(StoreLedger::Get().spentOnUnlocks, 2500);
+    // The new stall takes customers.
+    EXPECT_TRUE(world().RunUntil([&] { return stall(2).IsDealingCustomer; }, 60 * 60));
+}
+
+// The store as a player plays it with the stick: bags from the supplier to a
+// stall, the counter's pile, then a zone; the balance and the files agree.
+TEST_F(StoreEconomyTest, AStoreVisitPlayedWithTheStick) {
+    WriteSaveFile("CashCounter", R"({"MoneyOnTable":100})");
+    GameData::Coins(2000 - 120);
+    EnterStore();
+    store().StopCustomers();
+    const int stock = stall(0).data.CurrentItems;
+    ASSERT_TRUE(WalkTo(TriggerSpot(*Find("IdleGame/Store/Supplier").GetComponent<Behaviour>())));
+    RunSeconds(3);  // the supplier fills the hands
+    ASSERT_TRUE(WalkTo(TriggerSpot(stall(0))));
+    RunSeconds(4);  // the bags go onto the stall
+    EXPECT_GT(stall(0).data.CurrentItems, stock - 1)
+        << "restocked (a customer may have bought one)";
+    ASSERT_TRUE(WalkTo(PileSpot()));
+    RunSeconds(1);
+    const long long collected = StoreLedger::Get().collected;
+    EXPECT_GE(collected, 100);
+    EXPECT_EQ(GameData::Coins(), 2000 + collected);
+    UnlockStall& z = zone("UnlockTryRoom2");
+    ASSERT_TRUE(WalkTo(z.transform().position(), 0.3f));
+    RunSeconds(2);  // part of the 1500, then out of the zone
+    ASSERT_TRUE(WalkTo(Find("IdleGame/StartPoint").transform().position()));
+    const int left = z.data.Unlock_Cost;
+    EXPECT_LT(left, 1500);
+    EXPECT_GT(left, 0);
+    // Every coin that left the balance went into a price (the way back may
+    // cross the other zone, which takes its share too).
+    const long long spent = StoreLedger::Get().spentOnUnlocks;
+    EXPECT_GE(spent, 1500 - left);
+    EXPECT_EQ(GameData::Coins() + spent, 2000 + collected);
+    EXPECT_EQ(spent, (1500 - left) + (2500 - zone("UnlockStall3").data.Unlock_Cost));
+    EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":0})");
+    EXPECT_EQ(SaveFile("UnlockTryRoom2"),
+              R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":false,"Unlock_Cost":)" +
+                  std::to_string(left) + "}");
+}
+
+}  // namespace
+}  // namespace sr::test
