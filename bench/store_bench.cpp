@@ -22,6 +22,7 @@
 #include "store/idle_game_manager.h"
 #include "store/stall.h"
 #include "store/try_room.h"
+#include "support/store_entry.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -34,19 +35,11 @@ void BM_StoreFrame(benchmark::State& state) {
     o.seeded = true;
     o.seed = 7;
     World world(o);
-    GameData::LevelNo(2);  // level 3 ends in the store
-    GameData::VisibleLevelId(2);
-    GameData::IsRated(1);
-    world.SetBuildList({"scenes/game.json"});
-    world.LoadScene(0);
-    world.Step();
-    GameManager& hub = *GameManager::Instance();
-    hub.startGame();
-    Vec3 p = hub.Player->transform().position();
-    hub.Player->transform().SetPosition({0, p.y, 236});
+    if (!test::OpenStore(world)) {
+        state.SkipWithError("the store never opened");
+        return;
+    }
     IdleGameManager& store = *IdleGameManager::Instance();
-    world.RunUntil([&] { return store.started(); }, 600);
-    world.RunSeconds(2.1f);
     store.StopCustomers();  // the benchmark keeps the store full itself
     for (auto& room : store.AllTryRooms) room->QueueMaxLength = 100;
     for (auto& stall : store.AllStals) {

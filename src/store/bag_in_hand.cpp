@@ -2,6 +2,8 @@
 
 #include "store/bag_in_hand.h"
 
+#include "store/idle_player_controller.h"
+
 namespace sr {
 
 SR_COMPONENT(BagInHand);
@@ -16,6 +18,11 @@ void BagInHand::Describe(TypeInfo<BagInHand>& t) {
 void BagInHand::UpdateBags(int count) {
     BagCount += count;
     for (size_t i = 0; i < Bags.size(); ++i) SetActive(Bags[i], int(i) < BagCount);
+}
+
+BagInHand* BagInHand::OfPlayer() {
+    IdlePlayerController* p = IdlePlayerController::Instance();
+    return p ? p->_Bags.get() : nullptr;
 }
 
 }  // namespace sr

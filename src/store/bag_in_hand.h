@@ -17,6 +17,8 @@ public:
 
     // BagCount += count (no clamping), then shows bag i exactly when i < BagCount.
     void UpdateBags(int count);
+    // The idle player's bags (IdlePlayerController::Instance()->_Bags), or null.
+    static BagInHand* OfPlayer();
 
     static void Describe(TypeInfo<BagInHand>& t);
 };

@@ -16,19 +16,11 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/text.h"
 #include "store/bag_in_hand.h"
-#include "store/idle_player_controller.h"
 
 namespace sr {
 
 SR_COMPONENT(Stall);
 SR_SAVE_FILE_CHECKS(Stall);
-
-namespace {
-BagInHand* PlayerBags() {
-    IdlePlayerController* p = IdlePlayerController::Instance();
-    return p ? p->_Bags.get() : nullptr;
-}
-}  // namespace
 
 void Stall::DataToSave::Describe(TypeInfo<DataToSave>& t) {
     t.field("totalItems", &DataToSave::totalItems)
@@ -105,7 +97,7 @@ void Stall::OnTriggerExit(Collider& other) {
 
 Routine Stall::Addition() {
     for (;;) {
-        BagInHand* bags = PlayerBags();
+        BagInHand* bags = BagInHand::OfPlayer();
         if (data.CurrentItems >= data.totalItems || !bags || bags->BagCount <= 0) co_return;
         UpdateItems(+1);
         bags->UpdateBags(-1);

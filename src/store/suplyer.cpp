@@ -16,17 +16,12 @@
 #include "engine/ui/text.h"
 #include "game/game_data.h"
 #include "store/bag_in_hand.h"
-#include "store/idle_player_controller.h"
 
 namespace sr {
 
 SR_COMPONENT(Suplyer);
 
 namespace {
-BagInHand* PlayerBags() {
-    IdlePlayerController* p = IdlePlayerController::Instance();
-    return p ? p->_Bags.get() : nullptr;
-}
 
 void CheckSuplyer(const Suplyer& s, LoadContext& ctx) {
     if (s.TimeToRefill > 0) return;
@@ -63,14 +58,14 @@ void Suplyer::OnTriggerExit(Collider& other) {
 }
 
 void Suplyer::Label() {
-    BagInHand* bags = PlayerBags();
+    BagInHand* bags = BagInHand::OfPlayer();
     if (RemainingTxt && bags)
         RemainingTxt->text =
             std::to_string(bags->BagCount) + "/" + std::to_string(bags->MaxBagLimit);
 }
 
 Routine Suplyer::SupplyObject() {
-    BagInHand* bags = PlayerBags();
+    BagInHand* bags = BagInHand::OfPlayer();
     if (!bags) co_return;
     Label();
     if (bags->BagCount >= bags->MaxBagLimit) co_return;
@@ -83,7 +78,7 @@ Routine Suplyer::SupplyObject() {
             co_await NextFrame();
             if (GameData::IsLvlComplete) co_return;
         }
-        bags = PlayerBags();
+        bags = BagInHand::OfPlayer();
         if (!bags) co_return;
         bags->UpdateBags(+1);
         Label();

@@ -20,6 +20,7 @@
 #include "store/idle_player_controller.h"
 #include "store/suplyer.h"
 #include "store/try_room.h"
+#include "support/store_entry.h"
 #include "support/world_fixture.h"
 
 namespace sr::present {
@@ -32,22 +33,9 @@ protected:
         options.screenHeight = 960;
         Restart();
     }
-    // Level 3 ends in the store: run over its finish and wait out the walk-in.
     void EnterStore(float secondsInside) {
-        GameData::LevelNo(2);
-        GameData::VisibleLevelId(2);
-        GameData::IsRated(1);
-        world().SetBuildList({"scenes/game.json"});
-        world().LoadScene(0);
-        Step();
-        GameManager& hub = *GameManager::Instance();
-        hub.startGame();
-        hub.HandStack()->totalCash = 150;
-        Vec3 p = hub.Player->transform().position();
-        hub.Player->transform().SetPosition({0, p.y, 236});
-        IdleGameManager& store = *IdleGameManager::Instance();
-        ASSERT_TRUE(world().RunUntil([&] { return store.started(); }, 600));
-        world().RunSeconds(2.1f + secondsInside);
+        ASSERT_TRUE(test::OpenStore(world(), 150));
+        world().RunSeconds(secondsInside + 0.05f);
     }
     Image Shot(int frames, const char* name) {
         Image img = TakeScreenshot(world(), {{}, frames, 540, 960, {}});

@@ -15,14 +15,14 @@
 #include "store/idle_game_manager.h"
 #include "store/stall.h"
 #include "store/try_room.h"
+#include "support/store_entry.h"
 
 namespace sr::test {
 
 class StoreTest : public GameSceneTest {
 protected:
-    static constexpr int kStoreLevel = 2;  // level 3: every third level is a store level
-
-    // Loads the game scene on the store level and starts the run.
+    // Loads the game scene on the store level and starts the run (the
+    // fixture's finger taps the touch field, as a player would).
     void PlayStoreLevel() {
         GameData::LevelNo(kStoreLevel);
         GameData::VisibleLevelId(kStoreLevel);
@@ -30,14 +30,8 @@ protected:
         Play();
         Tap();
     }
-    // Puts the runner just before the finish gate with `cash` in hand and
-    // runs until it crosses it (the store starts on that frame).
-    void RunOverTheFinish(int cash = 120) {
-        hand().totalCash = cash;
-        Vec3 p = player().transform().position();
-        player().transform().SetPosition({0, p.y, 236});
-        ASSERT_TRUE(world().RunUntil([&] { return store().started(); }, 600));
-    }
+    // The runner just before the finish gate with `cash` in hand, over it.
+    void RunOverTheFinish(int cash = 120) { ASSERT_TRUE(test::RunOverTheFinish(world(), cash)); }
     // PlayStoreLevel, RunOverTheFinish and the 2 s walk-in.
     void EnterStore(int cash = 120) {
         PlayStoreLevel();
