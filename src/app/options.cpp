@@ -38,6 +38,8 @@ options:
   --snapshot FILE       at the end of the run, write the world as JSON: every object's
                         path, active state, position and component fields, every text's
                         string and screen rectangle, the hand stack's bills (README)
+  --record FILE         (window) write the player's touches as an input script with the
+                        seed and screen size; `--headless --script FILE` replays the game
   --bench-frames N      (window build) run N frames and print frame-time statistics
   --help                show this text
 
@@ -129,6 +131,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.screenshot)) return false;
         } else if (a == "--snapshot") {
             if (!value(o.snapshot)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
         } else if (a == "--until") {
             if (!value(o.until)) return false;
             if (o.until != "complete" && o.until != "fail" && o.until != "ended") {

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <iostream>
+#include <optional>
+#include <random>
 
 #include "cash/cash_controller.h"
 #include "engine/input/input_script.h"
@@ -15,7 +17,6 @@
 #include "engine/snapshot.h"
 #include "game/game_manager.h"
 #include "game/level_analysis.h"
-#include "runner/player_movement.h"
 #include "track/stairs_tool.h"
 #ifdef STACKRUN_HAVE_WINDOW
 #include "present/window.h"
@@ -73,8 +74,9 @@ bool OutcomeReached(World& world, const std::string& until) {
     return outcome == until;
 }
 
-// Loads the first scene (the build list's, or --scene) and starts the script.
-ScriptPlayer* StartGame(World& world, const Options& o) {
+// Loads the first scene (the build list's, or --scene) and starts the script
+// (`loaded`, or --script read now).
+ScriptPlayer* StartGame(World& world, const Options& o, const InputScript* loaded = nullptr) {
     ApplyPlatformOptions(world, o);
     if (o.scene.empty()) {
         world.SetBuildList(ReadBuildList(world));
@@ -85,9 +87,71 @@ ScriptPlayer* StartGame(World& world, const Options& o) {
     }
     if (o.scriptFile.empty()) return nullptr;
     ScriptPlayer* script = &world.Service<ScriptPlayer>();
-    script->Play(InputScript::Load(o.scriptFile));
+    script->Play(loaded ? *loaded : InputScript::Load(o.scriptFile));
     return script;
 }
+
+// A recording's run: its seed, screen, frame rate and length, where the
+// command line does not say otherwise.
+Options WithRecordedRun(Options o, const InputScript& script) {
+    if (!o.seed && script.hasSeed) o.seed = script.seed;
+    if (o.width == 0 && o.height == 0 && script.screenWidth > 0) {
+        o.width = script.screenWidth;
+        o.height = script.screenHeight;
+    }
+    if (script.fps > 0 && o.fps == Options{}.fps) o.fps = script.fps;
+    if (!o.frames && !o.seconds && script.frames > 0) o.frames = script.frames;
+    return o;
+}
+
+// Records what the player does in the window as an input script that a
+// headless run replays frame for frame.
+class Recorder {
+public:
+    explicit Recorder(World& world) : world_(world) {}
+
+    void Add(const present::DeliveredInput& in) {
+        using K = present::DeliveredInput::Kind;
+        if (in.kind == K::Backspace) return;  // scripts cannot type one
+        nlohmann::json e;
+        // Due in the frame it was handed over in: between that frame's time
+        // and the one before, so the replay's clock cannot miss it.
+        const long frame = long(world_.clock().frameCount);
+        const double dt = world_.options().frameTime;
+        e["at"] = frame == 0 ? 0.0 : std::round((double(frame) - 0.5) * dt * 1e4) / 1e4;
+        const double w = world_.screenWidth(), h = world_.screenHeight();
+        nlohmann::json point = {double(in.x) / w, double(in.y) / h};
+        if (in.kind == K::Down) e["down"] = point;
+        if (in.kind == K::Move) e["move"] = point;
+        if (in.kind == K::Up) e["up"] = point;
+        if (in.kind == K::Text) e["type"] = in.text;
+        events_.push_back(std::move(e));
+    }
+
+    bool Write(const std::string& file) const {
+        nlohmann::json doc;
+        doc["seed"] = world_.options().seed;
+        doc["screen"] = {world_.screenWidth(), world_.screenHeight()};
+        doc["fps"] = JsonFloat(float(1.0 / world_.options().frameTime));
+        doc["frames"] = world_.clock().frameCount;
+        doc["events"] = events_;
+        std::string text = "{\"seed\": " + doc["seed"].dump() +
+                           ", \"screen\": " + doc["screen"].dump() +
+                           ", \"fps\": " + doc["fps"].dump() +
+                           ", \"frames\": " + doc["frames"].dump() + ",\n \"events\": [";
+        for (size_t i = 0; i < events_.size(); ++i)
+            text += std::string(i ? ",\n  " : "\n  ") + events_[i].dump();
+        text += "]}\n";
+        std::string err;
+        if (WriteFileAtomic(file, text, &err)) return true;
+        std::cerr << "stackrun: --record: " << err << "\n";
+        return false;
+    }
+
+private:
+    World& world_;
+    nlohmann::json events_ = nlohmann::json::array();
+};
 
 // Writes --snapshot, if asked for; false (with the message) when it cannot.
 bool WriteSnapshot(World& world, const Options& o) {
@@ -108,6 +172,11 @@ bool WriteSnapshot(World& world, const Options& o) {
 #ifdef STACKRUN_HAVE_WINDOW
 int RunInWindow(const Options& o) {
     WorldOptions wo = MakeWorldOptions(o, false);
+    if (!o.record.empty() && !wo.seeded) {
+        // A replay needs the seed: pick one now and keep it.
+        wo.seed = std::random_device{}();
+        wo.seeded = true;
+    }
     wo.screenWidth = o.width > 0 ? o.width : 540;
     wo.screenHeight = o.height > 0 ? o.height : 960;
     if (!o.screenshot.empty() || o.benchFrames) wo.headless = true;  // virtual clock
@@ -151,19 +220,31 @@ int RunInWindow(const Options& o) {
     wopt.height = wo.screenHeight;
     wopt.soundsDir = world.contentDir() / "sounds";
     wopt.beforeFrame = scriptOk;
+    Recorder recorder(world);
+    if (!o.record.empty()) {
+        wopt.fixedStep = true;
+        wopt.onInput = [&](const present::DeliveredInput& in) { recorder.Add(in); };
+    }
     int rc = present::RunWindow(world, wopt);
     if (!scriptError.empty()) {
         std::cerr << "stackrun: input script: " << scriptError << "\n";
         return 2;
+    }
+    if (!o.record.empty()) {
+        std::cout << Summary(world).dump() << std::endl;
+        if (!recorder.Write(o.record) && rc == 0) rc = 1;
     }
     if (!WriteSnapshot(world, o) && rc == 0) rc = 1;
     return rc;
 }
 #endif
 
-int RunHeadless(const Options& o) {
+int RunHeadless(const Options& given) {
+    std::optional<InputScript> loaded;
+    if (!given.scriptFile.empty()) loaded = InputScript::Load(given.scriptFile);
+    const Options o = loaded ? WithRecordedRun(given, *loaded) : given;
     World world(MakeWorldOptions(o, true));
-    ScriptPlayer* script = StartGame(world, o);
+    ScriptPlayer* script = StartGame(world, o, loaded ? &*loaded : nullptr);
     const double seconds = o.seconds ? *o.seconds : (o.frames ? 1e12 : 30.0);
     const long frames = o.frames ? *o.frames : long(std::ceil(seconds * o.fps)) + 1;
     long ran = 0;

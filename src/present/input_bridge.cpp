@@ -27,6 +27,9 @@ void PointerInput::QueueText(std::string utf8) {
 
 void PointerInput::Deliver(World& world, float sx, float sy, int framebufferHeight) {
     InputService& input = world.Service<InputService>();
+    auto told = [&](DeliveredInput::Kind kind, float x, float y, const std::string& text = {}) {
+        if (onDeliver) onDeliver({kind, x, y, text});
+    };
     for (const Pending& p : queue_) {
         float px = float(p.x) * sx;
         float py = float(framebufferHeight) - float(p.y) * sy;
@@ -38,23 +41,32 @@ void PointerInput::Deliver(World& world, float sx, float sy, int framebufferHeig
                     present && OverlayTouch(world, present->overlay(), Vec2(px, py)))
                     break;
                 input.PointerDown(px, py);
+                told(DeliveredInput::Kind::Down, px, py);
                 pressed_ = true;
                 break;
             case PointerEvent::Move:
-                if (pressed_) input.PointerMove(px, py);
+                if (!pressed_) break;
+                input.PointerMove(px, py);
+                told(DeliveredInput::Kind::Move, px, py);
                 break;
             case PointerEvent::Up:
-                if (pressed_) input.PointerUp(px, py);
+                if (pressed_) {
+                    input.PointerUp(px, py);
+                    told(DeliveredInput::Kind::Up, px, py);
+                }
                 pressed_ = false;
                 break;
         }
     }
     queue_.clear();
     for (const std::string& t : text_) {
-        if (t == "\b")
+        if (t == "\b") {
             input.Backspace();
-        else
+            told(DeliveredInput::Kind::Backspace, 0, 0);
+        } else {
             input.TextInput(t);
+            told(DeliveredInput::Kind::Text, 0, 0, t);
+        }
     }
     text_.clear();
 }

@@ -3,6 +3,7 @@
 // queued by the window callbacks, delivered to the engine's input service once per frame in
 // framebuffer pixels with a bottom-left origin.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace sr::present {
 
 enum class PointerEvent { Down, Move, Up };
 
+// A touch or text the window handed to the game.
+struct DeliveredInput {
+    enum class Kind { Down, Move, Up, Text, Backspace };
+    Kind kind = Kind::Down;
+    float x = 0, y = 0;  // framebuffer pixels from the bottom left
+    std::string text;    // Text
+};
+
 class PointerInput {
 public:
     // Window coordinates (top-left origin), as the window system gives them.
@@ -24,6 +33,8 @@ public:
     // window coordinates to framebuffer pixels of height `framebufferHeight`.
     void Deliver(World& world, float sx, float sy, int framebufferHeight);
     bool pressed() const { return pressed_; }
+    // Told of every event Deliver hands to the game.
+    std::function<void(const DeliveredInput&)> onDeliver;
 
 private:
     struct Pending {

@@ -132,6 +132,7 @@ int RunWindow(World& world, const WindowOptions& options) {
         Attachment attach(world, options.soundsDir, options.sound);
         GLFWwindow* win = gl.window();
         PointerInput pointer;
+        pointer.onDeliver = options.onInput;
         glfwSetWindowUserPointer(win, &pointer);
         glfwSetMouseButtonCallback(win, [](GLFWwindow* w, int button, int action, int) {
             if (button != GLFW_MOUSE_BUTTON_LEFT) return;
@@ -189,7 +190,10 @@ int RunWindow(World& world, const WindowOptions& options) {
             float dt = std::chrono::duration<float>(now - last).count();
             last = now;
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            world.Step(std::clamp(dt, 0.0f, 0.25f));
+            if (options.fixedStep)
+                world.Step();
+            else
+                world.Step(std::clamp(dt, 0.0f, 0.25f));
             glfwSwapBuffers(win);
         }
         return 0;

@@ -15,6 +15,7 @@
 
 #include "present/frame.h"
 #include "present/image.h"
+#include "present/input_bridge.h"
 
 namespace sr {
 class World;
@@ -32,6 +33,12 @@ struct WindowOptions {
     std::filesystem::path soundsDir;
     // Called before every frame (an input script, a frame limit); return false to close.
     std::function<bool(World&)> beforeFrame;
+    // Step the world by its own fixed frame time instead of the real time
+    // between frames, so that a headless run replays the same frames.
+    bool fixedStep = false;
+    // Called with every touch and text the window hands to the game, in
+    // framebuffer pixels from the bottom left (a recording).
+    std::function<void(const DeliveredInput&)> onInput;
 };
 
 // Opens the window and runs the game until the window is closed (or

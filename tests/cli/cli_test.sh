@@ -65,6 +65,13 @@ expect snapshot-hud-label 0 '"path":"Canvas/HUD/LevelLabel","rect":\[20(\.0)?,17
 expect snapshot-bills 0 '"handBills": 4' -- cat "$tmp/snap.json"
 expect snapshot-unwritable 1 'snapshot: .*' -- "$bin" --headless --data "$tmp/d4" --seconds 1 \
   --snapshot "$tmp/start.json/snap.json"
+echo '{"seed": -3, "events": []}' > "$tmp/bad_recording.json"
+expect bad-recording 2 'bad_recording.json: "seed" must be a whole number' -- \
+  "$bin" --headless --data "$tmp/d5" --script "$tmp/bad_recording.json"
+# A recording's run: its seed, screen and length, unless the options say otherwise.
+echo '{"seed": 5, "screen": [540, 960], "fps": 30, "frames": 45, "events": []}' > "$tmp/recording.json"
+expect recording-run 0 '"frames":45,.*"seconds":1.50*1?,.*"seed":5' -- \
+  "$bin" --headless --data "$tmp/d5" --script "$tmp/recording.json"
 expect unknown-tool 2 "unknown tool 'nope'" -- "$bin" tool nope
 
 echo "cli: $passed passed, $failed failed"

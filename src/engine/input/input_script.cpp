@@ -212,7 +212,49 @@ void CheckStory(const std::vector<ScriptEvent>& events, const std::string& sourc
 
 }  // namespace
 
-InputScript InputScript::FromJson(const Json& j, const std::string& source) {
+InputScript InputScript::FromJson(const Json& doc, const std::string& source) {
+    // A recording: the events with the run they were recorded in.
+    if (doc.is_object() && doc.contains("events")) {
+        auto fail = [&](const std::string& what) {
+            throw InputScriptError(source + ": " + what +
+                                   " (a recording is {\"seed\": N, \"screen\": [w, h], \"fps\": "
+                                   "N, \"frames\": N, \"events\": [...]})");
+        };
+        for (auto& [key, value] : doc.items())
+            if (key != "seed" && key != "screen" && key != "fps" && key != "frames" &&
+                key != "events" && key != "comment")
+                fail("unknown key \"" + key + "\"");
+        InputScript s = FromJson(doc["events"], source);
+        if (doc.contains("seed")) {
+            if (!doc["seed"].is_number_unsigned())
+                fail("\"seed\" must be a whole number of 0 or more");
+            s.hasSeed = true;
+            s.seed = doc["seed"].get<uint64_t>();
+        }
+        if (doc.contains("screen")) {
+            const Json& sc = doc["screen"];
+            if (!sc.is_array() || sc.size() != 2 || !sc[0].is_number_integer() ||
+                !sc[1].is_number_integer() || sc[0].get<int64_t>() < 16 ||
+                sc[1].get<int64_t>() < 16 || sc[0].get<int64_t>() > 16384 ||
+                sc[1].get<int64_t>() > 16384)
+                fail("\"screen\" must be [width, height] in pixels, 16 to 16384 each");
+            s.screenWidth = sc[0].get<int>();
+            s.screenHeight = sc[1].get<int>();
+        }
+        if (doc.contains("fps")) {
+            if (!doc["fps"].is_number() || doc["fps"].get<double>() <= 0 ||
+                doc["fps"].get<double>() > 1e4)
+                fail("\"fps\" must be a positive number of frames a second");
+            s.fps = doc["fps"].get<double>();
+        }
+        if (doc.contains("frames")) {
+            if (!doc["frames"].is_number_unsigned() || doc["frames"].get<uint64_t>() > 1000000000)
+                fail("\"frames\" must be a whole number of 0 or more");
+            s.frames = long(doc["frames"].get<uint64_t>());
+        }
+        return s;
+    }
+    const Json& j = doc;
     if (!j.is_array())
         throw InputScriptError(source +
                                ": expected a list of events such as [{\"at\": 0.5, \"tap\": "

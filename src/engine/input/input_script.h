@@ -44,6 +44,13 @@ struct ScriptEvent {
 struct InputScript {
     std::string source;  // the file (or name) the script came from
     std::vector<ScriptEvent> events;
+    // A recording's run (the object form {"seed", "screen", "fps", "frames",
+    // "events"}): what a replay needs to play the same frames; 0 when not given.
+    bool hasSeed = false;
+    uint64_t seed = 0;
+    int screenWidth = 0, screenHeight = 0;
+    double fps = 0;
+    long frames = 0;
 
     static InputScript Load(const std::filesystem::path& file);
     static InputScript Parse(std::string_view jsonText, const std::string& source);
