@@ -37,12 +37,25 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 [ -n "$wid" ] || fail "no window named Stack Run in 10 s"
-sleep 1
 
+# The game's own event log says how far it has got (a busy machine draws
+# slowly, so no fixed wait would do).
+wait_for() {
+  for _ in $(seq 1 1200); do
+    grep -q -- "$1" "$tmp/window/events.jsonl" 2>/dev/null && return 0
+    kill -0 "$pid" 2>/dev/null || fail "the window closed while waiting for $1"
+    sleep 0.1
+  done
+  fail "the game did not get to $1 in 120 s"
+}
+wait_for '"remoteConfigReady","ready":true'
 xdotool mousemove --window "$wid" "$ax" "$ay" click 1
-sleep 1.5
+# The ad networks start once the terms are accepted, in the game scene.
+wait_for '"kind":"init","sdk":"mediation"'
 # A finger on the touch field starts the run; drag right, then left.
 xdotool mousemove --window "$wid" 270 700 mousedown 1
+wait_for 'GameData:LVL_1:Start'
+
 for x in 280 290 300 310 320 320 310 290 270 250 240; do
   xdotool mousemove --window "$wid" "$x" 700
   sleep 0.05
@@ -56,7 +69,7 @@ pid=""
 window_line=$(tail -n1 "$tmp/window.out")
 grep -q '"down"' "$tmp/rec.json" || fail "the recording has no touches: $(cat "$tmp/rec.json")"
 case "$window_line" in
-  *'"sceneIndex":1'*) ;;
+  *'"outcome":"running"'*'"sceneIndex":1'*) ;;
   *) fail "the recorded game never reached the game scene: $window_line" ;;
 esac
 replay_line=$("$bin" --headless --script "$tmp/rec.json" --data "$tmp/replay" \
