@@ -10,7 +10,7 @@
 #include "engine/camera/camera_rig.h"
 #include "engine/physics/rigidbody.h"
 #include "game/game_data.h"
-#include "game/game_scene.h"
+#include "support/game_scene.h"
 
 namespace sr {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/fx/particle_system.h"
 #include "game/game_data.h"
-#include "game/game_scene.h"
+#include "support/game_scene.h"
 
 namespace sr::test {
 namespace {

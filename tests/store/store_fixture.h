@@ -8,13 +8,13 @@
 
 #include "engine/nav/nav_mesh_agent.h"
 #include "game/game_data.h"
-#include "game/game_scene.h"
 #include "store/cash_counter.h"
 #include "store/customer_ai.h"
 #include "store/customer_manager.h"
 #include "store/idle_game_manager.h"
 #include "store/stall.h"
 #include "store/try_room.h"
+#include "support/game_scene.h"
 #include "support/store_entry.h"
 
 namespace sr::test {

@@ -7,8 +7,8 @@
 
 #include "cash/cash_controller.h"
 #include "game/game_data.h"
-#include "game/game_scene.h"
 #include "game/level_properties.h"
+#include "support/game_scene.h"
 #include "track/gambling_wall.h"
 
 namespace sr {

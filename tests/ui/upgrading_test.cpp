@@ -15,6 +15,7 @@
 #include "engine/log.h"
 #include "engine/ui/text.h"
 #include "game/game_data.h"
+#include "support/finger.h"
 
 namespace sr::test {
 namespace {
@@ -40,8 +41,7 @@ protected:
     }
     // Taps a button as a player would.
     void Tap(const std::string& path) {
-        world().Service<ScriptPlayer>().Play(InputScript::Parse(
-            R"([{"at": 0, "press": "Canvas/Upgrading/)" + path + R"("}])", "test"));
+        Finger(world()).PressAt("Canvas/Upgrading/" + path);
         Step(3);
     }
     std::vector<std::string> UpgradeEvents() {

@@ -8,8 +8,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/game_data.h"
-#include "game/game_scene.h"
 #include "store/cash_drop.h"
+#include "support/game_scene.h"
 #include "track/slide_on_money.h"
 
 namespace sr::test {

@@ -10,7 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/game_data.h"
 #include "game/level_properties.h"
-#include "game_scene.h"
+#include "support/game_scene.h"
 #include "ui/end_screens.h"
 
 namespace sr {

@@ -9,6 +9,7 @@
 #include "engine/input/input_script.h"
 #include "engine/ui/ui.h"
 #include "platform/platform.h"
+#include "support/finger.h"
 #include "support/world_fixture.h"
 
 namespace sr::test {
@@ -33,14 +34,12 @@ protected:
         Step(2);
     }
     // Taps the button at the path (nothing happens if it is hidden or not interactable).
-    void Press(const std::string& path) { Play(R"({"at": 0, "press": ")" + path + R"("})"); }
-    // Taps the middle of an element, such as an input field.
-    void TapOn(const std::string& path) {
-        Rect r = Find(path).GetComponent<RectTransform>()->screenRect();
-        Vec2 c = r.center();
-        Play(R"({"at": 0, "tap": [)" + std::to_string(c.x / float(world().screenWidth())) + ", " +
-             std::to_string(c.y / float(world().screenHeight())) + "]}");
+    void Press(const std::string& path) {
+        Finger(world()).PressAt(path);
+        Step(2);
     }
+    // Taps the middle of an element, such as an input field.
+    void TapOn(const std::string& path) { Finger(world()).Press(path); }
     void Type(const std::string& text) {
         nlohmann::json e = {{"at", 0}, {"type", text}};
         Play(e.dump());

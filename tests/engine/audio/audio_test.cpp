@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/log.h"
-#include "services_fixture.h"
+#include "engine/services_fixture.h"
 
 namespace sr {
 namespace {

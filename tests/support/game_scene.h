@@ -2,6 +2,7 @@
 // The real game scene, loaded the way the game loads it (build index 0), with
 // a finger to steer and tap buttons, and the analytics the level reports.
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "game/game_manager.h"
 #include "platform/platform.h"
 #include "runner/player_movement.h"
+#include "support/finger.h"
 #include "support/world_fixture.h"
 
 namespace sr::test {
@@ -30,23 +32,19 @@ protected:
     bool Active(const std::string& path) { return Find(path).activeInHierarchy(); }
 
     // The finger, in fractions of the screen from the bottom left.
-    void Down(float fx, float fy = 0.3f) { input().PointerDown(Px(fx), Py(fy)); }
-    void MoveTo(float fx, float fy = 0.3f) { input().PointerMove(Px(fx), Py(fy)); }
-    void Up() { input().PointerUp(finger_.x, finger_.y); }
+    void Down(float fx, float fy = 0.3f) { finger().Down(fx, fy); }
+    void MoveTo(float fx, float fy = 0.3f) { finger().MoveTo(fx, fy); }
+    void Up() { finger().Up(); }
     // Puts a finger down on the touch field and lifts it on the next frame.
-    void Tap(float fx = 0.5f, float fy = 0.3f) {
-        Down(fx, fy);
-        Step();
-        Up();
-        Step();
-    }
+    void Tap(float fx = 0.5f, float fy = 0.3f) { finger().Tap(fx, fy); }
     // Taps the middle of a button.
-    void Press(const std::string& path) {
-        Vec2 c = Find(path).GetComponent<RectTransform>()->screenRect().center();
-        input().PointerDown(c.x, c.y);
-        Step();
-        input().PointerUp(c.x, c.y);
-        Step();
+    void Press(const std::string& path) { finger().Press(path); }
+    Finger& finger() {
+        if (!finger_ || fingerWorld_ != &world()) {  // a restart makes a new world
+            finger_ = std::make_unique<Finger>(world());
+            fingerWorld_ = &world();
+        }
+        return *finger_;
     }
 
     // What reached the two analytics SDKs.
@@ -72,10 +70,8 @@ protected:
     }
 
 private:
-    InputService& input() { return world().Service<InputService>(); }
-    float Px(float fx) { return finger_.x = fx * float(world().screenWidth()); }
-    float Py(float fy) { return finger_.y = fy * float(world().screenHeight()); }
-    Vec2 finger_{0, 0};
+    std::unique_ptr<Finger> finger_;
+    World* fingerWorld_ = nullptr;
 };
 
 }  // namespace sr::test

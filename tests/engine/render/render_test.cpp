@@ -6,7 +6,7 @@
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
-#include "services_fixture.h"
+#include "engine/services_fixture.h"
 
 namespace sr {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "engine/anim/animator.h"
 #include "game/game_data.h"
+#include "game/startup_fixture.h"
 #include "platform/csv.h"
-#include "startup_fixture.h"
 
 namespace sr {
 namespace {

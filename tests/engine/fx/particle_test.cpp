@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/fx/particle_system.h"
-#include "services_fixture.h"
+#include "engine/services_fixture.h"
 
 namespace sr {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/anim/animation_service.h"
 #include "engine/load_context.h"
-#include "services_fixture.h"
+#include "engine/services_fixture.h"
 
 namespace sr {
 namespace {

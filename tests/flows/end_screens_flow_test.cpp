@@ -6,10 +6,10 @@
 #include "engine/audio/audio.h"
 #include "engine/ui/ui.h"
 #include "game/game_data.h"
-#include "game/game_scene.h"
 #include "game/level_properties.h"
 #include "platform/platform.h"
 #include "store/coins.h"
+#include "support/game_scene.h"
 #include "ui/end_screens.h"
 
 namespace sr {

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/nav/nav_mesh_agent.h"
-#include "services_fixture.h"
+#include "engine/services_fixture.h"
 
 namespace sr {
 namespace {

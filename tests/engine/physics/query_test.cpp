@@ -4,8 +4,8 @@
 
 #include <fstream>
 
+#include "engine/physics/physics_fixture.h"
 #include "engine/physics/physics_settings.h"
-#include "physics/physics_fixture.h"
 
 namespace sr {
 namespace {

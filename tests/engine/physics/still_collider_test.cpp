@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "physics/physics_fixture.h"
+#include "engine/physics/physics_fixture.h"
 
 namespace sr {
 namespace {

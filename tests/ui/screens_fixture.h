@@ -22,6 +22,7 @@
 #include "game/game_data.h"
 #include "game/game_manager.h"
 #include "game/level_properties.h"
+#include "support/finger.h"
 #include "support/world_fixture.h"
 #include "ui/end_screens.h"
 
@@ -75,10 +76,8 @@ protected:
     }
     void ShowFail() { Find("Canvas/LevelFailScreen").SetActive(true); }
 
-    void Press(const std::string& path, float at = 0) {
-        world().Service<ScriptPlayer>().Play(InputScript::Parse(
-            R"([{"at": )" + std::to_string(at) + R"(, "press": ")" + path + R"("}])", "test"));
-    }
+    // Presses the button at the path `at` seconds from now; the test runs the frames.
+    void Press(const std::string& path, float at = 0) { Finger(world()).PressAt(path, at); }
 
     template <class T>
     T& Get(const std::string& path) {
