@@ -12,6 +12,7 @@
 
 #include "cash/cash_controller.h"
 #include "engine/camera/camera.h"
+#include "engine/log.h"
 #include "persistence/json_helper.h"
 #include "store/coins.h"
 #include "store/customer_ai.h"
