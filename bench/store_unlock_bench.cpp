@@ -24,6 +24,7 @@
 #include "store/customer_manager.h"
 #include "store/idle_game_manager.h"
 #include "store/stall.h"
+#include "store/store_ledger.h"
 #include "store/try_room.h"
 #include "store/unlock_stall.h"
 #include "support/world_fixture.h"
@@ -68,8 +69,8 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
     UnlockStall& zone = *world.FindPath("IdleGame/Store/UnlockStall3")->GetComponent<UnlockStall>();
     zone.GetComponent<BoxCollider>()->size = Vec3(12, 2, 12);
     auto refill = [&] {
-        if (zone.data.Unlock_Cost < 1000000) zone.data.Unlock_Cost = 2000000000;
-        if (GameData::Coins() < 1000000) GameData::Coins(2000000000);
+        if (zone.data.Unlock_Cost < 100000000) zone.data.Unlock_Cost = 2000000000;
+        if (GameData::Coins() < 100000000) GameData::Coins(2000000000);
     };
     refill();
     hub.Player->transform().SetPosition(zone.transform().position());
@@ -101,7 +102,7 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
         steer();
         world.Step();
     }
-    const int64_t before = GameData::Coins();
+    const long long spentBefore = StoreLedger::Get().spentOnUnlocks;
     for (auto _ : state) {
         fill();
         refill();
@@ -109,7 +110,9 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
         world.Step();
     }
     state.counters["customers"] = double(store.Customer_Manager->CustomersInStore());
-    state.counters["draining"] = GameData::Coins() < before ? 1 : 0;
+    // Coins drained into the zone per frame, on average.
+    state.counters["drainedPerFrame"] =
+        double(StoreLedger::Get().spentOnUnlocks - spentBefore) / double(state.iterations());
     state.counters["inZone"] = zone.time > 1 ? 1 : 0;
 }
 BENCHMARK(BM_StoreFrameWalkingAndUnlocking)->Unit(benchmark::kMicrosecond);
