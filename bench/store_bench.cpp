@@ -4,15 +4,27 @@
 // customers walking the store's navigation mesh (spawned as others leave, so
 // 30 are always under way). Target: under 100 us a frame.
 //
+// BM_StoreFrameWalkingAndUnlocking: the same with the player walking a circle
+// with the stick inside an unlock zone while the zone drains coins into its
+// price, saving its file on every step as it must. The data folder is the
+// one STACKRUN_BENCH_DATA names (a RAM disk such as /dev/shm shows the
+// logic's cost; a disk adds the file system's sync to every frame).
+//
 // BM_SaveFileWrite: one stall record written to its save file through a
 // synced temporary file and a rename, as every stock change does.
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "cash/cash_controller.h"
 #include "engine/engine.h"
+#include "engine/input/input_service.h"
+#include "engine/input/joystick.h"
+#include "engine/physics/collider.h"
 #include "game/game_data.h"
 #include "game/game_manager.h"
 #include "persistence/file_handler.h"
@@ -21,12 +33,45 @@
 #include "store/customer_manager.h"
 #include "store/idle_game_manager.h"
 #include "store/stall.h"
+#include "store/store_ledger.h"
 #include "store/try_room.h"
+#include "store/unlock_stall.h"
 #include "support/store_entry.h"
 #include "support/world_fixture.h"
 
 namespace sr {
 namespace {
+
+// The store kept full: stock that never runs out, rooms that take everyone,
+// and as many customers as asked for, spawned as others leave (the store's
+// own cycle stopped).
+class FullStore {
+public:
+    FullStore() : store_(*IdleGameManager::Instance()) {
+        store_.StopCustomers();
+        for (auto& room : store_.AllTryRooms) room->QueueMaxLength = 100;
+        for (auto& stall : store_.AllStals) {
+            stall->data.totalItems = 100000;
+            stall->data.CurrentItems = 100000;
+        }
+    }
+    // Customers for the first `stalls` stalls and `rooms` rooms, in turn.
+    void Fill(int want, size_t stalls, size_t rooms) {
+        while (store_.Customer_Manager->CustomersInStore() < want) {
+            Stall* stall = store_.AllStals[next_ % stalls].get();
+            TryRoom* room = store_.AllTryRooms[next_ % rooms].get();
+            room->AssignedCustomers += 1;
+            stall->IsDealingCustomer = false;
+            store_.Customer_Manager->NewCustomer(stall, room);
+            ++next_;
+        }
+    }
+    IdleGameManager& store() { return store_; }
+
+private:
+    IdleGameManager& store_;
+    size_t next_ = 0;
+};
 
 void BM_StoreFrame(benchmark::State& state) {
     test::TempDir data;
@@ -39,25 +84,9 @@ void BM_StoreFrame(benchmark::State& state) {
         state.SkipWithError("the store never opened");
         return;
     }
-    IdleGameManager& store = *IdleGameManager::Instance();
-    store.StopCustomers();  // the benchmark keeps the store full itself
-    for (auto& room : store.AllTryRooms) room->QueueMaxLength = 100;
-    for (auto& stall : store.AllStals) {
-        stall->data.totalItems = 100000;
-        stall->data.CurrentItems = 100000;
-    }
-    const size_t want = 30;
-    size_t next = 0;
-    auto fill = [&] {
-        while (store.Customer_Manager->CustomersInStore() < int(want)) {
-            Stall* stall = store.AllStals[next % store.AllStals.size()].get();
-            TryRoom* room = store.AllTryRooms[next % store.AllTryRooms.size()].get();
-            room->AssignedCustomers += 1;
-            stall->IsDealingCustomer = false;
-            store.Customer_Manager->NewCustomer(stall, room);
-            ++next;
-        }
-    };
+    FullStore full;
+    IdleGameManager& store = full.store();
+    auto fill = [&] { full.Fill(30, store.AllStals.size(), store.AllTryRooms.size()); };
     fill();
     world.RunFrames(120);  // everyone under way
     for (auto _ : state) {
@@ -68,6 +97,68 @@ void BM_StoreFrame(benchmark::State& state) {
     state.counters["served"] = double(store.CustomersServed);
 }
 BENCHMARK(BM_StoreFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
+    test::TempDir scratch;
+    std::filesystem::path dir = scratch.path();
+    if (const char* d = std::getenv("STACKRUN_BENCH_DATA")) {
+        dir = std::filesystem::path(d) / "store_unlock_bench";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    WorldOptions o;
+    o.dataDir = dir;
+    o.seeded = true;
+    o.seed = 7;
+    World world(o);
+    if (!test::OpenStore(world)) {
+        state.SkipWithError("the store never opened");
+        return;
+    }
+    FullStore full;
+    IdleGameManager& store = full.store();
+    GameManager& hub = *GameManager::Instance();
+    // The zone in front of the locked stall, grown so the player's circle
+    // stays inside it, with a price that never runs out.
+    UnlockStall& zone = *world.FindPath("IdleGame/Store/UnlockStall3")->GetComponent<UnlockStall>();
+    zone.GetComponent<BoxCollider>()->size = Vec3(12, 2, 12);
+    auto refill = [&] {
+        if (zone.data.Unlock_Cost < 100000000) zone.data.Unlock_Cost = 2000000000;
+        if (GameData::Coins() < 100000000) GameData::Coins(2000000000);
+    };
+    refill();
+    hub.Player->transform().SetPosition(zone.transform().position());
+    auto fill = [&] { full.Fill(30, 2, 1); };  // the open stalls and room
+    // The stick held by a finger going round its centre: the player walks a circle.
+    Joystick& stick = *world.FindPath("Canvas/IdleGameScreen/Joystick")->GetComponent<Joystick>();
+    InputService& input = world.Service<InputService>();
+    const Vec2 c = stick.RestCenter();
+    input.PointerDown(c.x, c.y);
+    float angle = 0;
+    auto steer = [&] {
+        angle += 0.03f;
+        input.PointerMove(c.x + std::cos(angle) * stick.FullDeflection(),
+                          c.y + std::sin(angle) * stick.FullDeflection());
+    };
+    fill();
+    for (int i = 0; i < 120; ++i) {  // everyone under way, the drain going
+        steer();
+        world.Step();
+    }
+    const long long spentBefore = StoreLedger::Get().spentOnUnlocks;
+    for (auto _ : state) {
+        fill();
+        refill();
+        steer();
+        world.Step();
+    }
+    state.counters["customers"] = double(store.Customer_Manager->CustomersInStore());
+    // Coins drained into the zone per frame, on average.
+    state.counters["drainedPerFrame"] =
+        double(StoreLedger::Get().spentOnUnlocks - spentBefore) / double(state.iterations());
+    state.counters["inZone"] = zone.time > 1 ? 1 : 0;
+}
+BENCHMARK(BM_StoreFrameWalkingAndUnlocking)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveFileWrite(benchmark::State& state) {
     test::TempDir data;

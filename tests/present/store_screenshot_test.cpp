@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "cash/cash_controller.h"
 #include "engine/engine.h"
@@ -15,6 +16,7 @@
 #include "present/window.h"
 #include "runner/player_movement.h"
 #include "store/bag_in_hand.h"
+#include "store/cash_counter.h"
 #include "store/customer_ai.h"
 #include "store/idle_game_manager.h"
 #include "store/idle_player_controller.h"
@@ -90,6 +92,30 @@ TEST_F(StoreScreenshotTest, ThePlayerAtTheSupplierWithBagsInHand) {
         Share(img, 0.0f, 0.0f, 1.0f, 1.0f, [](Rgb c) { return c.g > c.r + 50 && c.g > c.b + 50; }),
         0.0002)
         << "no fill on the supplier's bar";
+}
+
+// The store's money: the counter's pile of bills and an unlock zone part paid
+// (its green fill across the plate, its price).
+TEST_F(StoreScreenshotTest, ThePileOnTheCounterAndAZonePartPaid) {
+    std::ofstream(dataDir() / "CashCounter.txt") << R"({"MoneyOnTable":140})";
+    std::ofstream(dataDir() / "UnlockStall3.txt")
+        << R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":false,"Unlock_Cost":1000})";
+    EnterStore(0);
+    IdleGameManager& store = *IdleGameManager::Instance();
+    store.StopCustomers();
+    // The runner next to the zone, so the camera has both in view.
+    PlayerMovement& runner = *GameManager::Instance()->Player;
+    const Vec3 zone = Find("IdleGame/Store/UnlockStall3").transform().position();
+    runner.transform().SetPosition({zone.x - 2.5f, runner.transform().position().y, zone.z - 1.5f});
+    world().RunSeconds(1);
+    Image img = Shot(2, "store_money.png");
+    // The zone's green fill: 60 % of 2500 paid.
+    EXPECT_GT(Share(img, 0.4f, 0.0f, 1.0f, 0.8f,
+                    [](Rgb c) { return c.g > 150 && c.g > c.r + 60 && c.g > c.b + 60; }),
+              0.004)
+        << "no fill on the zone";
+    // The pile of bills on the counter: one per 5.
+    EXPECT_EQ(store._CashCounter->Cash->TotalCashObjOnHand, 28);
 }
 
 }  // namespace
