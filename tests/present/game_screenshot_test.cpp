@@ -11,29 +11,20 @@
 #include "present/image.h"
 #include "present/window.h"
 #include "runner/player_movement.h"
-#include "support/world_fixture.h"
+#include "support/level_test.h"
 #include "track/gambling_wall.h"
 #include "track/slide_on_money.h"
 
 namespace sr::present {
 namespace {
 
-class GameScreenshotTest : public test::WorldTest {
+class GameScreenshotTest : public test::LevelTest {
 protected:
     GameScreenshotTest() {
         options.screenWidth = 540;
         options.screenHeight = 960;
         Restart();
     }
-    void Play(int level) {
-        GameData::LevelNo(level);
-        GameData::VisibleLevelId(level);
-        GameData::IsRated(1);
-        world().SetBuildList({"scenes/game.json"});
-        world().LoadScene(0);
-        Step();
-    }
-    GameManager& hub() { return *GameManager::Instance(); }
     void StartRun() { hub().startGame(); }
     Image Shot(int frames) { return TakeScreenshot(world(), {{}, frames, 540, 960, {}}); }
     // Sky at the top: a vertical gradient from the level's ramp, not one colour.

@@ -5,7 +5,8 @@
 // colours, the bet's result is spelled out.
 //
 // With STACKRUN_SHOTS set to a folder, every moment is also written there as
-// a PNG (for looking at them).
+// a PNG (for looking at them), and the texts drawn in it are listed on
+// standard output with their rectangles.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 #include "present/image.h"
 #include "present/window.h"
 #include "runner/player_movement.h"
-#include "support/world_fixture.h"
+#include "support/level_test.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
 #include "track/slide_on_money.h"
@@ -82,24 +83,13 @@ bool Pink(Rgb c) {
     return c.r > c.g + 40 && c.b > c.g + 10;
 }
 
-class MomentsTest : public test::WorldTest {
+class MomentsTest : public test::LevelTest {
 protected:
     MomentsTest() {
         options.screenWidth = 540;
         options.screenHeight = 960;
         Restart();
     }
-    void Play(int level) {
-        GameData::LevelNo(level);
-        GameData::VisibleLevelId(level);
-        GameData::IsRated(1);
-        world().SetBuildList({"scenes/game.json"});
-        world().LoadScene(0);
-        Step();
-    }
-    GameManager& hub() { return *GameManager::Instance(); }
-    PlayerMovement& player() { return *hub().Player; }
-    CashController& hand() { return *player()._CashController; }
 
     Shot Take(const std::string& name, int frames = 8, int width = 540, int height = 960) {
         Shot s;

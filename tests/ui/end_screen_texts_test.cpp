@@ -9,26 +9,19 @@
 #include "game/game_data.h"
 #include "game/game_manager.h"
 #include "runner/player_movement.h"
-#include "support/world_fixture.h"
+#include "support/level_test.h"
 #include "track/gambling_wall.h"
 #include "ui/end_screens.h"
 
 namespace sr {
 namespace {
 
-class EndScreenTextsTest : public test::WorldTest {
+class EndScreenTextsTest : public test::LevelTest {
 protected:
     void Play(int level) {
-        GameData::LevelNo(level);
-        GameData::VisibleLevelId(level);
-        GameData::IsRated(1);
-        world().SetBuildList({"scenes/game.json"});
-        world().LoadScene(0);
-        Step();
+        LevelTest::Play(level);
         hub().startGame();
     }
-    GameManager& hub() { return *GameManager::Instance(); }
-    PlayerMovement& player() { return *hub().Player; }
     std::string Label(const std::string& path) { return Find(path).GetComponent<Text>()->text; }
     void RunToFail() {
         world().RunUntil([&] { return hub().phase() == GameManager::Phase::Failed; }, 60 * 20);
