@@ -110,11 +110,21 @@ void Pickable::Start() {
 
 void Pickable::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Player") || !StandAlone || consumed_) return;
+    if (PlayerMovement::RunFailed()) {
+        missedByFail_ = true;
+        return;
+    }
     Pick();
 }
 
 void Pickable::OnTriggerStay(Collider& other) {
-    if (!other.CompareTag("Player") || !StandAlone || canDestroy || consumed_) return;
+    if (!other.CompareTag("Player") || !StandAlone || consumed_) return;
+    if (PlayerMovement::RunFailed()) return;
+    // A pickup the failed runner stood in is taken once the run goes on.
+    if (canDestroy) {
+        if (missedByFail_) Pick();
+        return;
+    }
     if (controller && controller->totalCash > 0) Pick();
 }
 

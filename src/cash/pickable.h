@@ -47,7 +47,8 @@ protected:
 
 private:
     void Pick();
-    bool consumed_ = false;  // destroyed at the end of the frame; ignore other colliders
+    bool consumed_ = false;      // destroyed at the end of the frame; ignore other colliders
+    bool missedByFail_ = false;  // entered while the run had failed: taken after a revive
 };
 
 struct PickableClass {

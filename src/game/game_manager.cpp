@@ -47,18 +47,30 @@ void Summarise(nlohmann::json& s) {
     GameManager* hub = GameManager::Instance();
     if (!hub) return;
     s["outcome"] = PhaseName(hub->phase());
-    s["levelNo"] = GameData::LevelNo();
-    s["visibleLevelId"] = GameData::VisibleLevelId();
+    // The level played, also once completion has moved the counters on.
+    s["levelNo"] = hub->playedLevelNo();
+    s["visibleLevelId"] = hub->playedVisibleLevelId();
     s["coins"] = GameData::Coins();
-    if (!hub->Levels.empty()) {  // the level played, without the lookup's write-back
-        const int i = math::Clamp(GameData::LevelNo(), 0, int(hub->Levels.size()) - 1);
-        if (LevelProperties* level = hub->Levels[size_t(i)].get())
-            s["level"] = level->gameObject().name;
+    const int count = int(hub->Levels.size());
+    auto name = [&](int i) -> nlohmann::json {
+        LevelProperties* level = hub->Levels[size_t(math::Clamp(i, 0, count - 1))].get();
+        return level ? nlohmann::json(level->gameObject().name) : nlohmann::json();
+    };
+    if (count > 0) {
+        s["level"] = name(hub->playedLevelNo());
+        // After a completion: the level the next load plays, null when every
+        // level has been played and the next one is drawn at random.
+        if (hub->phase() == GameManager::Phase::Complete)
+            s["nextLevel"] =
+                GameData::VisibleLevelId() < count ? name(GameData::LevelNo()) : nlohmann::json();
     }
     if (CashController* hand = hub->HandStack()) s["carriedCash"] = hand->totalCash;
     s["payout"] = hub->TempTotalCash;
-    if (hub->Ending1 && !hub->Ending1->lastHitcollider.empty())
-        s["stairsStep"] = hub->Ending1->lastHitcollider;
+    // After every stairs ride: the step it ended on, null below the first one.
+    if (hub->Ending1 && hub->Ending1->rideEnded)
+        s["stairsStep"] = hub->Ending1->lastHitcollider.empty()
+                              ? nlohmann::json()
+                              : nlohmann::json(hub->Ending1->lastHitcollider);
 }
 }  // namespace
 
@@ -135,6 +147,8 @@ void GameManager::_Reset() {
     Time::SetTimeScale(1);
     if (Player) Player->Reset();
     LevelProperties* level = CurrentLevel();
+    playedLevelNo_ = GameData::LevelNo();
+    playedVisibleLevelId_ = GameData::VisibleLevelId();
     if (level) level->_Reset();
     if (CashController* hand = HandStack(); hand && level) hand->Reset(level->InitCash);
     TouchFieldLatch::Flag = false;

@@ -87,6 +87,10 @@ public:
     // Where this scene load's level is (the headless summary's "outcome").
     enum class Phase { Menu, Running, Complete, Failed };
     Phase phase() const { return phase_; }
+    // The level this scene load plays (its index in Levels) and its
+    // VisibleLevelId, as they were when the level was set up.
+    int playedLevelNo() const { return playedLevelNo_; }
+    int playedVisibleLevelId() const { return playedVisibleLevelId_; }
 
     static void Describe(TypeInfo<GameManager>& t);
 
@@ -96,6 +100,8 @@ protected:
 
 private:
     Phase phase_ = Phase::Menu;
+    int playedLevelNo_ = 0;
+    int playedVisibleLevelId_ = 0;
 };
 
 }  // namespace sr

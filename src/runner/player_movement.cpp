@@ -9,6 +9,10 @@
 //   maxWidth.
 // - Scripted moves that may outlive the character (they can be started on
 //   the level hub) check that it still exists after every wait.
+// - The fail sequence stops the runner where it lost, on the track, and
+//   holds it: no scripted move that ends later lets go of a failed runner.
+//   It runs once per run; a revive puts the runner back on the track at the
+//   place it failed, facing down it, and the run goes on from there.
 
 #include "runner/player_movement.h"
 
@@ -91,6 +95,7 @@ void PlayerMovement::Reset() {
     anim = GetComponent<Animator>();
     if (!anim) anim = GetComponentInChildren<Animator>(true);
     TempStop = true;
+    failing_ = false;
     CanMoveForword = true;
     CanAim = false;
     minWidth = -RampWidth;
@@ -113,9 +118,32 @@ void PlayerMovement::OnStartMove() {
 }
 
 void PlayerMovement::ResetAgain() {
+    // Back where the run failed, within the path area (the nearest point of
+    // it), facing down the track with nothing left of the last steering.
+    Vec3 p = failing_ ? failPosition_ : transform().localPosition();
+    p.x = math::Clamp(p.x, minWidth, maxWidth);
+    transform().SetLocalPosition(p);
+    transform().SetLocalRotation(math::Identity());
+    targetRotation = math::Identity();
+    DesireAngle = Vec3(0, 0, 0);
+    DesireMoveDir = Vec3(0, 0, 0);
+    if (rigidbody) rigidbody->velocity = Vec3(0, 0, 0);
+    if (anim) anim->applyRootMotion = false;
+    failing_ = false;
+    CanAim = false;
+    CanMoveForword = true;
     // Straight onto the amount: the stack's own routine and label follow it.
     if (_CashController) _CashController->totalCash += 500;
     OnStartMove();
+}
+
+void PlayerMovement::Release() {
+    if (!failing_) TempStop = false;
+}
+
+bool PlayerMovement::RunFailed() {
+    GameManager* hub = GameManager::Instance();
+    return hub && hub->Player && hub->Player->failing();
 }
 
 void PlayerMovement::Update() {
@@ -195,7 +223,7 @@ void PlayerMovement::Fall() {
     StartRoutine(GameManager::Delay(
         [self] {
             if (!self) return;
-            self->TempStop = false;
+            self->Release();
             if (self->anim) self->anim->applyRootMotion = false;
             self->transform().Translate(Vec3(0, -0.1f, 0));
         },
@@ -224,7 +252,7 @@ Routine PlayerMovement::MoveOnPoints(std::vector<Ref<Transform>> points) {
             if (!self) co_return;
         } while (t < 1);
     }
-    TempStop = false;
+    Release();
     float t = 0;
     do {
         t += Time::deltaTime() * 4;
@@ -242,7 +270,7 @@ Routine PlayerMovement::MoveToPoint(Vec3 desirePos, std::function<void()> CallBa
     if (canRotate) TempStop = true;
     for (;;) {
         if (t >= 1) {
-            if (canRotate) TempStop = false;
+            if (canRotate) Release();
             if (CallBack) CallBack();
             co_return;
         }
@@ -270,7 +298,7 @@ Routine PlayerMovement::WallToJump() {
     co_await WaitForSeconds(2);
     if (!self) co_return;
     if (anim) anim->applyRootMotion = false;
-    TempStop = false;
+    Release();
 }
 
 void PlayerMovement::StartWallToJump() {
@@ -310,11 +338,23 @@ void PlayerMovement::StartFinishLine() {
 }
 
 Routine PlayerMovement::OnFail() {
+    // A second loss during the sequence (a gate after the one that emptied
+    // the hand) changes nothing: one fail, one fail screen.
+    if (failing_) co_return;
     Ref<PlayerMovement> self = this;
+    failing_ = true;
     TempStop = true;
+    CanAim = false;
+    // A stop on the track: the run's velocity stays on a held body, so it
+    // goes, and the runner stands where it lost, within the path area.
+    if (rigidbody) rigidbody->velocity = Vec3(0, 0, 0);
+    Vec3 p = transform().localPosition();
+    p.x = math::Clamp(p.x, minWidth, maxWidth);
+    transform().SetLocalPosition(p);
+    failPosition_ = p;
     if (anim) anim->SetTrigger("Sad");
     co_await WaitForSeconds(2);
-    if (!self) co_return;
+    if (!self || !failing_) co_return;
     if (GameManager* hub = GameManager::Instance()) hub->LvlFail();
 }
 

@@ -42,6 +42,8 @@ public:
     // The forward speed while running: ForwordSpeed x MoveBehavior(1).
     float RunSpeed() const { return ForwordSpeed * MoveBehavior.Evaluate(1); }
     void OnStartMove();
+    // The revive: back on the track where the run failed, facing down it,
+    // with 500 more cash, running again.
     void ResetAgain();
     void Movemnt();
     void AimingControlls();
@@ -56,6 +58,12 @@ public:
     Routine FinishLine(Vec3 destination);
     Routine OnFail();
 
+    // True from the start of the fail sequence until a revive or the next
+    // level: the run is over, and nothing on the track may change it.
+    bool failing() const { return failing_; }
+    // The hub's runner has begun its fail sequence.
+    static bool RunFailed();
+
     // The scripted moves as calls by name, for level content to wire.
     void StartWallToJump();
     void StartFinishLine();  // FinishLine from where the character stands
@@ -66,6 +74,12 @@ public:
 protected:
     void Update() override;
     void FixedUpdate() override;
+
+private:
+    // Lets go of the character after a scripted move, unless the run has failed.
+    void Release();
+    bool failing_ = false;
+    Vec3 failPosition_{0, 0, 0};
 };
 
 // Moves a camera rig's offset back on narrow screens.

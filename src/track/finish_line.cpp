@@ -1,6 +1,8 @@
 // The finish gate and the staircase.
 //
 // - The gate fires once: its collider is disabled by the first entry.
+// - A failed run never reaches the ending: the gate ignores every body while
+//   the runner's fail sequence runs, and stays armed for a revive.
 // - Step labels add 0.1 in single precision and print at most 7 significant
 //   digits, so ten steps read X 1 ... X 1.9.
 
@@ -40,8 +42,17 @@ void HideRunInterface(GameManager& gm) {
 }  // namespace
 
 void FinishLine::OnTriggerEnter(Collider&) {
+    Fire();
+}
+
+void FinishLine::OnTriggerStay(Collider&) {
+    Fire();
+}
+
+void FinishLine::Fire() {
     Collider* own = GetComponent<Collider>();
     if (own && !own->enabled()) return;
+    if (PlayerMovement::RunFailed()) return;
     if (own) own->SetEnabled(false);
     GameManager* gm = GameManager::Instance();
     LevelProperties* level = gm ? gm->CurrentLevel() : nullptr;

@@ -10,13 +10,19 @@ namespace sr {
 
 class Text;
 
-// The first body entering the gate hands the character to the level's ending.
+// The first body entering the gate hands the character to the level's ending,
+// unless the run has failed: then the gate waits (a revived runner standing
+// in it fires it on the next physics step).
 class FinishLine : public Behaviour {
 public:
     static void Describe(TypeInfo<FinishLine>& t);
 
 protected:
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerStay(Collider& other) override;
+
+private:
+    void Fire();
 };
 
 struct stairsData {

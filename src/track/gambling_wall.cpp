@@ -2,6 +2,7 @@
 //
 // - Fires once: the first entry of the body tagged "Player" disables the
 //   wall's trigger; later entries (other colliders of the player) do nothing.
+//   A runner whose fail sequence has begun does not fire it.
 // - While the hand drains, the money spent so far is always split between the
 //   two sides: what left the hand since the last frame lands on the side the
 //   character faces now (straight ahead counts as the right side).
@@ -318,8 +319,12 @@ void GamblingWall::_Reset() {
     if (BoxCollider* box = GetComponent<BoxCollider>()) DestroyImmediate(box);
 }
 
+void GamblingWall::OnTriggerStay(Collider& other) {
+    OnTriggerEnter(other);
+}
+
 void GamblingWall::OnTriggerEnter(Collider& other) {
-    if (!other.CompareTag("Player")) return;
+    if (!other.CompareTag("Player") || PlayerMovement::RunFailed()) return;
     BoxCollider* box = GetComponent<BoxCollider>();
     if (!box || !box->enabled() || !_GamblingObj) return;
     PlayerMovement* player = ThePlayer();
@@ -480,7 +485,9 @@ Routine GamblingWall::onSpendAllMoney() {
     Emojies();
     if (g.Reward) g.Reward->gameObject().SetActive(g.Reward->totalCash > 0);
     playerRef->CanMoveForword = true;
-    Fire(*playerRef, "Running");
+    // A lost bet leaves the runner standing in its fail sequence (held, so it
+    // does not move); the revive sets it running.
+    if (!playerRef->failing()) Fire(*playerRef, "Running");
     Destroy(&gameObject(), 4);
 }
 

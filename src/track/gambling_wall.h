@@ -121,6 +121,8 @@ public:
 protected:
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
+    // A revived runner standing in the volume starts the bet it missed.
+    void OnTriggerStay(Collider& other) override;
 };
 
 }  // namespace sr

@@ -107,8 +107,13 @@ void MathWall::Setup() {
     configure(LeftSide);
 }
 
+// A revived runner standing in the gate goes through it.
+void MathWall::OnTriggerStay(Collider& other) {
+    OnTriggerEnter(other);
+}
+
 void MathWall::OnTriggerEnter(Collider& other) {
-    if (!other.CompareTag("Player")) return;
+    if (!other.CompareTag("Player") || PlayerMovement::RunFailed()) return;
     if (!GetComponent<BoxCollider>()) return;  // already fired
     Collect(other.transform().position().x < 0 ? LeftSide : RightSide);
 }

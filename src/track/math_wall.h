@@ -38,6 +38,7 @@ public:
 protected:
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
+    void OnTriggerStay(Collider& other) override;
 };
 
 }  // namespace sr

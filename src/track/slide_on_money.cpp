@@ -137,6 +137,7 @@ Routine SlideOnMoney::redusingMoney() {
     }
 
     // Stop.
+    rideEnded = true;
     multiplyer = 0.2f;
     player->CanMoveForword = false;
     player->TempStop = true;

@@ -23,6 +23,8 @@ public:
     Ref<Transform> KissPos;
     Ref<GameObject> RotaitonCam;
     std::string lastHitcollider;
+    // Run-time: the ride has come to its stop (lastHitcollider is where).
+    bool rideEnded = false;
     float multiplyer = 10;
     int tempCash = 0;
     Ref<CashController> CC;

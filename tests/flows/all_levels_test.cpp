@@ -12,6 +12,7 @@
 #include "cash/pickable.h"
 #include "engine/physics/collider.h"
 #include "game/game_data.h"
+#include "game/level_properties.h"
 #include "game/level_analysis.h"
 #include "support/game_scene.h"
 #include "track/gambling_wall.h"
@@ -160,6 +161,24 @@ TEST_P(EveryLevelTest, GoodPlayLandsWhereTheAnalyserSays) {
         EXPECT_NEAR(hub().TempTotalCash, report.good, 2 + double(report.good) * 0.05 * double(bets))
             << "good play's payout";
     RecordProperty("payout", std::to_string(hub().TempTotalCash));
+
+    // The headless summary names the level played, the next one, and the step
+    // the ride ended on (null below the first step).
+    nlohmann::json summary;
+    for (auto& provide : world().summaryProviders) provide(summary);
+    const auto name = [&](int i) { return hub().Levels[size_t(i)]->gameObject().name; };
+    EXPECT_EQ(summary["level"], name(index));
+    EXPECT_EQ(summary["levelNo"], index);
+    EXPECT_EQ(summary["visibleLevelId"], index);
+    if (index + 1 < int(hub().Levels.size()))
+        EXPECT_EQ(summary["nextLevel"], name(index + 1));
+    else
+        EXPECT_TRUE(summary["nextLevel"].is_null()) << "every level played: the next is drawn";
+    ASSERT_TRUE(summary.contains("stairsStep"));
+    if (step.empty())
+        EXPECT_TRUE(summary["stairsStep"].is_null());
+    else
+        EXPECT_EQ(summary["stairsStep"], step);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(0, 12),
