@@ -37,9 +37,10 @@ protected:
         return out;
     }
 
-    // Plays well up to the wall at `path`, then loses there: an empty hand
-    // into its multiplier, a hand of 1 into its subtraction or division, or
-    // no money at all into a bet.
+    // Plays well up to the wall at `path`, then loses there: a hand of 1
+    // into a subtraction or division where the wall has one, else a hand
+    // that the side leaves at nothing (0 into a multiplier, minus the amount
+    // into an addition); no money at all into a bet.
     void LoseAt(const std::string& path) {
         GameObject& wall = Find(path);
         MathWall* math = wall.GetComponent<MathWall>();
@@ -47,12 +48,12 @@ protected:
         float lossX = 0;
         int lossCash = 0;
         if (math) {
-            const bool left =
-                Bad(math->LeftSide.type) ||
-                (!Bad(math->RightSide.type) && math->LeftSide.type == MathTypes::MultiplayCash);
+            const bool left = Bad(math->LeftSide.type) || !Bad(math->RightSide.type);
             const WallSides& side = left ? math->LeftSide : math->RightSide;
             lossX = left ? -1.0f : 1.0f;
-            lossCash = Bad(side.type) ? 1 : 0;
+            lossCash = Bad(side.type)                          ? 1
+                       : side.type == MathTypes::MultiplayCash ? 0
+                                                               : -side.XValue;
         }
         for (int frame = 0; frame < 60 * 90 && !player().failing(); ++frame) {
             ASSERT_EQ(hub().phase(), GameManager::Phase::Running) << "ended before the wall";
