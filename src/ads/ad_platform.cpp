@@ -79,6 +79,9 @@ namespace AdPlatform {
 bool IsReachable() {
     return P().connectivity().IsReachable();
 }
+bool InterstitialsAllowed() {
+    return P().settings().interstitials;
+}
 std::string PingTarget() {
     return P().connectivity().pingTarget();
 }

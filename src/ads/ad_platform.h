@@ -24,6 +24,8 @@ bool RemoteSwitch(const std::string& key, bool def);
 // The game-analytics SDK's remote configuration.
 bool RemoteConfigsReady();
 std::string RemoteConfigValue(const std::string& key, const std::string& def);
+// The platform setting "interstitials": false keeps every interstitial away.
+bool InterstitialsAllowed();
 // The game-analytics SDK's own ad event.
 void GameAnalyticsAdEvent(AdAction action, AdType type, const std::string& network,
                           const std::string& placement);

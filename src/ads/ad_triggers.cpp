@@ -102,6 +102,9 @@ void ShowAd_InGame::UpdateRemoteValue() {
 }
 
 void ShowAd_InGame::OnEnable() {
+    // The play screen comes fresh with every level's scene: without this
+    // read the remote interval would never reach a running routine.
+    if (AdPlatform::RemoteConfigsReady()) UpdateRemoteValue();
     StartRoutine(adAfter(adAfterEach), "adAfter");
 }
 
@@ -121,7 +124,8 @@ Routine ShowAd_InGame::adAfter(int delay) {
         bool ready = false;
         GuardAdCall([&] {
             MediationAdsController* mediation = MediationAdsController::instance.get();
-            ready = mediation && mediation->HasInterstitalAd();
+            ready =
+                AdPlatform::InterstitialsAllowed() && mediation && mediation->HasInterstitalAd();
         });
         if (ready) {
             t = 0;

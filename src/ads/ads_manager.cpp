@@ -42,6 +42,7 @@ void AdsManager::HideBanner() {
 void AdsManager::ShowAds() {
     GuardAdCall([] {
         if (GameData::RemoveAds() != 0) return;
+        if (!AdPlatform::InterstitialsAllowed()) return;
         if (!AdPlatform::IsReachable()) return;
         CheckInternetConnectivity* check = CheckInternetConnectivity::_instance.get();
         if (!check) return;

@@ -54,6 +54,7 @@ void FallbackAdsController::Describe(TypeInfo<FallbackAdsController>& t) {
         .method("LoadInterstitial", &FallbackAdsController::LoadInterstitial)
         .method("LoadRewarded", &FallbackAdsController::LoadRewarded)
         .method("LoadAppOpen", &FallbackAdsController::LoadAppOpen)
+        .method("RetryBanner", &FallbackAdsController::RetryBanner)
         .method("OnApplicationPause", &FallbackAdsController::OnApplicationPause);
 }
 
@@ -95,9 +96,11 @@ void FallbackAdsController::StartNetwork() {
     FallbackNetworkCallbacks cb;
     cb.initialized = OnController(self, [](C& c) {
         Debug::Log("Second ad network started");
+        c.networkReady_ = true;
         c.LoadInterstitial();
         c.LoadRewarded();
         c.LoadAppOpen();
+        if (c.banner_ == Banner::WaitingForNetwork) c.LoadBannerRound();
     });
     cb.bannerLoaded = OnController(self, [](C& c) { c.BannerLoaded(); });
     cb.bannerFailed = OnController(self, [](C& c, const std::string& e) { c.BannerFailed(e); });
@@ -165,23 +168,68 @@ void FallbackAdsController::LoadAppOpen() {
 
 void FallbackAdsController::RequestBanner() {
     GuardAdCall([&] {
+        bannerHidden_ = false;
+        switch (banner_) {
+            case Banner::WaitingForNetwork:
+            case Banner::Loading:
+            case Banner::WaitingToRetry:
+                // On its way: it shows when it loads (the mediation banner
+                // stands in meanwhile, if it is up).
+                if (mediationBanner_)
+                    if (MediationAdsController* m = MediationAdsController::instance.get())
+                        m->ShowBanner();
+                return;
+            case Banner::Loaded:
+                if (bannerView) {
+                    bannerView->Show();
+                    return;
+                }
+                break;
+            case Banner::None:
+                break;
+        }
         if (MediationAdsController* mediation = MediationAdsController::instance.get())
             mediation->HideBanner();
-        bannerIndex_ = 0;
-        if (BannerIds.empty()) {
-            BannerFailed("no banner ids");
+        mediationBanner_ = false;
+        if (!networkReady_) {
+            // A load now would fail with NotInitialized, and nothing would try again.
+            banner_ = Banner::WaitingForNetwork;
             return;
         }
-        bannerView = std::make_shared<FallbackBannerView>(BannerIds[0]);
-        FallbackNetwork::LoadBanner(BannerIds[0]);
+        LoadBannerRound();
+    });
+}
+
+void FallbackAdsController::LoadBannerRound() {
+    bannerIndex_ = 0;
+    banner_ = Banner::Loading;
+    if (BannerIds.empty()) {
+        BannerFailed("no banner ids");
+        return;
+    }
+    bannerView = std::make_shared<FallbackBannerView>(BannerIds[0]);
+    FallbackNetwork::LoadBanner(BannerIds[0]);
+}
+
+void FallbackAdsController::RetryBanner() {
+    GuardAdCall([&] {
+        if (banner_ == Banner::WaitingToRetry) LoadBannerRound();
     });
 }
 
 void FallbackAdsController::BannerLoaded() {
-    if (bannerView) bannerView->Show();
+    if (banner_ != Banner::Loading) return;
+    banner_ = Banner::Loaded;
+    bannerRetry_ = 0;
+    if (mediationBanner_) {
+        if (MediationAdsController* m = MediationAdsController::instance.get()) m->HideBanner();
+        mediationBanner_ = false;
+    }
+    if (bannerView && !bannerHidden_) bannerView->Show();
 }
 
 void FallbackAdsController::BannerFailed(const std::string& error) {
+    if (banner_ != Banner::Loading) return;
     Debug::Log("Second network banner failed to load: " + error);
     if (bannerIndex_ + 1 < BannerIds.size()) {
         ++bannerIndex_;
@@ -189,18 +237,26 @@ void FallbackAdsController::BannerFailed(const std::string& error) {
         FallbackNetwork::LoadBanner(BannerIds[bannerIndex_]);
         return;
     }
-    // Every banner id has failed: the mediation banner takes the place.
+    // Every banner id has failed: the mediation banner takes the place, and
+    // the round is tried again later.
     bannerView = nullptr;
     FallbackNetwork::DestroyBannerView();
-    if (MediationAdsController* mediation = MediationAdsController::instance.get()) {
+    MediationAdsController* mediation = MediationAdsController::instance.get();
+    if (mediation && !mediationBanner_) {
+        mediationBanner_ = true;
         mediation->InitializeBannerAds();
-        mediation->ShowBanner();
+        if (!bannerHidden_) mediation->ShowBanner();
     }
+    banner_ = Banner::WaitingToRetry;
+    Invoke("RetryBanner", RetryDelay(++bannerRetry_));
 }
 
 void FallbackAdsController::HideBanner() {
     GuardAdCall([&] {
+        bannerHidden_ = true;
         if (bannerView) bannerView->Hide();
+        if (mediationBanner_)
+            if (MediationAdsController* m = MediationAdsController::instance.get()) m->HideBanner();
     });
 }
 

@@ -3,8 +3,11 @@
 // a rewarded video beside the mediation SDK's, and the app-open ad shown when
 // the game comes back to the foreground.
 //
+// - A banner asked for before the network has started is loaded once it has.
 // - The banner tries the designer's banner ids in order; when every one has
-//   failed, the mediation banner is created instead.
+//   failed, the mediation banner is created instead, and the round is tried
+//   again with the same growing delays as the other formats; the second
+//   network's banner takes over again once it loads.
 // - Interstitial, rewarded and app-open units are kept loaded: loaded when
 //   the network has started, reloaded after every show, retried after a
 //   failed load (2, 4, 8 ... s, at most 64 s).
@@ -69,6 +72,8 @@ public:
     static void SetIsFromAdLater();
 
     static float RetryDelay(int attempt);
+    // Tries the banner ids again after a round in which every one failed.
+    void RetryBanner();
 
     void LoadInterstitial();
     void LoadRewarded();
@@ -81,7 +86,17 @@ private:
     Routine IsFromAdAfterDelay();
     void BannerFailed(const std::string& error);
     void BannerLoaded();
+    // Loads the banner ids in order from the first.
+    void LoadBannerRound();
 
+    // Where the banner is: not asked for, asked for before the network had
+    // started, loading an id, loaded, or waiting to try the ids again.
+    enum class Banner { None, WaitingForNetwork, Loading, Loaded, WaitingToRetry };
+    Banner banner_ = Banner::None;
+    bool bannerHidden_ = false;     // the game hid it: a late load stays hidden
+    bool mediationBanner_ = false;  // the mediation banner stands in
+    int bannerRetry_ = 0;
+    bool networkReady_ = false;
     size_t bannerIndex_ = 0;
     int interstitialRetry_ = 0;
     int rewardedRetry_ = 0;

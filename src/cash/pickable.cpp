@@ -37,6 +37,10 @@ const Color kGain{0, 0.7490196f, 0.7490196f, 1};
 const Color kLoss{1, 0.3915094f, 0.6719977f, 1};
 }  // namespace
 
+bool GainsCash(MathTypes type) {
+    return type == MathTypes::AddCash || type == MathTypes::MultiplayCash;
+}
+
 void Pickable::Describe(TypeInfo<Pickable>& t) {
     t.field("StandAlone", &Pickable::StandAlone)
         .field("type", &Pickable::type)
@@ -139,6 +143,8 @@ void Pickable::Pick() {
     } else if (GameManager* gm = GameManager::Instance(); gm && gm->HandStack()) {
         gm->HandStack()->Action(type, XValue);
     }
+    if (!AddCashInMain && (XValue > 0 || !GainsCash(type)))
+        SoundManager::Play(GainsCash(type) ? SoundType::PickGoodObj : SoundType::PickBadObj);
     if (XValue > 0 && !AddCashInMain)
         if (ParticleManager* pm = ParticleManager::Instance())
             pm->spawnParticles(ParticleType::dollerBlast, transform().position() + Vec3(0, 1, 0),

@@ -13,6 +13,9 @@
 
 namespace sr {
 
+// Adding and multiplying give cash; subtracting and dividing take it.
+bool GainsCash(MathTypes type);
+
 class Text;
 class SpriteRenderer;
 class CashController;

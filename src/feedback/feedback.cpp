@@ -64,9 +64,14 @@ SoundManager* SoundManager::Instance() {
 
 void SoundManager::Awake() {
     BecomeInstance(*this, g_sound);
+    if (BgSound) musicVolume_ = BgSound->volume;
     // The music starts with the game; a player who switched sound off hears none
     // of it from the first frame, not only once the settings panel is opened.
     if (g_sound.get() == this && BgSound && GameData::SoundVolume() != 1) BgSound->volume = 0;
+}
+
+void SoundManager::Play(SoundType type, float vol) {
+    if (SoundManager* sound = Instance()) sound->PlayOnShot(type, vol);
 }
 
 namespace {

@@ -66,10 +66,18 @@ public:
     void PlayOnShot(SoundType type, float vol);
     // One variant of the type as music on BgSound, from its start.
     void PlayBG(SoundType type, float vol);
+    // The music's volume as the designer set it on BgSound: what the sound
+    // switch turns it back up to.
+    float MusicVolume() const { return musicVolume_; }
+    // PlayOnShot on the instance, if there is one.
+    static void Play(SoundType type, float vol = 1);
     static void Describe(TypeInfo<SoundManager>& t);
 
 protected:
     void Awake() override;
+
+private:
+    float musicVolume_ = 1;
 };
 
 // Plays its sound when its button is pressed or, without a button, whenever

@@ -162,8 +162,9 @@ void ReadAdNetwork(LoadContext& ctx, const Json& j, AdNetworkSettings& n, bool h
 void ReadDocument(LoadContext& ctx, const Json& doc, PlatformSettings& s) {
     CheckObject(ctx, doc,
                 {"network", "remoteConfig", "remoteSettings", "device", "mobileAnalytics", "social",
-                 "mediation", "secondNetwork"},
+                 "mediation", "secondNetwork", "interstitials"},
                 "the platform settings");
+    Field(ctx, doc, "interstitials", [&](const Json& v) { s.interstitials = ReadBool(ctx, v); });
     Field(ctx, doc, "network", [&](const Json& net) {
         CheckObject(ctx, net, {"reachability", "ping"}, "network");
         Field(ctx, net, "reachability", [&](const Json& v) {

@@ -108,6 +108,11 @@ struct PlatformSettings {
 
     AdNetworkSettings mediation;
     AdNetworkSettings secondNetwork;
+
+    // false: the game asks for no interstitial at all (between levels, in
+    // play); banners and rewarded videos go on. For runs that want the
+    // screens without an ad over them.
+    bool interstitials = true;
 };
 
 // Applies `doc` over `settings`; on a mistake throws ContentError naming

@@ -353,6 +353,7 @@ Routine PlayerMovement::OnFail() {
     transform().SetLocalPosition(p);
     failPosition_ = p;
     if (anim) anim->SetTrigger("Sad");
+    SoundManager::Play(SoundType::Fail);
     co_await WaitForSeconds(2);
     if (!self || !failing_) co_return;
     if (GameManager* hub = GameManager::Instance()) hub->LvlFail();

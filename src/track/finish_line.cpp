@@ -15,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/text.h"
+#include "feedback/feedback.h"
 #include "game/game_manager.h"
 #include "game/level_properties.h"
 #include "runner/player_movement.h"
@@ -53,6 +54,7 @@ void FinishLine::Fire() {
     Collider* own = GetComponent<Collider>();
     if (own && !own->enabled()) return;
     if (PlayerMovement::RunFailed()) return;
+    SoundManager::Play(SoundType::FinishVoiceOver);
     if (own) own->SetEnabled(false);
     GameManager* gm = GameManager::Instance();
     LevelProperties* level = gm ? gm->CurrentLevel() : nullptr;

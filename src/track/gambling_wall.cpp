@@ -26,6 +26,7 @@
 #include "engine/physics/physics.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
+#include "feedback/feedback.h"
 #include "game/game_data.h"
 #include "game/game_manager.h"
 #include "runner/player_movement.h"
@@ -423,6 +424,9 @@ Routine GamblingWall::onSpendAllMoney() {
     GamblingSides& winSide = winer == 1 ? g.RightSide : g.LeftSide;
     GamblingSides& loseSide = winer == 1 ? g.LeftSide : g.RightSide;
     const int stake = winSide.Obj ? winSide.Obj->XValue() : 0;
+    const int lost = loseSide.Obj ? loseSide.Obj->XValue() : 0;
+    // Won: the pile pays at least what was staked; else the bet cost money.
+    SoundManager::Play(stake > 0 && stake >= lost ? SoundType::cheering : SoundType::PickBadObj);
     if (stake != 0)
         if (ParticleManager* pm = ParticleManager::Instance())
             pm->spawnParticles(ParticleType::dollerDirBlast, g.transform().position(),

@@ -123,7 +123,10 @@ void MathWall::Collect(WallSides& side) {
     if (CashController* hand = gm ? gm->HandStack() : nullptr) hand->Action(side.type, side.XValue);
     if (side.Obj) side.Obj->onPicked();
     if (BoxCollider* box = GetComponent<BoxCollider>()) DestroyImmediate(box);
-    if (side.type != MathTypes::AddCash && side.type != MathTypes::MultiplayCash) return;
+    // The pane breaks, and the hand's change sounds good or bad.
+    SoundManager::Play(SoundType::GlassBreak);
+    SoundManager::Play(GainsCash(side.type) ? SoundType::PickGoodObj : SoundType::PickBadObj);
+    if (!GainsCash(side.type)) return;
     if (!side.Obj) return;
     if (ParticleManager* pm = ParticleManager::Instance())
         pm->spawnParticles(ParticleType::dollerBlast,

@@ -164,6 +164,7 @@ Routine SlideOnMoney::redusingMoney() {
             if (!player) co_return;
         }
         if (player->anim) player->anim->SetTrigger("Kiss");
+        SoundManager::Play(SoundType::Kiss);
         if (Boy) {
             Boy->SetTrigger("Kiss");
             if (ParticleManager* pm = ParticleManager::Instance())

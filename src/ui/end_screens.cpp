@@ -9,6 +9,9 @@
 //   shown but not paid again: the normal reward adds nothing more, a video
 //   adds what its multiplier gives beyond it.
 // - Leaving a screen reloads the game scene; only the revive resumes in place.
+//   Going on from a reward (never before it is paid, never while a video is
+//   on screen: the calls wait for it) activates the panel's NextLevelAd, the
+//   interstitial between the levels.
 // - Events: "MultiReward" for a paid video, "Next" when the draining-bar
 //   panel moves on, "Restart" for a retry; the level number is the visible
 //   one, + 1 on the fail screen (the counters have not moved there).
@@ -159,6 +162,7 @@ void MultiRewardOnVideo::Describe(TypeInfo<MultiRewardOnVideo>& t) {
         .field("MultipleText", &MultiRewardOnVideo::MultipleText)
         .field("NoramlText", &MultiRewardOnVideo::NoramlText)
         .field("coinsGen", &MultiRewardOnVideo::coinsGen)
+        .field("NextLevelAd", &MultiRewardOnVideo::NextLevelAd)
         .method("Rewarded", &MultiRewardOnVideo::Rewarded)
         .method("NormalReward", &MultiRewardOnVideo::NormalReward)
         .method("RestartLevel", &MultiRewardOnVideo::RestartLevel);
@@ -196,6 +200,7 @@ void MultiRewardOnVideo::NormalReward() {
 void MultiRewardOnVideo::RestartLevel() {
     if (calls_.PutOff(*this, "RestartLevel")) return;
     AnalyticsManager::SendAnalatics(LevelName(GameData::VisibleLevelId()), "Next");
+    SetActive(NextLevelAd, true);
     ReloadScene();
 }
 
@@ -213,6 +218,7 @@ void MultiReward_OnVideo::Describe(TypeInfo<MultiReward_OnVideo>& t) {
         .field("MultiBtn", &MultiReward_OnVideo::MultiBtn)
         .field("NormalBtn", &MultiReward_OnVideo::NormalBtn)
         .field("coinsGen", &MultiReward_OnVideo::coinsGen)
+        .field("NextLevelAd", &MultiReward_OnVideo::NextLevelAd)
         .field("NoramlText", &MultiReward_OnVideo::NoramlText)
         .method("OnPressWatchVideo", &MultiReward_OnVideo::OnPressWatchVideo)
         .method("Resume", &MultiReward_OnVideo::Resume)
@@ -280,6 +286,7 @@ void MultiReward_OnVideo::NormalReward() {
 
 void MultiReward_OnVideo::RestartLevel() {
     if (calls_.PutOff(*this, "RestartLevel")) return;
+    SetActive(NextLevelAd, true);
     ReloadScene();
 }
 

@@ -66,6 +66,9 @@ public:
     Ref<Text> NoramlText;
     int PriceAmount = 0;  // the cash carried to the finish
     Ref<CoinsGenerator> coinsGen;
+    // Activated as the panel goes on to the next level, after its reward: an
+    // object with ShowAds shows the interstitial between the levels.
+    Ref<GameObject> NextLevelAd;
     RoutineHandle routine;  // the bar
 
     // The video was watched: pays multiply x PriceAmount, next level in 3 s.
@@ -103,6 +106,9 @@ public:
     Ref<Button> MultiBtn;
     Ref<Button> NormalBtn;
     Ref<CoinsGenerator> coinsGen;
+    // Activated as the panel goes on to the next level, after its reward: an
+    // object with ShowAds shows the interstitial between the levels.
+    Ref<GameObject> NextLevelAd;
     Ref<Text> NoramlText;  // the plain reward's amount on its button
 
     // The multiplier of the zone at needle offset `x` on a scale of half

@@ -120,7 +120,8 @@ void SettingsPanel::UpdateBtns() {
     const bool soundOn = GameData::SoundVolume() == 1;
     Music.Show(soundOn);
     if (SoundManager* sound = SoundManager::Instance())
-        if (AudioSource* music = sound->BgSound.get()) music->volume = soundOn ? 1.0f : 0.0f;
+        if (AudioSource* music = sound->BgSound.get())
+            music->volume = soundOn ? sound->MusicVolume() : 0.0f;
     Vibration::Cancel();
     Vibration::Vibrate(kSwitchBuzzMs);
 }

@@ -96,6 +96,20 @@ TEST_F(AdsTest, ShowAdsOnAButtonShowsOnPressAndOnAPlainObjectWhenActivated) {
     EXPECT_EQ(Trail("show:"), std::vector<std::string>{"show:mediation:interstitial"});
 }
 
+TEST_F(AdsTest, ThePlatformSettingKeepsEveryInterstitialAwayButNotTheRewardedVideo) {
+    Configure(R"({"interstitials": false})");
+    LoadAdsScene(R"({"name": "Plain", "active": false, "components": [{"type": "ShowAds"}]})");
+    StartAds();
+    ClearTrail();
+    Find("Plain").SetActive(true);
+    AdsManager::ShowAds();
+    RunSeconds(1);
+    EXPECT_TRUE(Trail("show:").empty());
+    AdsManager::ShowRewardedAd(nullptr, nullptr);
+    RunSeconds(1);
+    EXPECT_EQ(Trail("show:"), std::vector<std::string>{"show:mediation:rewarded"});
+}
+
 TEST_F(AdsTest, RewardedButtonRunsItsDesignerBoundEvents) {
     LoadAdsScene(R"({"name": "Reward", "components": [{"type": "Button"},
                      {"type": "ShowRewardedAd",
@@ -129,21 +143,62 @@ TEST_F(AdsTest, BannerComesFromTheSecondNetworkAndHides) {
     EXPECT_EQ(platform().visibleBanners().size(), 1u);
 }
 
-TEST_F(AdsTest, BannerTriesEverySecondNetworkIdThenTheMediationBanner) {
+TEST_F(AdsTest, BannerTriesEverySecondNetworkIdThenTheMediationBannerAndTriesAgainLater) {
     Configure(R"({"secondNetwork": {"banner": {"fill": false}}})");
     LoadAdsScene();
     StartAds();
     AdsManager::ShowBanner();
-    RunSeconds(5);
-    std::vector<std::string> tried;
-    for (const auto* r : platform().events().Find("secondnetwork", "bannerCreate"))
-        tried.push_back(r->value("unit", ""));
-    EXPECT_EQ(tried, (std::vector<std::string>{"stackrun-second-banner",
-                                               "stackrun-second-banner-backup"}));
+    auto tried = [&] {
+        std::vector<std::string> units;
+        for (const auto* r : platform().events().Find("secondnetwork", "bannerCreate"))
+            units.push_back(r->value("unit", ""));
+        return units;
+    };
+    RunSeconds(3.5f);  // two ids, a second each, then the mediation banner's second
+    EXPECT_EQ(tried(), (std::vector<std::string>{"stackrun-second-banner",
+                                                 "stackrun-second-banner-backup"}));
     auto banners = platform().visibleBanners();
     ASSERT_EQ(banners.size(), 1u);
     EXPECT_EQ(banners[0].network, "Mediation");
     EXPECT_EQ(banners[0].position, BannerPosition::TopCenter);
+
+    // The round comes again 2 s after it failed, then 4 s, as the other
+    // formats retry; meanwhile the mediation banner stays up.
+    RunSeconds(1);
+    EXPECT_EQ(tried().size(), 3u);
+    RunSeconds(2 + 4);
+    EXPECT_EQ(tried().size(), 5u);
+    ASSERT_EQ(platform().visibleBanners().size(), 1u);
+    EXPECT_EQ(platform().visibleBanners()[0].network, "Mediation");
+
+    // Once the second network fills again, its banner takes the place.
+    Configure(R"({"secondNetwork": {"banner": {"fill": true}}})");
+    RunSeconds(8 + 2);
+    banners = platform().visibleBanners();
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].network, "SecondNetwork");
+    EXPECT_EQ(banners[0].unitId, "stackrun-second-banner");
+}
+
+TEST_F(AdsTest, ABannerAskedForBeforeTheNetworksStartShowsOnceTheyHave) {
+    LoadAdsScene();
+    AdsManager::ShowBanner();  // the level reset of a first launch comes first
+    RunSeconds(0.5f);
+    EXPECT_EQ(platform().events().Count("secondnetwork", "loadFailed"), 0u)
+        << "a load before the network started fails and is never tried again";
+    StartAds();
+    auto banners = platform().visibleBanners();
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].network, "SecondNetwork");
+    EXPECT_EQ(platform().events().Count("secondnetwork", "bannerCreate"), 1u);
+
+    // Hidden while it was still on its way, it stays hidden when it loads.
+    Restart();
+    LoadAdsScene();
+    AdsManager::ShowBanner();
+    AdsManager::HideBanner();
+    StartAds();
+    EXPECT_TRUE(platform().visibleBanners().empty());
 }
 
 TEST_F(AdsTest, RemoveAdsKeepsTheBannerOff) {

@@ -71,15 +71,29 @@ TEST_F(InGameAdTest, CountsDownTenSecondsBeforeEachAdAtTheInterval) {
     }
 }
 
-TEST_F(InGameAdTest, RemoteIntervalAppliesFromTheNextActivation) {
+// The play screen is a fresh object on every level, so the remote interval
+// is read as it comes up, when the remote configuration is there; one that
+// arrives later applies from the next activation.
+TEST_F(InGameAdTest, RemoteIntervalAppliesFromActivationOnceItIsKnown) {
     LoadInGame(R"({"remoteConfig": {"readyAfter": 0, "values": {"adAfter": "30"}}})");
     platform().gameAnalytics().Initialize();
     RunSeconds(0.1f);
     double t0 = Time::time();
     Find("InGameAds").SetActive(true);
-    Watch(1);
+    Watch(61);
     EXPECT_EQ(inGame->adAfterEach, 30);
-    Watch(60);
+    EXPECT_EQ(ShowsAfter(t0), (std::vector<double>{30, 60}));
+}
+
+TEST_F(InGameAdTest, ARemoteIntervalArrivingLaterAppliesFromTheNextActivation) {
+    LoadInGame(R"({"remoteConfig": {"readyAfter": 5, "values": {"adAfter": "30"}}})");
+    platform().gameAnalytics().Initialize();
+    double t0 = Time::time();
+    Find("InGameAds").SetActive(true);
+    Watch(10);
+    EXPECT_EQ(inGame->adAfterEach, 40) << "the remote default, read before the value came";
+    Watch(51);
+    EXPECT_EQ(inGame->adAfterEach, 30);
     EXPECT_EQ(ShowsAfter(t0), std::vector<double>{60});
 
     Find("InGameAds").SetActive(false);

@@ -69,13 +69,13 @@ TEST_F(LaunchTest, TheMenuSwitchesSetTheMusicAndBuzzWhileVibrationIsOn) {
     Press(kGear);  // opening the panel the first time gives a buzz
     EXPECT_EQ(Count("vibrator", "vibrate"), 1u);
     EXPECT_EQ(platform().events().Last("vibrator", "vibrate")->at("ms"), 50);
-    EXPECT_FLOAT_EQ(music->volume, 1);
+    EXPECT_FLOAT_EQ(music->volume, 0.6f) << "the designer's music volume";
 
     Press(std::string(kBox) + "/SoundBtn");
     EXPECT_EQ(GameData::SoundVolume(), 0);
     EXPECT_FLOAT_EQ(music->volume, 0);
     Press(std::string(kBox) + "/SoundBtn");
-    EXPECT_FLOAT_EQ(music->volume, 1);
+    EXPECT_FLOAT_EQ(music->volume, 0.6f) << "the designer's music volume";
     EXPECT_EQ(Count("vibrator", "vibrate"), 3u);
 
     // Switching vibration off is silent; switching it on again buzzes.

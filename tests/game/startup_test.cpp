@@ -41,8 +41,12 @@ TEST_F(SplashTest, FirstLaunchWaitsOnThePrivacyPanelWithNoAdsAndNoLoading) {
     EXPECT_EQ(platform().events().Count("secondnetwork", "init"), 0u);
     EXPECT_EQ(GameData::PP(), 0);
     EXPECT_FALSE(Settings::HasKey("PP"));
-    // Analytics and the quality level do not wait for the terms.
-    EXPECT_EQ(platform().events().Count("gameanalytics", "init"), 1u);
+    // Analytics, the social SDK and the quality level do not wait for the
+    // terms (Init and StartAnalytics both start game analytics; the second
+    // call finds it started).
+    EXPECT_EQ(platform().events().Count("gameanalytics", "init"), 2u);
+    EXPECT_EQ(platform().events().Last("gameanalytics", "init")->at("alreadyInitialized"), true);
+    EXPECT_EQ(platform().events().Count("social", "init"), 1u);
 }
 
 TEST_F(SplashTest, AcceptStoresTheChoiceAtOnceAndTheGameSceneFollowsWithinASecond) {

@@ -1,0 +1,158 @@
+// The game as it ships, read through its event log and its audio record: a
+// first launch through two levels starts every SDK in order, loads and shows
+// the banner, shows an interstitial between the levels (after the reward,
+// never before it), counts down to the in-game interstitial, and makes the
+// clicks and game sounds; a second launch shows the banner again.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/json_util.h"
+#include "flows/good_player.h"
+#include "game/game_data.h"
+
+namespace sr::test {
+namespace {
+
+class ShippedGameTest : public GoodPlayerTest {
+protected:
+    // The build list from content: the start-up scene, then the game.
+    void Launch() {
+        nlohmann::json build = ReadJsonFile(world().content().Resolve("build.json"));
+        world().SetBuildList(build["scenes"].get<std::vector<std::string>>());
+        world().LoadSceneFile(world().buildList()[0], 0);
+        Step();
+    }
+    bool InGame() { return world().activeSceneIndex() == 1 && GameManager::Instance(); }
+
+    // Index of the first record of the log from `from` on matching `pattern`, or -1.
+    long First(const nlohmann::json& pattern, long from = 0) {
+        const auto& all = events().all();
+        for (size_t i = size_t(std::max(from, 0L)); i < all.size(); ++i) {
+            bool match = true;
+            for (auto& [k, v] : pattern.items())
+                if (!all[i].contains(k) || all[i][k] != v) match = false;
+            if (match) return long(i);
+        }
+        return -1;
+    }
+    bool BannerShowing(const char* network) {
+        for (const BannerView& b : Platform::Get().visibleBanners())
+            if (b.network == network) return true;
+        return false;
+    }
+    size_t Played(const char* clip) {
+        return world().Service<AudioService>().Find(AudioEvent::Kind::OneShot, clip).size();
+    }
+
+    // Plays the level on show well to its complete screen.
+    void PlayLevel() {
+        Tap();
+        FingerDown();
+        for (int frame = 0; frame < 60 * 120; ++frame) {
+            if (hub().phase() != GameManager::Phase::Running) break;
+            Steer();
+            Step();
+        }
+        Up();
+        ASSERT_EQ(hub().phase(), GameManager::Phase::Complete);
+    }
+};
+
+TEST_F(ShippedGameTest, AFirstLaunchThroughTwoLevelsRunsEverythingTheGameHas) {
+    Platform::Get().Configure(
+        std::string_view(R"({"remoteConfig": {"values": {"adAfter": "20"}}})"), "test");
+    GameData::IsRated(1);  // the second level's rate-us dialog belongs to other tests
+    Launch();
+    RunSeconds(1);
+    EXPECT_FALSE(Find("Canvas/NativeAdLoadingScreen").activeSelf());
+    Press("Canvas/PP/Box/AcceptBtn");
+    ASSERT_TRUE(world().RunUntil([&] { return InGame(); }, 120));
+    RunSeconds(3);
+    EXPECT_TRUE(BannerShowing("SecondNetwork")) << "no banner on the menu";
+
+    // Level 1, its reward, and the way on to level 2.
+    PlayLevel();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(BannerShowing("SecondNetwork")) << "no banner in play";
+    const nlohmann::json shown = {
+        {"sdk", "mediation"}, {"kind", "show"}, {"adType", "interstitial"}};
+    const long complete = First({{"kind", "design"}, {"eventId", "GameData:LVL_1:Complete"}});
+    ASSERT_GE(complete, 0);
+    RunSeconds(1);
+    const int coinsBefore = GameData::Coins();
+    Press("Canvas/LevelComplete/RewardBar/NormalBtn");
+    EXPECT_GT(GameData::Coins(), coinsBefore);
+    RunSeconds(2.5f);
+    EXPECT_EQ(First(shown, complete), -1) << "an interstitial over the end screen's reward";
+    ASSERT_TRUE(world().RunUntil([&] { return world().sceneLoadCount() >= 3; }, 120));
+    RunSeconds(3);
+    const long next = First({{"kind", "design"}, {"eventId", "GameData:LVL_1:Next"}});
+    ASSERT_GE(next, complete);
+    EXPECT_EQ(First(shown, complete), First(shown, next)) << "an interstitial before the reward";
+    ASSERT_GE(
+        First({{"sdk", "mediation"}, {"kind", "displayed"}, {"adType", "interstitial"}}, next), 0)
+        << "no interstitial between the levels";
+    ASSERT_TRUE(world().RunUntil([&] { return !Platform::Get().fullScreenAdShowing(); }, 600));
+
+    // Level 2 plays with the remote interval: its countdown comes 10 s
+    // before the in-game interstitial, 20 s into the run.
+    Tap();
+    FingerDown();
+    const double start = world().clock().time;
+    bool countdown = false;
+    for (int frame = 0; frame < 60 * 25; ++frame) {
+        Steer();
+        Step();
+        if (Find("Canvas/GamePlay/AdTimer").activeInHierarchy()) {
+            if (!countdown) {
+                EXPECT_NEAR(world().clock().time - start, 10, 0.2);
+            }
+            countdown = true;
+        }
+        if (hub().phase() != GameManager::Phase::Running) break;
+    }
+    EXPECT_TRUE(countdown);
+    EXPECT_GE(First({{"kind", "design"}, {"eventId", "GameData:Ad:InGameAd_Showed"}}, next), 0);
+
+    // Every SDK started, in order: game analytics and the social SDK at
+    // launch, the second network and the mediation SDK once the terms were
+    // accepted.
+    const long ga = First({{"sdk", "gameanalytics"}, {"kind", "init"}});
+    const long social = First({{"sdk", "social"}, {"kind", "init"}});
+    const long second = First({{"sdk", "secondnetwork"}, {"kind", "init"}});
+    const long mediation = First({{"sdk", "mediation"}, {"kind", "init"}});
+    EXPECT_GE(First({{"sdk", "secondnetwork"}, {"kind", "initialized"}}), second);
+    EXPECT_GE(First({{"sdk", "mediation"}, {"kind", "initialized"}}), mediation);
+    ASSERT_GE(ga, 0);
+    EXPECT_GT(social, ga);
+    EXPECT_GE(First({{"sdk", "social"}, {"kind", "activateApp"}}), social);
+    EXPECT_GT(second, social);
+    EXPECT_GT(mediation, second);
+    EXPECT_GE(First({{"sdk", "secondnetwork"}, {"kind", "loaded"}, {"adType", "banner"}}), 0);
+    EXPECT_EQ(First({{"sdk", "secondnetwork"}, {"kind", "loadFailed"}, {"adType", "banner"}}), -1);
+
+    // The clicks and the game's sounds.
+    EXPECT_GE(Played("click"), 2u) << "accept and claim";
+    EXPECT_GE(Played("glass_break"), 4u) << "a gate passed";
+    EXPECT_GE(Played("pick_good") + Played("pick_good_2"), 4u) << "cash gained";
+    EXPECT_GE(Played("complete"), 1u);
+    EXPECT_GE(Played("coin_add"), 1u) << "coins counted";
+}
+
+TEST_F(ShippedGameTest, ASecondLaunchShowsTheBannerAgain) {
+    GameData::PP(1);
+    Launch();
+    ASSERT_TRUE(world().RunUntil([&] { return InGame(); }, 120));
+    RunSeconds(4);
+    EXPECT_TRUE(BannerShowing("SecondNetwork"));
+    EXPECT_GE(First({{"sdk", "secondnetwork"}, {"kind", "loaded"}, {"adType", "banner"}}), 0);
+    EXPECT_EQ(First({{"sdk", "secondnetwork"}, {"kind", "loadFailed"}}), -1);
+}
+
+}  // namespace
+}  // namespace sr::test
