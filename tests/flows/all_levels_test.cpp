@@ -149,6 +149,14 @@ TEST_P(EveryLevelTest, GoodPlayLandsWhereTheAnalyserSays) {
         EXPECT_EQ(hub().Ending1->lastHitcollider, step) << "carried " << hub().TempTotalCash;
         ASSERT_GT(rideEnd, 0);
         EXPECT_NEAR(rideEnd - runStart, replay.seconds, 0.5) << "the run's length";
+        // The headless summary names the step too, null below the first one.
+        nlohmann::json summary;
+        for (auto& provide : world().summaryProviders) provide(summary);
+        ASSERT_TRUE(summary.contains("stairsStep"));
+        if (step.empty())
+            EXPECT_TRUE(summary["stairsStep"].is_null());
+        else
+            EXPECT_EQ(summary["stairsStep"], step);
     }
 
     // Good play as printed: exact without bets; a finger splits a bet only to
@@ -162,8 +170,7 @@ TEST_P(EveryLevelTest, GoodPlayLandsWhereTheAnalyserSays) {
             << "good play's payout";
     RecordProperty("payout", std::to_string(hub().TempTotalCash));
 
-    // The headless summary names the level played, the next one, and the step
-    // the ride ended on (null below the first step).
+    // The headless summary names the level played and the next one.
     nlohmann::json summary;
     for (auto& provide : world().summaryProviders) provide(summary);
     const auto name = [&](int i) { return hub().Levels[size_t(i)]->gameObject().name; };
@@ -174,11 +181,6 @@ TEST_P(EveryLevelTest, GoodPlayLandsWhereTheAnalyserSays) {
         EXPECT_EQ(summary["nextLevel"], name(index + 1));
     else
         EXPECT_TRUE(summary["nextLevel"].is_null()) << "every level played: the next is drawn";
-    ASSERT_TRUE(summary.contains("stairsStep"));
-    if (step.empty())
-        EXPECT_TRUE(summary["stairsStep"].is_null());
-    else
-        EXPECT_EQ(summary["stairsStep"], step);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Range(0, 12),

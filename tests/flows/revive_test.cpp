@@ -13,6 +13,7 @@
 
 #include "flows/good_player.h"
 #include "game/game_data.h"
+#include "game/level_properties.h"
 #include "track/gambling_wall.h"
 #include "track/slide_on_money.h"
 #include "ui/end_screens.h"
@@ -122,11 +123,21 @@ TEST_P(ReviveTest, ALossAtAnyWallStopsOnTheTrackAndTheRevivedRunFinishes) {
         Step();
         FingerDown();
 
-        // The revived run reaches the finish and the level completes.
+        // The revived run crosses the finish; a stairs level then completes,
+        // a store level opens its store.
+        const bool store = hub().CurrentLevel()->Ending == endingStyle::IdleGameEnding;
+        auto* finish =
+            Find(hub().CurrentLevel()->gameObject().Path() + "/Finish").GetComponent<BoxCollider>();
         for (int frame = 0; frame < 60 * 90; ++frame) {
-            if (hub().phase() != GameManager::Phase::Running) break;
+            if (hub().phase() != GameManager::Phase::Running || (store && !finish->enabled()))
+                break;
             Steer();
             Step();
+        }
+        if (store) {
+            EXPECT_FALSE(finish->enabled())
+                << "the revived run stopped at z = " << player().transform().position().z;
+            continue;
         }
         ASSERT_EQ(hub().phase(), GameManager::Phase::Complete)
             << "the revived run stopped at z = " << player().transform().position().z;
