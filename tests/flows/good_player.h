@@ -7,7 +7,7 @@
 
 #include "engine/physics/collider.h"
 #include "game/game_data.h"
-#include "game/game_scene.h"
+#include "support/game_scene.h"
 #include "track/math_wall.h"
 
 namespace sr::test {
