@@ -1,5 +1,8 @@
-// Engine core costs: behaviour ticks, routine resumes, Instantiate, scene
-// loads, and resident memory under steady spawning.
+// Engine core costs: behaviour ticks, routine resumes and timed waits at
+// 1,000 to 100,000 (a cost per item that stays flat as the world grows),
+// stopping a behaviour's routines (a toggle, destroying owners, tearing a
+// world down), Instantiate, scene loads, and resident memory under steady
+// spawning.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -25,6 +28,15 @@ public:
             co_await NextFrame();
         }
     }
+    // Waits a tenth of a second of game time, again and again.
+    Routine Wait() {
+        for (;;) {
+            ++ticks;
+            co_await WaitForSeconds(0.1f);
+        }
+    }
+    // Waits for longer than any benchmark runs.
+    Routine Sleep() { co_await WaitForSeconds(1e9f); }
 
 protected:
     void Update() override {
@@ -58,7 +70,7 @@ void BM_BehaviourTicks(benchmark::State& state) {
     state.counters["ns_per_behaviour"] = benchmark::Counter(
         double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BehaviourTicks)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BehaviourTicks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_RoutineResumes(benchmark::State& state) {
     test::TempDir dir;
@@ -76,7 +88,94 @@ void BM_RoutineResumes(benchmark::State& state) {
     state.counters["ns_per_routine"] = benchmark::Counter(
         double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_RoutineResumes)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoutineResumes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// N routines each waiting 0.1 s of game time at 60 frames a second: every
+// frame checks them all and resumes about one in six.
+void BM_TimedWaits(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    const int n = int(state.range(0));
+    for (int i = 0; i < n; ++i) {
+        auto& t = world.CreateObject("W").AddComponent<Ticker>();
+        t.SetEnabled(false);
+        t.StartRoutine(t.Wait());
+        if (i % 6 == 5) world.Step();  // spread the waits over the frames
+    }
+    world.Step();
+    for (auto _ : state) world.Step();
+    state.counters["ns_per_routine"] = benchmark::Counter(
+        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TimedWaits)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Objects each owning one routine that waits.
+void SpawnSleepers(World& world, int n) {
+    for (int i = 0; i < n; ++i) {
+        auto& t = world.CreateObject("S").AddComponent<Ticker>();
+        t.SetEnabled(false);
+        t.StartRoutine(t.Sleep());
+    }
+}
+
+// Switching one object off and on again while N routines run elsewhere (the
+// object's own routine stops at the first switch): the cost must not follow N.
+void BM_ToggleWithRoutinesElsewhere(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    SpawnSleepers(world, int(state.range(0)));
+    GameObject& g = world.CreateObject("Toggled");
+    auto& t = g.AddComponent<Ticker>();
+    t.SetEnabled(false);
+    t.StartRoutine(t.Sleep());
+    world.Step();
+    for (auto _ : state) {
+        g.SetActive(false);
+        g.SetActive(true);
+    }
+}
+BENCHMARK(BM_ToggleWithRoutinesElsewhere)->Arg(0)->Arg(30000)->Arg(100000);
+
+// Destroying N objects that each own a routine, all in one frame: the time
+// per object must stay flat as N grows.
+void BM_DestroyRoutineOwners(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    const int n = int(state.range(0));
+    std::vector<GameObject*> made;
+    for (auto _ : state) {
+        state.PauseTiming();
+        made.clear();
+        for (int i = 0; i < n; ++i) {
+            GameObject& g = world.CreateObject("S");
+            auto& t = g.AddComponent<Ticker>();
+            t.SetEnabled(false);
+            t.StartRoutine(t.Sleep());
+            made.push_back(&g);
+        }
+        world.Step();
+        state.ResumeTiming();
+        for (GameObject* g : made) Destroy(g);
+        world.Step();
+    }
+    state.counters["ns_per_object"] = benchmark::Counter(
+        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DestroyRoutineOwners)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A world of N objects each owning a waiting routine, torn down.
+void BM_WorldTeardown(benchmark::State& state) {
+    test::TempDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>(Options(dir));
+        SpawnSleepers(*world, int(state.range(0)));
+        world->Step();
+        state.ResumeTiming();
+        world.reset();
+    }
+}
+BENCHMARK(BM_WorldTeardown)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Instantiate(benchmark::State& state) {
     test::TempDir dir;

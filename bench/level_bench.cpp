@@ -5,6 +5,10 @@
 // toward a new amount every frame and a finger drags left and right. Target:
 // under 50 us a frame on one core.
 //
+// BM_StairsRideFrame: the mean frame of the stairs ride with 5,000 cash (the
+// stack at its cap of 1,000 bills), from the finish to the end of the drain
+// (the setup is not timed).
+//
 // BM_HandStackRiseAndFall: the hand stack rises to 5,000 and falls to 0 ten
 // times; it never holds more than 1,000 pooled bills plus the bills still
 // dropping, and after the first cycle nothing more is created for good
@@ -13,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "cash/cash_controller.h"
@@ -21,6 +26,7 @@
 #include "game/game_manager.h"
 #include "runner/player_movement.h"
 #include "support/world_fixture.h"
+#include "track/slide_on_money.h"
 
 namespace sr {
 namespace {
@@ -82,6 +88,39 @@ void BM_RunningLevelFrame(benchmark::State& state) {
         double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_RunningLevelFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StairsRideFrame(benchmark::State& state) {
+    long frames = 0;
+    for (auto _ : state) {
+        GameScene g;
+        g.hand().totalCash = 5000;
+        g.world->RunUntil([&] { return g.hand().TotalCashObjOnHand >= 1000; }, 100000);
+        g.input().PointerDown(g.Width() * 0.5f, g.Height() * 0.3f);
+        g.world->Step();
+        g.input().PointerUp(g.Width() * 0.5f, g.Height() * 0.3f);
+        g.world->Step();
+        // Just before the finish, on the centre line.
+        Vec3 p = g.player().transform().position();
+        g.player().transform().SetPosition({0, p.y, 236});
+        SlideOnMoney* ride = g.hub().Ending1.get();
+        if (!ride || !g.world->RunUntil([&] { return ride->canWork; }, 6000)) {
+            state.SkipWithError("the stairs ride never started");
+            return;
+        }
+        auto start = std::chrono::steady_clock::now();
+        long ran = 0;
+        while (ride->multiplyer >= 1 && ran < 60 * 30) {  // the drain ends: 0.2
+            g.world->Step();
+            ++ran;
+        }
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds / double(std::max(ran, 1L)));
+        frames += ran;
+    }
+    state.counters["frames_of_ride"] = double(frames) / double(state.iterations());
+}
+BENCHMARK(BM_StairsRideFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
 
 void BM_HandStackRiseAndFall(benchmark::State& state) {
     for (auto _ : state) {

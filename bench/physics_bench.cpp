@@ -1,7 +1,13 @@
 // One physics step of a level in full swing: the runner carries a stack of
-// 1,000 bills (each a box collider on a kinematic body, as the pooled bills
-// are) along a track lined with 200 trigger volumes (gates, pickups, cash
-// drops). Target: well under 0.2 ms per step on one core.
+// 1,000 bills along a track lined with 200 trigger volumes (gates, pickups,
+// cash drops). Target: well under 0.2 ms per step on one core.
+//
+// The game's bill (templates/cash/bill.json) is a kinematic body with its
+// collider switched off while it sits in the hand; a bill gets a working
+// collider only while it drops. BM_StepWithShippedStack carries bills as the
+// game does. The other stack benches switch every bill's collider on, as if
+// all 1,000 were dropping at once: the worst the physics can be asked for,
+// kept to show what many moving colliders cost.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -27,7 +33,8 @@ struct Level {
 
     // `stackHeight`: where the hand stack sits on the character; at 0.3 its
     // lower bills pass through the 1 m high trigger volumes.
-    Level(int bills, int triggers, bool scattered, float stackHeight = 1.0f) {
+    Level(int bills, int triggers, bool scattered, float stackHeight = 1.0f,
+          bool billColliders = true) {
         dir = std::filesystem::temp_directory_path() /
               ("stackrun-physics-bench-" + std::to_string(::getpid()));
         WorldOptions o;
@@ -69,7 +76,12 @@ struct Level {
             else  // a pile: rows of 2 x 2 bills, layer over layer
                 bill.transform().SetLocalPosition(
                     {float(i % 2) * 0.3f, 0.02f * float(i / 4), float((i / 2) % 2) * 0.15f});
-            bill.AddComponent<BoxCollider>().size = {0.3f, 0.02f, 0.15f};
+            auto& box = bill.AddComponent<BoxCollider>();
+            box.size = {0.3f, 0.02f, 0.15f};
+            if (!billColliders) {  // as the shipped bill in the hand
+                box.isTrigger = true;
+                box.SetEnabled(false);
+            }
             bill.AddComponent<Rigidbody>().isKinematic = true;
         }
     }
@@ -108,6 +120,24 @@ BENCHMARK(BM_StepWithCarriedStack)
     ->Args({250, 200})
     ->Args({0, 200})
     ->Unit(benchmark::kMicrosecond);
+
+// The stack as the game carries it: the bills' colliders are off.
+void BM_StepWithShippedStack(benchmark::State& state) {
+    Level level(int(state.range(0)), int(state.range(1)), false, 0.3f, false);
+    PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
+    for (int i = 0; i < 50; ++i) {
+        level.Run();
+        physics.PhysicsStep(0.02f);
+    }
+    size_t pairs = 0;
+    for (auto _ : state) {
+        level.Run();
+        physics.PhysicsStep(0.02f);
+        pairs += physics.triggerPairCount();
+    }
+    state.counters["pairs/step"] = double(pairs) / double(state.iterations());
+}
+BENCHMARK(BM_StepWithShippedStack)->Args({1000, 200})->Unit(benchmark::kMicrosecond);
 
 // The same, with the lower part of the stack running through every gate: each
 // bill inside a volume is a trigger pair of its own (enter, stay, exit).

@@ -1,7 +1,8 @@
 // Engine services: store customers walking the navigation mesh, planning
 // paths, building the mesh, and animators advancing.
 //
-// Target: 30 agents walking cost under 0.1 ms a frame.
+// Target: 30 agents walking cost under 0.1 ms a frame. The agents keep
+// walking the whole run (counter "walking": agents that moved in a frame).
 
 #include <benchmark/benchmark.h>
 
@@ -62,16 +63,27 @@ void BM_AgentsWalking(benchmark::State& state) {
     }
     auto& nav = world.Service<NavigationService>();
     int replans = 0;
+    long walking = 0;
+    std::vector<Vec3> before(agents.size());
     for (auto _ : state) {
+        for (size_t i = 0; i < agents.size(); ++i) before[i] = agents[i]->transform().position();
         nav.Animate(1.0f / 60.0f);
         // Arrived customers head for their next stop, as they do in the store.
-        for (NavMeshAgent* a : agents)
-            if (a->remainingDistance() <= a->stoppingDistance) {
+        // An agent stops a hair outside its stopping distance (rounding), so
+        // "arrived" allows a millimetre.
+        for (size_t i = 0; i < agents.size(); ++i) {
+            NavMeshAgent* a = agents[i];
+            if (a->transform().position() != before[i]) ++walking;
+            if (!a->hasPath() || a->remainingDistance() <= a->stoppingDistance + 1e-3f) {
                 a->SetDestination(RandomGoal(r));
                 ++replans;
             }
+        }
     }
     state.counters["replans/frame"] = double(replans) / double(state.iterations());
+    // Agents that moved in a frame, on average: all of them but the one or
+    // two turning at a stop.
+    state.counters["walking"] = double(walking) / double(state.iterations());
 }
 BENCHMARK(BM_AgentsWalking)->Arg(30)->Unit(benchmark::kMicrosecond);
 

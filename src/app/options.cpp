@@ -15,13 +15,9 @@ Plays Stack Run. Without --headless the game opens in a window (when the
 window is built); with --headless it runs the same game loop without one and
 prints one JSON summary line at the end.
 
-options:
-  --headless            run without a window
+options for every mode:
   --scene FILE          run this scene file instead of the game's build list
-  --frames N            stop after N frames
-  --seconds S           stop after S seconds of game time (headless default: 30)
-  --until OUTCOME       stop as soon as the outcome is OUTCOME: complete, fail or ended
-  --fps N               frames per second of the virtual clock (default 60)
+  --frames N            stop after N frames (the window closes itself after N)
   --seed N              random seed (default: from the clock)
   --data DIR            data folder (default: $STACKRUN_DATA, else $XDG_DATA_HOME/stackrun,
                         else ~/.local/share/stackrun)
@@ -31,17 +27,28 @@ options:
   --script FILE         input script: timed touches, drags, joystick and button presses
                         (see docs/input-script.md)
   --events FILE         where the event log goes (default: DATA/events.jsonl)
-  --width W --height H  screen size in pixels (headless default 1080 x 1920)
+  --width W --height H  screen size in pixels (window default 540 x 960, headless
+                        1080 x 1920, --bench-frames 1280 x 720)
   --development         behave as a development build
   --check FILE          load a content file, report any mistake and exit
-  --screenshot FILE     (window build) run --frames frames and write a PNG
   --snapshot FILE       at the end of the run, write the world as JSON: every object's
                         path, active state, position and component fields, every text's
                         string and screen rectangle, the hand stack's bills (README)
-  --record FILE         (window) write the player's touches as an input script with the
-                        seed and screen size; `--headless --script FILE` replays the game
-  --bench-frames N      (window build) run N frames and print frame-time statistics
   --help                show this text
+
+headless (--headless):
+  --headless            run without a window
+  --seconds S           stop after S seconds of game time (default: 30)
+  --until OUTCOME       stop as soon as the outcome is OUTCOME: complete, fail or ended
+  --fps N               frames per second of the virtual clock (default 60; also for
+                        --screenshot and --bench-frames)
+
+window (the default, in a build with the window):
+  --screenshot FILE     run --frames frames (default 60) off screen and write a PNG
+  --bench-frames N      run N frames off screen and print frame-time statistics,
+                        the first frame's time and the resident memory
+  --record FILE         write the player's touches as an input script with the seed
+                        and screen size; `--headless --script FILE` replays the game
 
 tools:
   tool stairs FILE [--object PATH] OPERATION...

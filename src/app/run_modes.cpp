@@ -219,7 +219,11 @@ int RunInWindow(const Options& o) {
     wopt.width = wo.screenWidth;
     wopt.height = wo.screenHeight;
     wopt.soundsDir = world.contentDir() / "sounds";
-    wopt.beforeFrame = scriptOk;
+    long framesRun = 0;
+    wopt.beforeFrame = [&](World& w) {
+        if (!scriptOk(w)) return false;
+        return !o.frames || framesRun++ < *o.frames;  // --frames N: N frames, then close
+    };
     Recorder recorder(world);
     if (!o.record.empty()) {
         wopt.fixedStep = true;

@@ -23,6 +23,16 @@ const char* Component::typeName() const {
     return d ? d->name.c_str() : "";
 }
 
+Behaviour::~Behaviour() {
+    // Routines outliving their owner (a world torn down first) forget it.
+    for (RoutineState* s = routines_; s;) {
+        RoutineState* next = s->ownerNext;
+        s->owner = nullptr;
+        s->ownerPrev = s->ownerNext = nullptr;
+        s = next;
+    }
+}
+
 void Behaviour::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;

@@ -101,8 +101,12 @@ private:
     size_t hookIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
+struct RoutineState;
+
 class Behaviour : public Component {
 public:
+    ~Behaviour() override;
+
     bool enabled() const { return enabled_; }
     void SetEnabled(bool e);
     bool isActiveAndEnabled() const;
@@ -127,7 +131,9 @@ protected:
     bool IsEnabled() const override { return enabled_; }
 
 private:
+    friend class RoutineScheduler;
     bool enabled_ = true;
+    RoutineState* routines_ = nullptr;  // the first routine it owns (scheduler use)
 };
 
 // Shorthand for a behaviour's enabled flag in content and clones.

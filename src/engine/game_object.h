@@ -6,6 +6,7 @@
 //   (template objects are never active in the hierarchy).
 // - Components are kept in the order they were added; the Transform is first.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -100,8 +101,9 @@ private:
     bool activeInHierarchy_ = false;
     bool isTemplate_ = false;
     bool destroyQueued_ = false;
-    bool keptRoot_ = false;  // a root marked to survive scene loads
-    int sceneHandle_ = 0;    // scene a root belongs to
+    bool keptRoot_ = false;        // a root marked to survive scene loads
+    int sceneHandle_ = 0;          // scene a root belongs to
+    size_t rootIndex_ = SIZE_MAX;  // place in the world's roots, while a root
 };
 
 template <class T>

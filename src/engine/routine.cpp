@@ -100,8 +100,10 @@ void WaitForRoutine::await_suspend(Routine::Handle h) const {
 // ---- the scheduler ----------------------------------------------------------------
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& s : list_)
+    for (auto& s : list_) {
         if (s->handle) s->handle.destroy();
+        if (s->owner) s->owner->routines_ = nullptr;  // owners that outlive the world
+    }
 }
 
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string name,
@@ -114,6 +116,9 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string n
     s->owner = &owner;
     s->name = std::move(name);
     s->parent = parent;
+    s->ownerNext = owner.routines_;
+    if (owner.routines_) owner.routines_->ownerPrev = s;
+    owner.routines_ = s;
     list_.push_back(std::move(st));
     bySerial_[s->serial] = s;
     RoutineHandle h{s->serial};
@@ -151,6 +156,7 @@ void RoutineScheduler::Resume(RoutineState* s) {
 }
 
 void RoutineScheduler::Finish(RoutineState* s) {
+    if (!s->stopped) ended_.push_back(s);
     s->done = true;
     RoutineState* p = s->parent;
     if (p && !p->stopped && !p->done && p->child == s) {
@@ -162,6 +168,7 @@ void RoutineScheduler::Finish(RoutineState* s) {
 void RoutineScheduler::MarkStopped(RoutineState* s) {
     if (s->stopped || s->done) return;
     s->stopped = true;
+    ended_.push_back(s);
     if (s->child) MarkStopped(s->child);
     RoutineState* p = s->parent;
     if (p && !p->stopped && !p->done && p->child == s) {
@@ -178,13 +185,12 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopNamed(Behaviour& owner, std::string_view name) {
-    for (auto& s : list_)
-        if (s->owner == &owner && s->name == name) MarkStopped(s.get());
+    for (RoutineState* s = owner.routines_; s; s = s->ownerNext)
+        if (s->name == name) MarkStopped(s);
 }
 
 void RoutineScheduler::StopOwnedBy(const Behaviour& owner) {
-    for (auto& s : list_)
-        if (s->owner == &owner) MarkStopped(s.get());
+    for (RoutineState* s = owner.routines_; s; s = s->ownerNext) MarkStopped(s);
 }
 
 bool RoutineScheduler::Running(RoutineHandle h) const {
@@ -240,20 +246,34 @@ void RoutineScheduler::ResumePhysics() {
     --walking_;
 }
 
+void RoutineScheduler::Free(RoutineState* s) {
+    bySerial_.erase(s->serial);
+    if (s->handle) s->handle.destroy();
+    s->handle = {};
+    if (Behaviour* o = s->owner) {
+        (s->ownerPrev ? s->ownerPrev->ownerNext : o->routines_) = s->ownerNext;
+        if (s->ownerNext) s->ownerNext->ownerPrev = s->ownerPrev;
+    }
+    s->owner = nullptr;
+    s->ownerPrev = s->ownerNext = nullptr;
+    s->freed = true;
+    ++freedInList_;
+}
+
 void RoutineScheduler::Collect() {
     if (walking_ > 0 || current_) return;
-    auto dead = [](const std::unique_ptr<RoutineState>& s) {
-        return (s->done || s->stopped) && !s->running;
-    };
-    bool any = false;
-    for (auto& s : list_)
-        if (dead(s)) {
-            any = true;
-            bySerial_.erase(s->serial);
-            if (s->handle) s->handle.destroy();
-            s->handle = {};
-        }
-    if (any) list_.erase(std::remove_if(list_.begin(), list_.end(), dead), list_.end());
+    size_t kept = 0;
+    for (RoutineState* s : ended_) {
+        if (s->running)
+            ended_[kept++] = s;  // stopped from inside itself: freed next time
+        else
+            Free(s);
+    }
+    ended_.resize(kept);
+    // The list sheds its freed entries once they are a good part of it.
+    if (freedInList_ == 0 || freedInList_ * 4 < list_.size()) return;
+    std::erase_if(list_, [](const std::unique_ptr<RoutineState>& s) { return s->freed; });
+    freedInList_ = 0;
 }
 
 // ---- delayed calls ---------------------------------------------------------------

@@ -2,8 +2,11 @@
 // The world's keeper of routines and delayed calls (engine internal).
 //
 // - Routines are kept in start order and resumed in that order.
+// - Each owner's routines are also linked from the owner, so stopping them
+//   costs their own number, whatever runs elsewhere.
 // - A stopped routine is never resumed again; its coroutine frame is freed
-//   once it is not running.
+//   once it is not running (at the next Collect). Freed entries leave the
+//   start-order list in batches, so freeing costs what was freed.
 // - Delayed calls hold a Ref to their component: they survive deactivation
 //   and vanish with destruction.
 
@@ -36,9 +39,13 @@ struct RoutineState {
     uint64_t waitFor = 0;            // WaitForRoutine
     RoutineState* parent = nullptr;  // awaits this routine as a child
     RoutineState* child = nullptr;
+    // The owner's other routines (Behaviour::routines_ is the first).
+    RoutineState* ownerPrev = nullptr;
+    RoutineState* ownerNext = nullptr;
     bool done = false;
     bool stopped = false;
     bool running = false;
+    bool freed = false;  // frame destroyed; the entry waits to leave list_
 };
 
 class RoutineScheduler {
@@ -75,6 +82,7 @@ public:
 private:
     void Resume(RoutineState* s);
     void Finish(RoutineState* s);
+    void Free(RoutineState* s);
     void MarkStopped(RoutineState* s);
     bool Due(const RoutineState& s) const;
     void RunInvokes();
@@ -91,6 +99,8 @@ private:
 
     Clock& clock_;
     std::vector<std::unique_ptr<RoutineState>> list_;
+    std::vector<RoutineState*> ended_;  // finished or stopped, not yet freed
+    size_t freedInList_ = 0;
     std::unordered_map<uint64_t, RoutineState*> bySerial_;
     std::vector<InvokeEntry> invokes_;
     RoutineState* current_ = nullptr;

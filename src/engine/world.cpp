@@ -196,7 +196,18 @@ void World::DoPhysics() {
 void World::CallHook(void (Component::*hook)(), int list) {
     const std::vector<Component*>& walk = hooks_[list];
     const size_t n = walk.size();  // what is added during the walk waits for the next
+    // Behaviours lie all over the heap: ask for the ones a few places ahead
+    // (their flags, table pointer and first fields) while this one ticks, so
+    // a tick costs the same with 100,000 as with 1,000.
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(walk[i + kAhead]);
+            if (ahead) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
+        }
         Component* c = walk[i];
         if (!c || !c->started_ || c->destroyed_) continue;
         (c->*hook)();
@@ -291,6 +302,7 @@ GameObject& World::Attach(detail::EngineKey, std::unique_ptr<GameObject> owned, 
         parent->children_.push_back(std::move(owned));
     } else {
         if (!obj.keptRoot_) obj.sceneHandle_ = sceneHandle_;
+        obj.rootIndex_ = roots_.size();
         roots_.push_back(std::move(owned));
     }
     if (!obj.world_) {
@@ -306,7 +318,23 @@ GameObject& World::Attach(detail::EngineKey, std::unique_ptr<GameObject> owned, 
 }
 
 std::unique_ptr<GameObject> World::Detach(detail::EngineKey, GameObject& obj) {
-    auto& list = obj.parent_ ? obj.parent_->children_ : roots_;
+    std::unique_ptr<GameObject> owned = Unlink(obj);
+    SR_ASSERT(owned,
+              "object not found under its parent: the hierarchy is out of step, re-parent through "
+              "Transform::SetParent");
+    return owned;
+}
+
+std::unique_ptr<GameObject> World::Unlink(GameObject& obj) {
+    if (!obj.parent_) {
+        size_t i = obj.rootIndex_;
+        if (i >= roots_.size() || roots_[i].get() != &obj) return nullptr;
+        std::unique_ptr<GameObject> owned = std::move(roots_[i]);
+        obj.rootIndex_ = SIZE_MAX;
+        if (++rootHoles_ * 2 > roots_.size()) CompactRoots();
+        return owned;
+    }
+    auto& list = obj.parent_->children_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &obj) {
             std::unique_ptr<GameObject> owned = std::move(*it);
@@ -314,10 +342,19 @@ std::unique_ptr<GameObject> World::Detach(detail::EngineKey, GameObject& obj) {
             obj.parent_ = nullptr;
             return owned;
         }
-    SR_ASSERT(false,
-              "object not found under its parent: the hierarchy is out of step, re-parent through "
-              "Transform::SetParent");
     return nullptr;
+}
+
+void World::CompactRoots() {
+    size_t n = 0;
+    for (size_t i = 0; i < roots_.size(); ++i) {
+        if (!roots_[i]) continue;
+        roots_[i]->rootIndex_ = n;
+        if (n != i) roots_[n] = std::move(roots_[i]);
+        ++n;
+    }
+    roots_.resize(n);
+    rootHoles_ = 0;
 }
 
 void World::RemoveFromLive(Component& c) {
@@ -474,14 +511,7 @@ void World::TearDown(GameObject& root, bool detach) {
     }
     if (detach && root.world_ == this) {
         // The hooks above may have re-parented parts; detach what is left.
-        auto& list = root.parent_ ? root.parent_->children_ : roots_;
-        for (auto it = list.begin(); it != list.end(); ++it)
-            if (it->get() == &root) {
-                graveyard_.push_back(std::move(*it));
-                list.erase(it);
-                root.parent_ = nullptr;
-                break;
-            }
+        if (auto owned = Unlink(root)) graveyard_.push_back(std::move(owned));
     }
     for (GameObject* g : all) g->world_ = nullptr;
     if (!inFrame_ && !tearingDown_) {
@@ -501,9 +531,9 @@ std::vector<GameObject*> World::Roots() const {
     std::vector<GameObject*> out;
     out.reserve(roots_.size());
     for (auto& r : roots_)
-        if (!r->keptRoot_ && r->alive()) out.push_back(r.get());
+        if (r && !r->keptRoot_ && r->alive()) out.push_back(r.get());
     for (auto& r : roots_)
-        if (r->keptRoot_ && r->alive()) out.push_back(r.get());
+        if (r && r->keptRoot_ && r->alive()) out.push_back(r.get());
     return out;
 }
 
@@ -630,12 +660,9 @@ void World::UnloadScene() {
     // Tear down every root of the scene, then drop them from the roots in one pass.
     for (GameObject* r : Roots())
         if (!r->keptRoot_ && r->alive()) TearDown(*r, false);
-    auto gone = [](const std::unique_ptr<GameObject>& r) { return !r->alive(); };
     for (auto& r : roots_)
-        if (gone(r)) graveyard_.push_back(std::move(r));
-    roots_.erase(std::remove_if(roots_.begin(), roots_.end(),
-                                [](const std::unique_ptr<GameObject>& r) { return !r; }),
-                 roots_.end());
+        if (r && !r->alive()) graveyard_.push_back(std::move(r));
+    CompactRoots();
     if (!inFrame_) {
         routines_->Collect();
         graveyard_.clear();

@@ -266,6 +266,10 @@ private:
         std::vector<std::pair<const Component*, Component*>>& comps);
     void Deactivated(GameObject& obj);
     void RemoveFromLive(Component& c);
+    // Takes an object out of its parent's children or the roots (a root in
+    // constant time: its place is left empty until the roots are compacted).
+    std::unique_ptr<GameObject> Unlink(GameObject& obj);
+    void CompactRoots();
 
     WorldOptions options_;
     World* previous_ = nullptr;
@@ -288,7 +292,8 @@ private:
     std::vector<ServiceOrder> serviceOrders_;
     std::unordered_map<std::type_index, WorldService*> serviceIndex_;
 
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<std::unique_ptr<GameObject>> roots_;  // null: a root that left
+    size_t rootHoles_ = 0;
     // Behaviours with OnEnable delivered that take Update, FixedUpdate and
     // LateUpdate (one list each), in activation order; null = removed.
     std::vector<Component*> hooks_[3];

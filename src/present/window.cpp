@@ -14,10 +14,12 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -266,6 +268,32 @@ Image TakeScreenshot(World& world, const ScreenshotOptions& options) {
     return image;
 }
 
+namespace {
+// How long this process has run, from /proc (Linux); -1 elsewhere.
+double ProcessSeconds() {
+    std::ifstream stat("/proc/self/stat"), up("/proc/uptime");
+    std::string line;
+    double uptime = 0;
+    if (!std::getline(stat, line) || !(up >> uptime)) return -1;
+    // Field 22 (start time in clock ticks since boot) counts from after the
+    // command name, which may hold spaces: start after its closing ')'.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 22 && rest >> field; ++i) {
+    }
+    unsigned long long start = 0;
+    if (!(rest >> start)) return -1;
+    return uptime - double(start) / double(sysconf(_SC_CLK_TCK));
+}
+
+double ResidentMb() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return -1;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+}  // namespace
+
 BenchResult RunBench(World& world, const BenchOptions& options) {
     OffscreenRun run(world, options.width, options.height);
     BenchResult r;
@@ -276,6 +304,7 @@ BenchResult RunBench(World& world, const BenchOptions& options) {
         auto t0 = std::chrono::steady_clock::now();
         run.Frame(true);
         auto t1 = std::chrono::steady_clock::now();
+        if (f == 0) r.firstFrameSeconds = ProcessSeconds();
         if (f >= options.warmup) {
             frameMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             drawMs.push_back(run.lastDrawMs());
@@ -294,15 +323,17 @@ BenchResult RunBench(World& world, const BenchOptions& options) {
     r.maxMs = sorted.back();
     r.drawCalls = run.drawCalls();
     r.meshInstances = run.meshInstances();
+    r.residentMb = ResidentMb();
     return r;
 }
 
 std::string FormatBench(const BenchResult& r) {
-    char buf[256];
+    char buf[320];
     std::snprintf(buf, sizeof buf,
                   "frames %d  mean %.2f ms  p99 %.2f ms  max %.2f ms  (drawing %.2f ms, %d draw "
-                  "calls, %d mesh instances)",
-                  r.frames, r.meanMs, r.p99Ms, r.maxMs, r.drawMeanMs, r.drawCalls, r.meshInstances);
+                  "calls, %d mesh instances)  first frame %.2f s  resident %.1f MB",
+                  r.frames, r.meanMs, r.p99Ms, r.maxMs, r.drawMeanMs, r.drawCalls, r.meshInstances,
+                  r.firstFrameSeconds, r.residentMb);
     return buf;
 }
 

@@ -76,6 +76,11 @@ struct BenchResult {
     double drawMeanMs = 0;  // the drawing part alone
     int drawCalls = 0;      // of the last frame
     int meshInstances = 0;  // of the last frame
+    // Seconds from the process's start to the end of the first frame drawn
+    // (start-up, the GL context, the first scene), and the resident memory at
+    // the end, in MB; negative where the system does not tell.
+    double firstFrameSeconds = -1;
+    double residentMb = -1;
 };
 
 // A world drawn off screen into a picture of a fixed size: a hidden GL

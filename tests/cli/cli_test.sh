@@ -31,6 +31,7 @@ echo '{"reachability": "sometimes"}' > "$tmp/bad_platform.json"
 echo '[{"at": 0.5, "press": "Canvas/No/Such/Button"}]' > "$tmp/unknown_button.json"
 
 expect help 0 'tool stairs' -- "$bin" --help
+expect help-says-which-mode 0 '^headless \(--headless\):' -- "$bin" --help
 expect unknown-option 2 "unknown option '--bogus'" -- "$bin" --bogus
 expect bad-number 2 "--frames: expected a whole number" -- "$bin" --headless --frames x
 expect bad-until 2 "--until: expected complete, fail or ended" -- "$bin" --headless --until soon

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/engine.h"
+#include "engine/routine_scheduler.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -63,6 +66,15 @@ public:
     }
 
     bool startInUpdate = false;
+
+    // Stops every routine of its owner from inside, then goes on to its next
+    // wait: it never resumes again.
+    Routine StopsItsOwner(Behaviour& owner) {
+        log.push_back("stop-owner");
+        owner.StopAllRoutines();
+        co_await NextFrame();
+        log.push_back("after-stop");
+    }
 
 protected:
     void Update() override {
@@ -154,6 +166,54 @@ TEST_F(RoutineTest, StartAndStopByHandleAndByName) {
     world().RunFrames(3);
     EXPECT_EQ(r.log.size(), n);
     EXPECT_FALSE(h.running());
+}
+
+// Each owner's routines stop with it, whoever's methods they run and however
+// the owners' starts interleave; everyone else's go on, and stopped routines
+// leave the count as owners come and go.
+TEST_F(RoutineTest, StoppingAnOwnerStopsItsOwnRoutinesOnly) {
+    std::vector<Runner*> owners;
+    for (int i = 0; i < 6; ++i) owners.push_back(&Make());
+    // Three rounds of starts, one routine per owner each; in the middle round
+    // owner 1 runs owner 2's loop and owner 3 runs owner 0's.
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < 6; ++i) {
+            Runner* of = owners[i];
+            if (round == 1 && i == 1) of = owners[2];
+            if (round == 1 && i == 3) of = owners[0];
+            owners[i]->StartRoutine(of->Forever());
+        }
+    auto& routines = world().routines();
+    world().Step();
+    EXPECT_EQ(routines.count(), 18u);
+    owners[2]->gameObject().SetActive(false);    // stops the three owned by 2
+    DestroyImmediate(&owners[4]->gameObject());  // and the three of 4, at once
+    owners[0]->StopRoutine("none");              // a name it never used: nothing
+    world().Step();
+    EXPECT_EQ(routines.count(), 12u);
+    std::vector<size_t> before;
+    for (Runner* r : owners) before.push_back(r->log.size());
+    world().Step();
+    EXPECT_EQ(owners[0]->log.size(), before[0] + 4);  // its three and owner 3's
+    EXPECT_EQ(owners[1]->log.size(), before[1] + 2);
+    EXPECT_EQ(owners[2]->log.size(), before[2] + 1);  // owner 1's goes on
+    EXPECT_EQ(owners[3]->log.size(), before[3] + 2);
+    EXPECT_EQ(owners[5]->log.size(), before[5] + 3);
+    // A routine that stops its own owner from inside ends there.
+    Runner& self = *owners[5];
+    self.StartRoutine(self.StopsItsOwner(self));
+    world().RunFrames(3);
+    EXPECT_EQ(std::count(self.log.begin(), self.log.end(), "after-stop"), 0);
+    EXPECT_EQ(self.log.size(), before[5] + 4);  // "stop-owner", then nothing
+    EXPECT_EQ(routines.count(), 9u);
+    // Owners coming and going outside frames leave nothing behind.
+    for (int i = 0; i < 200; ++i) {
+        Runner& r = Make();
+        r.StartRoutine(r.Forever());
+        DestroyImmediate(&r.gameObject());
+    }
+    world().Step();
+    EXPECT_EQ(routines.count(), 9u);
 }
 
 TEST_F(RoutineTest, AwaitingARoutineRunsItAsAChild) {
