@@ -99,10 +99,11 @@ struct Level {
     }
 };
 
-void BM_StepWithCarriedStack(benchmark::State& state) {
-    Level level(int(state.range(0)), int(state.range(1)), false);
+// Warms the level up (grid cells, pairs), then times one step per iteration;
+// counters: colliders, trigger pairs per step.
+void TimeSteps(benchmark::State& state, Level& level) {
     PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
-    for (int i = 0; i < 50; ++i) {  // warm up: grid cells, pairs
+    for (int i = 0; i < 50; ++i) {
         level.Run();
         physics.PhysicsStep(0.02f);
     }
@@ -114,6 +115,11 @@ void BM_StepWithCarriedStack(benchmark::State& state) {
     }
     state.counters["colliders"] = double(physics.colliderCount());
     state.counters["pairs/step"] = double(pairs) / double(state.iterations());
+}
+
+void BM_StepWithCarriedStack(benchmark::State& state) {
+    Level level(int(state.range(0)), int(state.range(1)), false);
+    TimeSteps(state, level);
 }
 BENCHMARK(BM_StepWithCarriedStack)
     ->Args({1000, 200})
@@ -124,18 +130,7 @@ BENCHMARK(BM_StepWithCarriedStack)
 // The stack as the game carries it: the bills' colliders are off.
 void BM_StepWithShippedStack(benchmark::State& state) {
     Level level(int(state.range(0)), int(state.range(1)), false, 0.3f, false);
-    PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
-    for (int i = 0; i < 50; ++i) {
-        level.Run();
-        physics.PhysicsStep(0.02f);
-    }
-    size_t pairs = 0;
-    for (auto _ : state) {
-        level.Run();
-        physics.PhysicsStep(0.02f);
-        pairs += physics.triggerPairCount();
-    }
-    state.counters["pairs/step"] = double(pairs) / double(state.iterations());
+    TimeSteps(state, level);
 }
 BENCHMARK(BM_StepWithShippedStack)->Args({1000, 200})->Unit(benchmark::kMicrosecond);
 
@@ -143,33 +138,13 @@ BENCHMARK(BM_StepWithShippedStack)->Args({1000, 200})->Unit(benchmark::kMicrosec
 // bill inside a volume is a trigger pair of its own (enter, stay, exit).
 void BM_StepStackThroughGates(benchmark::State& state) {
     Level level(int(state.range(0)), int(state.range(1)), false, 0.3f);
-    PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
-    for (int i = 0; i < 50; ++i) {
-        level.Run();
-        physics.PhysicsStep(0.02f);
-    }
-    size_t pairs = 0;
-    for (auto _ : state) {
-        level.Run();
-        physics.PhysicsStep(0.02f);
-        pairs += physics.triggerPairCount();
-    }
-    state.counters["pairs/step"] = double(pairs) / double(state.iterations());
+    TimeSteps(state, level);
 }
 BENCHMARK(BM_StepStackThroughGates)->Args({1000, 200})->Unit(benchmark::kMicrosecond);
 
 void BM_StepWithBillsOnTheTrack(benchmark::State& state) {
     Level level(int(state.range(0)), int(state.range(1)), true);
-    PhysicsWorld& physics = level.world->Service<PhysicsWorld>();
-    for (int i = 0; i < 50; ++i) {
-        level.Run();
-        physics.PhysicsStep(0.02f);
-    }
-    for (auto _ : state) {
-        level.Run();
-        physics.PhysicsStep(0.02f);
-    }
-    state.counters["colliders"] = double(physics.colliderCount());
+    TimeSteps(state, level);
 }
 BENCHMARK(BM_StepWithBillsOnTheTrack)->Args({1000, 200})->Unit(benchmark::kMicrosecond);
 
