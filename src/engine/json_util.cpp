@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,11 +19,85 @@
 
 namespace sr {
 
+namespace {
+
+// The shortest scientific form's digits (no point) and power of ten.
+void ShortestDigits(float f, std::string& digits, int& exponent) {
+    // Fewest significant digits first; at each count the correctly rounded
+    // decimal and its two neighbours in the last digit are the candidates,
+    // and of those that read back to `f` the nearest to it wins.
+    for (int count = 1; count <= 9; ++count) {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%.*e", count - 1, double(std::abs(f)));
+        const char* e = std::strchr(buf, 'e');
+        std::string rounded(buf, size_t(e - buf));
+        std::erase(rounded, '.');
+        const int exp10 = std::atoi(e + 1);
+        if (std::strtof(buf, nullptr) == std::abs(f)) {
+            digits = rounded;
+            exponent = exp10;
+            return;
+        }
+        const long long m = std::stoll(rounded);
+        double bestDistance = -1;
+        for (long long candidate : {m - 1, m + 1}) {
+            std::string text = std::to_string(candidate);
+            int x = exp10;
+            if (text.size() > size_t(count)) text.pop_back(), ++x;  // 9.99 up a digit
+            if (candidate <= 0 || text.size() < size_t(count)) continue;
+            const std::string back = text + "e" + std::to_string(x - (count - 1));
+            if (std::strtof(back.c_str(), nullptr) != std::abs(f)) continue;
+            const double distance = std::abs(std::strtod(back.c_str(), nullptr) - std::abs(f));
+            if (bestDistance < 0 || distance < bestDistance) {
+                bestDistance = distance;
+                digits = text;
+                exponent = x;
+            }
+        }
+        if (bestDistance >= 0) return;
+    }
+}
+
+}  // namespace
+
+std::string ShortestFloatText(float f) {
+    if (std::isnan(f)) return "nan";
+    const std::string sign = std::signbit(f) ? "-" : "";
+    if (std::isinf(f)) return sign + "inf";
+    if (f == 0) return sign + "0";
+    std::string digits;
+    int x = 0;
+    ShortestDigits(f, digits, x);
+    const int count = int(digits.size());
+    // Scientific: d[.ddd]e±XX; fixed: the shorter of the two wins, fixed on a tie.
+    std::string ex = std::to_string(std::abs(x));
+    if (ex.size() < 2) ex.insert(0, "0");
+    std::string scientific = digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + "e" +
+                             (x < 0 ? "-" : "+") + ex;
+    std::string fixed;
+    if (x >= count - 1) {
+        // A whole number: fixed notation writes its exact digits.
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.0f", double(std::abs(f)));
+        fixed = buf;
+    } else if (x >= 0) {
+        fixed = digits.substr(0, size_t(x) + 1) + "." + digits.substr(size_t(x) + 1);
+    } else {
+        fixed = "0." + std::string(size_t(-x - 1), '0') + digits;
+    }
+    return sign + (fixed.size() <= scientific.size() ? fixed : scientific);
+}
+
 double JsonFloat(float f) {
+#if defined(__cpp_lib_to_chars) || !defined(__EMSCRIPTEN__)
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf - 1, f);
     *r.ptr = '\0';
     return std::strtod(buf, nullptr);
+#else
+    // This library has no float to_chars: the same shortest text by search.
+    return std::strtod(ShortestFloatText(f).c_str(), nullptr);
+#endif
 }
 
 std::string DescribeParseError(std::string_view text, const nlohmann::json::parse_error& e) {

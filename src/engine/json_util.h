@@ -12,6 +12,12 @@ namespace sr {
 // the same float (0.1f writes as 0.1, not 0.10000000149011612).
 double JsonFloat(float f);
 
+// The text std::to_chars(f) writes: the fewest significant digits that read
+// back to `f` (the nearest when several do), fixed or scientific, whichever is
+// shorter. The browser build's library has no float to_chars, so JsonFloat
+// goes through this there and writes the same bytes as the desktop's.
+std::string ShortestFloatText(float f);
+
 // Where a JSON parse error stands in `text`: "line L, column C" and the
 // parser's own words after "syntax error", if any.
 std::string DescribeParseError(std::string_view text, const nlohmann::json::parse_error& e);

@@ -17,11 +17,12 @@
 //         co_await OtherRoutine();        // runs it as a child and waits
 //     }
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+
+#include "engine/coroutine.h"
 
 namespace sr {
 

@@ -8,11 +8,26 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A new tab with no way back to the game's page. False where there is no
+// browser window (under node). With "noopener" window.open gives no handle, so
+// a pop-up blocker's refusal cannot be told from success.
+// clang-format off
+EM_JS(int, OpenInNewTab, (const char* url), {
+    if (typeof window !== 'object' || typeof window.open !== 'function') return 0;
+    window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+    return 1;
+});
+// clang-format on
+#endif
+
 namespace sr {
 
 namespace {
 constexpr size_t kMaxUrl = 2048;
-}
+}  // namespace
 
 BrowserOpener::BrowserOpener(Platform& platform, bool launchPrograms)
     : launch(launchPrograms), platform_(platform) {}
@@ -62,6 +77,10 @@ bool BrowserOpener::Open(const std::string& url) {
     opened_.push_back(url);
     nlohmann::json fields = {{"url", url}, {"launched", false}};
     if (launch) {
+#ifdef __EMSCRIPTEN__
+        lastArgv_ = {"window.open", url};
+        fields["launched"] = OpenInNewTab(url.c_str()) != 0;
+#else
         std::vector<std::string> argv{program, url};
         std::string error;
         const int pid = detail::SpawnProcess(argv, -1, &error);
@@ -73,6 +92,7 @@ bool BrowserOpener::Open(const std::string& url) {
             children_.push_back(pid);
             fields["launched"] = true;
         }
+#endif
     }
     platform_.events().Record("browser", "open", std::move(fields));
     return true;

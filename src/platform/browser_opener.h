@@ -5,7 +5,8 @@
 //   characters are accepted; anything else is refused with a logged message.
 // - Headless runs and tests only record the address. In window mode the
 //   program (xdg-open) is started with posix_spawn and the address as its one
-//   argument, never through a shell.
+//   argument, never through a shell; in the browser build the address opens
+//   in a new tab through window.open.
 // - Hooked into the engine's Device().openUrl, so Application::OpenURL lands here.
 
 #include <string>

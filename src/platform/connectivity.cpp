@@ -20,6 +20,17 @@
 #include "platform/platform.h"
 #include "platform/process.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The browser's own word on the network: false only when it knows it is offline.
+// clang-format off
+EM_JS(int, BrowserOffline, (), {
+    return typeof navigator === 'object' && navigator.onLine === false ? 1 : 0;
+});
+// clang-format on
+#endif
+
 namespace sr {
 
 int ParsePingReplyMs(const std::string& output) {
@@ -39,6 +50,9 @@ Connectivity::~Connectivity() {
 }
 
 Reachability Connectivity::reachability() const {
+#ifdef __EMSCRIPTEN__
+    if (BrowserOffline()) return Reachability::None;
+#endif
     return platform_.settings().reachability;
 }
 

@@ -148,8 +148,10 @@ void ReadAdNetwork(LoadContext& ctx, const Json& j, AdNetworkSettings& n, bool h
                                                     {"rewarded", AdKind::Rewarded},
                                                     {"banner", AdKind::Banner},
                                                     {"appOpen", AdKind::AppOpen}};
-    for (auto& [key, kind] : kinds)
-        Field(ctx, j, key, [&](const Json& v) { ReadAdPatch(ctx, v, n.kinds[kind]); });
+    for (const auto& [key, kind] : kinds) {
+        const AdKind k = kind;  // clang captures no structured binding
+        Field(ctx, j, key, [&](const Json& v) { ReadAdPatch(ctx, v, n.kinds[k]); });
+    }
     Field(ctx, j, "units", [&](const Json& v) {
         if (!v.is_object()) ctx.Expected("an object of ad unit ids", v);
         for (auto it = v.begin(); it != v.end(); ++it) {

@@ -18,6 +18,12 @@ int SpawnProcess(const std::vector<std::string>& argv, int stdoutFd, std::string
         if (error) *error = "no program given";
         return -1;
     }
+#ifdef __EMSCRIPTEN__
+    // A page cannot start programs: the browser opener uses window.open.
+    (void)stdoutFd;
+    if (error) *error = "cannot start " + argv[0] + ": programs cannot be started in a browser";
+    return -1;
+#else
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -41,6 +47,7 @@ int SpawnProcess(const std::vector<std::string>& argv, int stdoutFd, std::string
         return -1;
     }
     return pid;
+#endif
 }
 
 bool ProcessExited(int pid, int* status) {

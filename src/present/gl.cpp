@@ -10,7 +10,11 @@
 
 namespace sr::gl {
 
+#ifdef __EMSCRIPTEN__
+const char* const kShaderHeader = "#version 300 es\nprecision highp float;\n";
+#else
 const char* const kShaderHeader = "#version 330 core\nprecision highp float;\n";
+#endif
 
 namespace {
 

@@ -5,11 +5,16 @@
 //   2D textures, GLSL written so it ports to "300 es" (explicit attribute
 //   locations, `in`/`out`, `texture()`).
 // - Shader sources are written without a #version line; Program prepends the
-//   desktop header, so a browser build swaps one string.
+//   header of the GL at hand ("330 core" on the desktop, "300 es" in the
+//   browser's WebGL 2), the one string the two builds differ in.
 // - Compile and link errors throw std::runtime_error with the shader's name and
 //   the driver's log.
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <string>
 #include <unordered_map>

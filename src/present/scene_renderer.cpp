@@ -211,7 +211,7 @@ void SceneRenderer::Draw(const SceneView& view, int width, int height) {
     glViewport(0, 0, width, height);
     viewProjection_ = view.projection * view.view;
     glClearColor(view.clearColor.x, view.clearColor.y, view.clearColor.z, 1);
-    glClearDepth(1.0);
+    glClearDepthf(1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 

@@ -114,14 +114,13 @@ void CheckSize(int w, int h) {
 class Attachment {
 public:
     Attachment(World& world, const std::filesystem::path& soundsDir, bool sound)
-        : world_(world), service_(world.Service<PresentService>()) {
+        : service_(world.Service<PresentService>()) {
         service_.Attach(soundsDir.empty() ? world.contentDir() / "sounds" : soundsDir, sound);
     }
     ~Attachment() { service_.Detach(); }
     PresentService& service() { return service_; }
 
 private:
-    World& world_;
     PresentService& service_;
 };
 

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <random>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -88,6 +93,35 @@ TEST(Json, FloatsWriteInTheirShortestForm) {
     EXPECT_EQ(nlohmann::json(JsonFloat(1.0f / 3.0f)).dump(), "0.33333334");
     EXPECT_EQ(nlohmann::json(JsonFloat(2.0f)).dump(), "2.0");
     EXPECT_EQ(float(JsonFloat(16777217.0f)), 16777217.0f);
+}
+
+// The browser build writes floats through ShortestFloatText; a save file or a
+// summary line must hold the same bytes as the desktop's std::to_chars gives.
+TEST(Json, ShortestFloatTextMatchesToChars) {
+    std::vector<float> floats = {0.1f,     1.0f / 3.0f, 2.0f,  16777217.0f,     1e-45f,
+                                 -1e-45f,  3.4e38f,     -0.5f, 1.17549435e-38f, 9.999999e-5f,
+                                 123456.7f};
+    for (int e = -149; e <= 127; ++e) {
+        const float p = std::ldexp(1.0f, e);  // powers of two: uneven gaps either side
+        floats.insert(floats.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, INFINITY)});
+    }
+    std::mt19937 rng(18);
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t bits = rng();
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (std::isfinite(f)) floats.push_back(f);
+        floats.push_back(std::uniform_real_distribution<float>(-1000, 1000)(rng));
+    }
+    int mismatches = 0;
+    for (float f : floats) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf - 1, f);
+        *r.ptr = '\0';
+        if (ShortestFloatText(f) != buf && ++mismatches <= 5)
+            ADD_FAILURE() << buf << " came out as " << ShortestFloatText(f);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

@@ -85,7 +85,6 @@ private:
     size_t next_ = 0;
     bool playing_ = false;
     bool started_ = false;
-    bool registered_ = false;
     double startTime_ = 0;
     std::string error_;
 

@@ -42,7 +42,7 @@ void Walk(GameObject& g, const RectLayout& parent, int order, const UiService::V
     // element of every frame in window mode.
     RectTransform* rt = nullptr;
     for (auto& c : g.components())
-        if (typeid(*c) == typeid(RectTransform)) {
+        if (const Component& component = *c; typeid(component) == typeid(RectTransform)) {
             rt = static_cast<RectTransform*>(c.get());
             break;
         }
@@ -94,7 +94,8 @@ void UiService::CollectDrawList(std::vector<UiDrawItem>& out) const {
     ForEachInDrawOrder([&](GameObject& g, const RectLayout& layout, int) {
         Rect rect = layout.screenRect();
         for (auto& c : g.components()) {
-            const std::type_info& type = typeid(*c);
+            const Component& component = *c;
+            const std::type_info& type = typeid(component);
             UiDrawItem item;
             item.object = &g;
             item.rect = rect;
