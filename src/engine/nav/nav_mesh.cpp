@@ -1,5 +1,6 @@
 // Building the world's navigation mesh with Recast and answering queries with
-// Detour.
+// Detour (through nav_backend.h, whose two sides call the desktop's libraries
+// or their browser build).
 //
 // - Input: the boxes of every active, enabled NavMeshSurface (their top faces
 //   are walkable where not too steep) and NavMeshObstacle (never walkable;
@@ -10,12 +11,6 @@
 //   path plan it again on the new mesh.
 
 #include "engine/nav/nav_mesh.h"
-
-#include <DetourCommon.h>
-#include <DetourNavMesh.h>
-#include <DetourNavMeshBuilder.h>
-#include <DetourNavMeshQuery.h>
-#include <Recast.h>
 
 #include <algorithm>
 #include <array>
@@ -75,13 +70,7 @@ float NavMeshPath::Length() const {
 
 class NavMeshData {
 public:
-    ~NavMeshData() {
-        dtFreeNavMeshQuery(query);
-        dtFreeNavMesh(mesh);
-    }
-    dtNavMesh* mesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter filter;
+    std::unique_ptr<nav::Mesh> mesh;
 
     // The top faces of the floor boxes. Recast's heights sit up to a cell
     // above the floor; points handed out are put back on these faces.
@@ -121,9 +110,6 @@ public:
 
 namespace {
 
-constexpr unsigned short kWalkFlag = 1;
-constexpr int kMaxPathPolys = 512;
-constexpr int kMaxCorners = 256;
 // How far from the mesh a start or goal may be and still be projected onto it.
 constexpr float kProjectHorizontal = 5.0f;
 constexpr float kProjectVertical = 3.0f;
@@ -187,21 +173,6 @@ std::vector<Vec3> FootprintHull(std::vector<Vec3> pts) {
     return hull;
 }
 
-template <class T, void (*Free)(T*)>
-struct Owned {
-    T* p;
-    explicit Owned(T* x) : p(x) {}
-    ~Owned() { Free(p); }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    T& operator*() const { return *p; }
-};
-
-bool Fail(const char* step) {
-    Debug::LogWarning(std::string("navigation mesh: ") + step + " failed; no mesh was built");
-    return false;
-}
-
 }  // namespace
 
 // ---- the service -----------------------------------------------------------------------
@@ -210,7 +181,7 @@ NavigationService::NavigationService() = default;
 NavigationService::~NavigationService() = default;
 
 bool NavigationService::hasMesh() const {
-    return data_ && data_->query;
+    return data_ && data_->mesh;
 }
 
 void NavigationService::MarkDirty(World& world) {
@@ -259,19 +230,38 @@ bool NavigationService::Build(World& world) {
     int vertOffset = int(all.verts.size() / 3);
     all.verts.insert(all.verts.end(), obstacles.verts.begin(), obstacles.verts.end());
     for (int i : obstacles.tris) all.tris.push_back(i + vertOffset);
-    const int nverts = int(all.verts.size() / 3), ntris = int(all.tris.size() / 3);
 
-    rcConfig cfg{};
+    nav::BuildInput input;
+    input.verts = all.verts;
+    input.tris = all.tris;
+    input.floorTris = floorTris;
+    for (auto& [hull, span] : footprints) {
+        nav::Footprint f;
+        for (const Vec3& p : hull) f.hull.insert(f.hull.end(), {p.x, p.y, p.z});
+        f.ymin = span.x - cfgFrom.maxClimb;
+        f.ymax = span.y + cfgFrom.agentHeight;
+        input.footprints.push_back(std::move(f));
+    }
+    nav::BuildSettings& cfg = input.settings;
     cfg.cs = std::max(0.01f, cfgFrom.cellSize);
     cfg.ch = std::max(0.01f, cfgFrom.cellHeight);
-    rcCalcBounds(all.verts.data(), nverts, cfg.bmin, cfg.bmax);
+    for (int i = 0; i < 3; ++i) cfg.bmin[i] = cfg.bmax[i] = all.verts[size_t(i)];
+    for (size_t v = 0; v < all.verts.size(); v += 3)
+        for (size_t i = 0; i < 3; ++i) {
+            cfg.bmin[i] = std::min(cfg.bmin[i], all.verts[v + i]);
+            cfg.bmax[i] = std::max(cfg.bmax[i], all.verts[v + i]);
+        }
     for (int i = 0; i < 3; i += 2) cfg.bmin[i] -= 1, cfg.bmax[i] += 1;
     cfg.bmax[1] += cfgFrom.agentHeight;
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    auto gridSize = [&] {
+        cfg.width = int((cfg.bmax[0] - cfg.bmin[0]) / cfg.cs + 0.5f);
+        cfg.height = int((cfg.bmax[2] - cfg.bmin[2]) / cfg.cs + 0.5f);
+    };
+    gridSize();
     // Keep the grid to a size that builds in well under a second.
     while (double(cfg.width) * cfg.height > 4.0e6) {
         cfg.cs *= 1.5f;
-        rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+        gridSize();
     }
     cfg.walkableSlopeAngle = cfgFrom.maxSlope;
     cfg.walkableHeight = std::max(3, int(std::ceil(cfgFrom.agentHeight / cfg.ch)));
@@ -284,79 +274,13 @@ bool NavigationService::Build(World& world) {
     cfg.maxVertsPerPoly = 6;
     cfg.detailSampleDist = cfg.cs * 6;
     cfg.detailSampleMaxError = cfg.ch;
-
-    rcContext ctx(false);
-    Owned<rcHeightfield, rcFreeHeightField> hf(rcAllocHeightfield());
-    if (!hf.p ||
-        !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return Fail("the height field");
-    std::vector<unsigned char> areas(size_t(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, all.verts.data(), nverts, all.tris.data(),
-                            floorTris, areas.data());
-    // Floors first: where an obstacle stands on a floor, the merged span keeps
-    // the obstacle's (unwalkable) top only when the obstacle comes second.
-    if (!rcRasterizeTriangles(&ctx, all.verts.data(), nverts, all.tris.data(), areas.data(), ntris,
-                              *hf, cfg.walkableClimb))
-        return Fail("rasterising");
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
-
-    Owned<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!chf.p ||
-        !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf))
-        return Fail("the compact height field");
-    for (auto& [hull, span] : footprints) {
-        std::vector<float> v;
-        for (const Vec3& p : hull) v.insert(v.end(), {p.x, p.y, p.z});
-        rcMarkConvexPolyArea(&ctx, v.data(), int(hull.size()), span.x - cfgFrom.maxClimb,
-                             span.y + cfgFrom.agentHeight, RC_NULL_AREA, *chf);
-    }
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return Fail("eroding");
-    if (!rcBuildDistanceField(&ctx, *chf)) return Fail("the distance field");
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-        return Fail("the regions");
-
-    Owned<rcContourSet, rcFreeContourSet> cset(rcAllocContourSet());
-    if (!cset.p || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-        return Fail("the contours");
-    Owned<rcPolyMesh, rcFreePolyMesh> pmesh(rcAllocPolyMesh());
-    if (!pmesh.p || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
-        return Fail("the polygons");
-    if (pmesh.p->npolys == 0) return false;  // nothing walkable
-    Owned<rcPolyMeshDetail, rcFreePolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh.p || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                           cfg.detailSampleMaxError, *dmesh))
-        return Fail("the detail mesh");
-    for (int i = 0; i < pmesh.p->npolys; ++i)
-        pmesh.p->flags[i] = pmesh.p->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh.p->verts;
-    params.vertCount = pmesh.p->nverts;
-    params.polys = pmesh.p->polys;
-    params.polyAreas = pmesh.p->areas;
-    params.polyFlags = pmesh.p->flags;
-    params.polyCount = pmesh.p->npolys;
-    params.nvp = pmesh.p->nvp;
-    params.detailMeshes = dmesh.p->meshes;
-    params.detailVerts = dmesh.p->verts;
-    params.detailVertsCount = dmesh.p->nverts;
-    params.detailTris = dmesh.p->tris;
-    params.detailTriCount = dmesh.p->ntris;
-    params.walkableHeight = cfgFrom.agentHeight;
-    params.walkableRadius = cfgFrom.agentRadius;
-    params.walkableClimb = cfgFrom.maxClimb;
-    rcVcopy(params.bmin, pmesh.p->bmin);
-    rcVcopy(params.bmax, pmesh.p->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    unsigned char* navData = nullptr;
-    int navDataSize = 0;
-    if (!dtCreateNavMeshData(&params, &navData, &navDataSize)) return Fail("the Detour data");
+    cfg.agentHeight = cfgFrom.agentHeight;
+    cfg.agentRadius = cfgFrom.agentRadius;
+    cfg.maxClimb = cfgFrom.maxClimb;
 
     auto data = std::make_unique<NavMeshData>();
+    data->mesh = nav::BuildMesh(input);
+    if (!data->mesh) return false;
     for (NavMeshSurface* s : surfaces) {
         auto c = BoxCorners(s->transform(), s->center, s->size);
         // Corners 2, 3, 7, 6 make the face on the local +y side, in order.
@@ -367,16 +291,6 @@ bool NavigationService::Build(World& world) {
         data->tops.push_back(top);
     }
     data->maxSnap = 2 * cfg.ch + cfgFrom.maxClimb;
-    data->mesh = dtAllocNavMesh();
-    if (!data->mesh || dtStatusFailed(data->mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
-        dtFree(navData);
-        return Fail("the Detour mesh");
-    }
-    data->query = dtAllocNavMeshQuery();
-    if (!data->query || dtStatusFailed(data->query->init(data->mesh, 2048)))
-        return Fail("the Detour query");
-    data->filter.setIncludeFlags(kWalkFlag);
-    data->filter.setExcludeFlags(0);
     data_ = std::move(data);
 
     for (NavMeshAgent* a : agents_)
@@ -388,10 +302,8 @@ NavMeshHit NavigationService::SamplePosition(const Vec3& position, float maxDist
     NavMeshHit hit;
     if (!hasMesh() || maxDistance <= 0) return hit;
     const float ext[3] = {maxDistance, maxDistance, maxDistance};
-    dtPolyRef ref = 0;
     float nearest[3];
-    data_->query->findNearestPoly(&position.x, ext, &data_->filter, &ref, nearest);
-    if (!ref) return hit;
+    if (!data_->mesh->Nearest(&position.x, ext, nearest)) return hit;
     Vec3 p = data_->OnGround(Vec3(nearest[0], nearest[1], nearest[2]));
     float d = glm::length(p - position);
     if (d > maxDistance) return hit;
@@ -405,34 +317,12 @@ bool NavigationService::CalculatePath(const Vec3& from, const Vec3& to, NavMeshP
     path.corners.clear();
     path.status = NavMeshPathStatus::PathInvalid;
     if (!hasMesh()) return false;
-    const dtNavMeshQuery& q = *data_->query;
     const float ext[3] = {kProjectHorizontal, kProjectVertical, kProjectHorizontal};
-    dtPolyRef startRef = 0, endRef = 0;
-    float start[3], end[3];
-    q.findNearestPoly(&from.x, ext, &data_->filter, &startRef, start);
-    q.findNearestPoly(&to.x, ext, &data_->filter, &endRef, end);
-    if (!startRef || !endRef) return false;
-
-    dtPolyRef polys[kMaxPathPolys];
-    int npolys = 0;
-    dtStatus st =
-        q.findPath(startRef, endRef, start, end, &data_->filter, polys, &npolys, kMaxPathPolys);
-    if (dtStatusFailed(st) || npolys == 0) return false;
-    bool partial = dtStatusDetail(st, DT_PARTIAL_RESULT) || polys[npolys - 1] != endRef;
-    if (polys[npolys - 1] != endRef) {
-        // The goal is not reachable: head for the nearest point of the last polygon.
-        float closest[3];
-        if (dtStatusSucceed(q.closestPointOnPoly(polys[npolys - 1], end, closest, nullptr)))
-            dtVcopy(end, closest);
-    }
-    float corners[kMaxCorners * 3];
-    int ncorners = 0;
-    st = q.findStraightPath(start, end, polys, npolys, corners, nullptr, nullptr, &ncorners,
-                            kMaxCorners);
-    if (dtStatusFailed(st) || ncorners == 0) return false;
-    for (int i = 0; i < ncorners; ++i)
-        path.corners.push_back(
-            data_->OnGround(Vec3(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2])));
+    std::vector<float> corners;
+    bool partial = false;
+    if (!data_->mesh->Path(&from.x, &to.x, ext, corners, partial)) return false;
+    for (size_t i = 0; i + 2 < corners.size(); i += 3)
+        path.corners.push_back(data_->OnGround(Vec3(corners[i], corners[i + 1], corners[i + 2])));
     path.status = partial ? NavMeshPathStatus::PathPartial : NavMeshPathStatus::PathComplete;
     return true;
 }
@@ -440,20 +330,8 @@ bool NavigationService::CalculatePath(const Vec3& from, const Vec3& to, NavMeshP
 std::vector<Vec3> NavigationService::Triangles() const {
     std::vector<Vec3> out;
     if (!hasMesh()) return out;
-    const dtNavMesh& mesh = *data_->mesh;
-    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
-        const dtMeshTile* tile = mesh.getTile(t);
-        if (!tile || !tile->header) continue;
-        for (int i = 0; i < tile->header->polyCount; ++i) {
-            const dtPoly& p = tile->polys[i];
-            if (p.getType() != DT_POLYTYPE_GROUND) continue;
-            auto v = [&](int k) {
-                const float* f = &tile->verts[p.verts[k] * 3];
-                return Vec3(f[0], f[1], f[2]);
-            };
-            for (int k = 2; k < p.vertCount; ++k) out.insert(out.end(), {v(0), v(k - 1), v(k)});
-        }
-    }
+    std::vector<float> f = data_->mesh->Triangles();
+    for (size_t i = 0; i + 2 < f.size(); i += 3) out.emplace_back(f[i], f[i + 1], f[i + 2]);
     return out;
 }
 

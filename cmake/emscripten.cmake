@@ -1,0 +1,72 @@
+# The browser build (emcmake cmake ...): the same sources, built with
+# emscripten into stackrun.js + stackrun.wasm + stackrun.data.
+#
+# - Header-only libraries come from the Debian packages (glm, nlohmann-json,
+#   stb), seen through a folder of links so the rest of /usr/include, which is
+#   the desktop's C library, stays out of the browser's sysroot.
+# - GLFW, WebGL 2 and OpenAL are emscripten's own; navigation calls the
+#   Recast/Detour build of npm's @recast-navigation/wasm from JavaScript.
+# - The content folder and the font ship as one preloaded package, mounted at
+#   /content and /fonts; the data folder is /data on IndexedDB.
+# - No tests or benchmarks are built here: scripts/web --test runs the browser
+#   and node checks against this build.
+
+# Components register themselves from static initialisers: wasm-ld links
+# the core library whole, as the desktop linkers do.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE
+    "-Wl,--whole-archive" "<LINK_ITEM>" "-Wl,--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
+set(BUILD_TESTING OFF CACHE BOOL "" FORCE)
+set(STACKRUN_BENCH OFF CACHE BOOL "" FORCE)
+
+set(WEB_HEADERS ${CMAKE_BINARY_DIR}/web-headers)
+file(MAKE_DIRECTORY ${WEB_HEADERS})
+foreach(dir nlohmann glm stb)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: run scripts/web (it installs the Debian packages)")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${WEB_HEADERS}/${dir} SYMBOLIC)
+endforeach()
+
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${WEB_HEADERS})
+set(GLM_INCLUDE ${WEB_HEADERS})
+set(RECAST_INCLUDE ${WEB_HEADERS})
+set(RECAST_LIB "")
+set(DETOUR_LIB "")
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+# The window's libraries: emscripten's GLFW on a WebGL 2 canvas, its OpenAL.
+add_library(glfw INTERFACE IMPORTED)
+target_link_options(glfw INTERFACE -sUSE_GLFW=3 -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2
+                    -sFULL_ES3)
+add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
+set(OPENAL_LIBRARY -lopenal)
+set(OPENAL_INCLUDE_DIR "")
+set(HAVE_WINDOW ON)
+
+# Exceptions carry content and script errors to their messages.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+set(STACKRUN_BUILT_IN_CONTENT /content)
+set(STACKRUN_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+
+function(stackrun_web_executable target)
+  set_target_properties(${target} PROPERTIES SUFFIX ".js")
+  target_link_options(${target} PRIVATE
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+    -sENVIRONMENT=web,node
+    -sEXIT_RUNTIME=1
+    -sFORCE_FILESYSTEM=1
+    -lidbfs.js -lnodefs.js
+    -sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,NODEFS
+    -sINVOKE_RUN=0
+    --js-library ${CMAKE_SOURCE_DIR}/web/library_stackrun.js
+    --preload-file ${CMAKE_SOURCE_DIR}/content@/content
+    --preload-file ${STACKRUN_WEB_FONT}@${STACKRUN_WEB_FONT}
+    --exclude-file "*.md")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+               ${CMAKE_SOURCE_DIR}/web/library_stackrun.js)
+endfunction()
