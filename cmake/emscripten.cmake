@@ -6,8 +6,10 @@
 #   the desktop's C library, stays out of the browser's sysroot.
 # - GLFW, WebGL 2 and OpenAL are emscripten's own; navigation calls the
 #   Recast/Detour build of npm's @recast-navigation/wasm from JavaScript.
-# - The content folder and the font ship as one preloaded package, mounted at
-#   /content and /fonts; the data folder is /data on IndexedDB.
+# - The content folder and the font ship as one preloaded package, at
+#   /content and at the font's desktop path; the page puts the data folder,
+#   /data, on IndexedDB (web/index.html); under node web/node_run.mjs shows
+#   the machine's folders to the game.
 # - No tests or benchmarks are built here: scripts/web --test runs the browser
 #   and node checks against this build.
 
@@ -61,8 +63,8 @@ function(stackrun_web_executable target)
     -sEXIT_RUNTIME=1
     -sFORCE_FILESYSTEM=1
     -lidbfs.js -lnodefs.js
-    -sEXPORTED_RUNTIME_METHODS=callMain,FS,IDBFS,NODEFS
-    -sINVOKE_RUN=0
+    -sMODULARIZE=1 -sEXPORT_NAME=StackRun
+    -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,NODEFS,addRunDependency,removeRunDependency,ccall,UTF8ToString
     --js-library ${CMAKE_SOURCE_DIR}/web/library_stackrun.js
     --preload-file ${CMAKE_SOURCE_DIR}/content@/content
     --preload-file ${STACKRUN_WEB_FONT}@${STACKRUN_WEB_FONT}
@@ -70,3 +72,29 @@ function(stackrun_web_executable target)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_SOURCE_DIR}/web/library_stackrun.js)
 endfunction()
+
+# ---- the page: build-web/site holds everything a browser loads ---------------
+set(STACKRUN_WEB_MODULES ${CMAKE_SOURCE_DIR}/web/node_modules)
+set(RECAST_WEB ${STACKRUN_WEB_MODULES}/@recast-navigation/wasm/dist)
+set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
+add_custom_target(web_site ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/recast
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/stackrun.js
+          ${CMAKE_BINARY_DIR}/stackrun.wasm ${CMAKE_BINARY_DIR}/stackrun.data
+          ${CMAKE_SOURCE_DIR}/web/index.html ${WEB_SITE}/
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RECAST_WEB}/recast-navigation.wasm.js
+          ${RECAST_WEB}/recast-navigation.wasm.wasm ${WEB_SITE}/recast/
+  COMMENT "The page in ${WEB_SITE}")
+add_dependencies(web_site stackrun)
+
+# ---- tests (scripts/web --test) ------------------------------------------------
+enable_testing()
+set(STACKRUN_NATIVE ${CMAKE_SOURCE_DIR}/build/stackrun CACHE FILEPATH
+    "The desktop build's stackrun, whose headless runs node's must match")
+add_test(NAME web_headless_matches_desktop
+         COMMAND bash ${CMAKE_SOURCE_DIR}/web/headless_test.sh ${STACKRUN_NATIVE}
+                 ${CMAKE_BINARY_DIR}/stackrun.js)
+add_test(NAME web_browser_plays_by_touch
+         COMMAND node ${CMAKE_SOURCE_DIR}/web/browser_test.mjs ${WEB_SITE} ${CMAKE_BINARY_DIR}/shots)
+set_tests_properties(web_headless_matches_desktop PROPERTIES TIMEOUT 600)
+set_tests_properties(web_browser_plays_by_touch PROPERTIES TIMEOUT 900)

@@ -242,6 +242,57 @@ mergeInto(LibraryManager.library, {
     return out.length;
   },
 
+  // The finger on a touch screen: the first touch down on the canvas, until
+  // it lifts, in canvas pixels (kind 0 down, 1 move, 2 up). GLFW's own touch
+  // handling reads no touch position, so it is taken off the canvas.
+  stackrun_listen_touches__deps: ['$GLFW'],
+  stackrun_listen_touches: function (fn, user) {
+    var canvas = Module['canvas'];
+    canvas.removeEventListener('touchmove', GLFW.onMousemove, true);
+    canvas.removeEventListener('touchstart', GLFW.onMouseButtonDown, true);
+    canvas.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
+    canvas.removeEventListener('touchend', GLFW.onMouseButtonUp, true);
+    var finger = null;
+    function send(kind, touch) {
+      var rect = canvas.getBoundingClientRect();
+      var x = (touch.clientX - rect.left) * (canvas.width / Math.max(1, rect.width));
+      var y = (touch.clientY - rect.top) * (canvas.height / Math.max(1, rect.height));
+      {{{ makeDynCall('viidd', 'fn') }}}(user, kind, x, y);
+    }
+    function find(list) {
+      for (var i = 0; i < list.length; ++i) if (list[i].identifier === finger) return list[i];
+      return null;
+    }
+    function listen(type, handler) {
+      canvas.addEventListener(type, function (e) {
+        e.preventDefault();  // no mouse events made up after the touch
+        handler(e);
+      }, { passive: false });
+    }
+    listen('touchstart', function (e) {
+      if (finger !== null) return;
+      var t = e.changedTouches[0];
+      finger = t.identifier;
+      send(0, t);
+    });
+    listen('touchmove', function (e) {
+      var t = find(e.changedTouches);
+      if (t) send(1, t);
+    });
+    function lift(e) {
+      var t = find(e.changedTouches);
+      if (!t) return;
+      send(2, t);
+      finger = null;
+    }
+    listen('touchend', lift);
+    listen('touchcancel', lift);
+  },
+
+  stackrun_show_failure: function (what) {
+    if (Module['stackrunFailed']) Module['stackrunFailed'](UTF8ToString(what));
+  },
+
   stackrun_data_written: function () {
     if (Module['stackrunDataWritten']) Module['stackrunDataWritten']();
   },

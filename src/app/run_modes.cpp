@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <random>
 
@@ -170,6 +171,15 @@ bool WriteSnapshot(World& world, const Options& o) {
 }
 
 #ifdef STACKRUN_HAVE_WINDOW
+// A game in a window and what its frames check. In the browser the page's
+// frame loop goes on after RunWindow returns, so this lives on the heap.
+struct WindowGame {
+    explicit WindowGame(WorldOptions options) : world(std::move(options)) {}
+    World world;
+    ScriptPlayer* script = nullptr;
+    std::string scriptError;
+};
+
 int RunInWindow(const Options& o) {
     WorldOptions wo = MakeWorldOptions(o, false);
     if (!o.record.empty() && !wo.seeded) {
@@ -180,12 +190,14 @@ int RunInWindow(const Options& o) {
     wo.screenWidth = o.width > 0 ? o.width : 540;
     wo.screenHeight = o.height > 0 ? o.height : 960;
     if (!o.screenshot.empty() || o.benchFrames) wo.headless = true;  // virtual clock
-    World world(wo);
-    ScriptPlayer* script = StartGame(world, o);
-    std::string scriptError;
-    auto scriptOk = [&](World&) {
-        if (script && !script->error().empty()) {
-            scriptError = script->error();
+    auto game = std::make_unique<WindowGame>(wo);
+    WindowGame* g = game.get();
+    World& world = g->world;
+    g->script = StartGame(world, o);
+    std::string& scriptError = g->scriptError;
+    auto scriptOk = [g](World&) {
+        if (g->script && !g->script->error().empty()) {
+            g->scriptError = g->script->error();
             return false;
         }
         return true;
@@ -229,6 +241,9 @@ int RunInWindow(const Options& o) {
         wopt.fixedStep = true;
         wopt.onInput = [&](const present::DeliveredInput& in) { recorder.Add(in); };
     }
+#ifdef __EMSCRIPTEN__
+    game.release();  // the page's frames go on using it
+#endif
     int rc = present::RunWindow(world, wopt);
     if (!scriptError.empty()) {
         std::cerr << "stackrun: input script: " << scriptError << "\n";

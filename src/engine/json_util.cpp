@@ -17,6 +17,10 @@
 
 #include "engine/load_context.h"
 
+#ifdef __EMSCRIPTEN__
+extern "C" void stackrun_data_written();  // web/library_stackrun.js
+#endif
+
 namespace sr {
 
 namespace {
@@ -174,6 +178,9 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
             ::close(dfd);
         }
     }
+#ifdef __EMSCRIPTEN__
+    stackrun_data_written();  // the page keeps the data folder in IndexedDB
+#endif
     return true;
 }
 

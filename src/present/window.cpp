@@ -29,9 +29,47 @@
 #include "present/input_bridge.h"
 #include "present/present_service.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+// web/library_stackrun.js
+extern "C" void stackrun_listen_touches(void (*fn)(void*, int, double, double), void* user);
+extern "C" void stackrun_show_failure(const char* what);
+#endif
+
 namespace sr::present {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The canvas's pixels follow the size the page lays it out at, times the
+// device's pixel ratio, so the picture is sharp on a phone.
+void FitCanvas(GLFWwindow* win) {
+    double cssWidth = 0, cssHeight = 0;
+    emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
+    const double ratio = emscripten_get_device_pixel_ratio();
+    const int w = int(cssWidth * ratio + 0.5), h = int(cssHeight * ratio + 0.5);
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(win, &fw, &fh);
+    if (w > 0 && h > 0 && (w != fw || h != fh)) glfwSetWindowSize(win, w, h);
+}
+
+// Touches on the canvas as the finger (the first one down, in canvas pixels).
+void ListenForTouches(PointerInput& pointer) {
+    stackrun_listen_touches(
+        [](void* user, int kind, double x, double y) {
+            static_cast<PointerInput*>(user)->Queue(PointerEvent(kind), x, y);
+        },
+        &pointer);
+}
+
+void ShowFailure(const char* what) {
+    stackrun_show_failure(what);
+}
+#else
+void FitCanvas(GLFWwindow*) {}
+#endif
 
 std::string& GlfwError() {
     static std::string e;
@@ -124,17 +162,19 @@ private:
     PresentService& service_;
 };
 
-}  // namespace
-
-int RunWindow(World& world, const WindowOptions& options) {
-    try {
-        GlContext gl(options.width, options.height, options.title, true);
+// One run of the game in a window, stepped a frame at a time: by a loop on
+// the desktop, by the page's animation frames in the browser.
+class WindowRun {
+public:
+    WindowRun(World& world, const WindowOptions& options)
+        : world_(world),
+          options_(options),
+          gl_(options.width, options.height, options.title, true),
+          attach_(world, options.soundsDir, options.sound) {
         glfwSwapInterval(options.vsync ? 1 : 0);
-        Attachment attach(world, options.soundsDir, options.sound);
-        GLFWwindow* win = gl.window();
-        PointerInput pointer;
-        pointer.onDeliver = options.onInput;
-        glfwSetWindowUserPointer(win, &pointer);
+        GLFWwindow* win = gl_.window();
+        pointer_.onDeliver = options.onInput;
+        glfwSetWindowUserPointer(win, &pointer_);
         glfwSetMouseButtonCallback(win, [](GLFWwindow* w, int button, int action, int) {
             if (button != GLFW_MOUSE_BUTTON_LEFT) return;
             auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
@@ -171,35 +211,83 @@ int RunWindow(World& world, const WindowOptions& options) {
             if (key == GLFW_KEY_BACKSPACE && action != GLFW_RELEASE) p->QueueText("\b");
             if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, 1);
         });
-        auto last = std::chrono::steady_clock::now();
-        while (!glfwWindowShouldClose(win)) {
-            glfwPollEvents();
-            if (options.beforeFrame && !options.beforeFrame(world)) break;
-            int fw = 0, fh = 0, ww = 0, wh = 0;
-            glfwGetFramebufferSize(win, &fw, &fh);
-            glfwGetWindowSize(win, &ww, &wh);
-            if (fw <= 0 || fh <= 0) {
-                glfwWaitEvents();  // minimised
-                continue;
-            }
-            world.SetScreenSize(fw, fh);
-            attach.service().SetTarget(fw, fh);
-            // Window coordinates to framebuffer pixels, bottom-left origin.
-            float sx = ww > 0 ? float(fw) / float(ww) : 1, sy = wh > 0 ? float(fh) / float(wh) : 1;
-            pointer.Deliver(world, sx, sy, fh);
-            auto now = std::chrono::steady_clock::now();
-            float dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            if (options.fixedStep)
-                world.Step();
-            else
-                world.Step(std::clamp(dt, 0.0f, 0.25f));
-            glfwSwapBuffers(win);
+        last_ = std::chrono::steady_clock::now();
+    }
+
+    GLFWwindow* window() const { return gl_.window(); }
+    PointerInput& pointer() { return pointer_; }
+
+    // One frame; false when the game should close.
+    bool Frame() {
+        GLFWwindow* win = gl_.window();
+        glfwPollEvents();
+        if (glfwWindowShouldClose(win)) return false;
+        if (options_.beforeFrame && !options_.beforeFrame(world_)) return false;
+        FitCanvas(win);
+        int fw = 0, fh = 0, ww = 0, wh = 0;
+        glfwGetFramebufferSize(win, &fw, &fh);
+        glfwGetWindowSize(win, &ww, &wh);
+        if (fw <= 0 || fh <= 0) {
+            glfwWaitEvents();  // minimised
+            return true;
         }
+        world_.SetScreenSize(fw, fh);
+        attach_.service().SetTarget(fw, fh);
+        // Window coordinates to framebuffer pixels, bottom-left origin.
+        float sx = ww > 0 ? float(fw) / float(ww) : 1, sy = wh > 0 ? float(fh) / float(wh) : 1;
+        pointer_.Deliver(world_, sx, sy, fh);
+        auto now = std::chrono::steady_clock::now();
+        float dt = std::chrono::duration<float>(now - last_).count();
+        last_ = now;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (options_.fixedStep)
+            world_.Step();
+        else
+            world_.Step(std::clamp(dt, 0.0f, 0.25f));
+        glfwSwapBuffers(win);
+        return true;
+    }
+
+private:
+    World& world_;
+    WindowOptions options_;
+    GlContext gl_;  // first in, last out: the GL objects below need it
+    Attachment attach_;
+    PointerInput pointer_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace
+
+int RunWindow(World& world, const WindowOptions& options) {
+    try {
+#ifdef __EMSCRIPTEN__
+        // The page calls a frame per animation frame and this call never
+        // returns, so the run lives on the heap for the page's life.
+        auto* run = new WindowRun(world, options);
+        ListenForTouches(run->pointer());
+        emscripten_set_main_loop_arg(
+            [](void* r) {
+                try {
+                    if (!static_cast<WindowRun*>(r)->Frame()) emscripten_cancel_main_loop();
+                } catch (const std::exception& e) {
+                    std::cerr << "stackrun: " << e.what() << "\n";
+                    ShowFailure(e.what());
+                    emscripten_cancel_main_loop();
+                }
+            },
+            run, 0, true);
+#else
+        WindowRun run(world, options);
+        while (run.Frame()) {
+        }
+#endif
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "stackrun: " << e.what() << "\n";
+#ifdef __EMSCRIPTEN__
+        ShowFailure(e.what());
+#endif
         return 1;
     }
 }

@@ -18,6 +18,7 @@
 
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/nav/nav_backend.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/transform.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "engine/device.h"
+#include "engine/log.h"
 #include "engine/nav/nav_backend.h"
 
 namespace sr::nav {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/device.h"
+#include "engine/log.h"
 #include "engine/nav/nav_backend.h"
 
 extern "C" {

@@ -1,0 +1,44 @@
+// What the browser build's page and its tests may ask the running game: the
+// summary line and where an object stands, on screen too. Read only: nothing
+// here changes the game.
+
+#ifdef __EMSCRIPTEN__
+
+#include <emscripten.h>
+
+#include <string>
+
+#include "app/run_modes.h"
+#include "engine/camera/camera.h"
+#include "engine/transform.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/world.h"
+
+// {"summary": {...}, "object": {"active", "position", "screen"} or null}. The
+// screen point is in canvas pixels from the top-left corner, as a finger
+// touches it: a widget's centre, or where the main camera sees an object.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* stackrun_query(const char* path) {
+    static std::string out;
+    sr::World* world = sr::World::CurrentOrNull();
+    if (!world) return "{}";
+    nlohmann::json j;
+    j["summary"] = sr::app::Summary(*world);
+    j["object"] = nullptr;
+    if (sr::GameObject* g = path && *path ? world->FindPath(path) : nullptr) {
+        const sr::Vec3 p = g->transform().position();
+        nlohmann::json o = {{"active", g->activeInHierarchy()}, {"position", {p.x, p.y, p.z}}};
+        const float height = float(world->screenHeight());
+        if (auto* rt = g->GetComponent<sr::RectTransform>()) {
+            const sr::Vec2 c = rt->screenRect().center();
+            o["screen"] = {c.x, height - c.y};
+        } else if (sr::Camera* camera = sr::Camera::main()) {
+            const sr::Vec3 s = camera->WorldToScreenPoint(p);
+            o["screen"] = {s.x, height - s.y};
+        }
+        j["object"] = o;
+    }
+    out = j.dump();
+    return out.c_str();
+}
+
+#endif
