@@ -27,6 +27,9 @@ const hidden = new Set(['dev', 'proc', 'sys', 'usr', 'content', 'run', 'boot']);
 
 await StackRun({
   arguments: args,
+  // This emscripten would fetch() the file, which node cannot do for a path.
+  wasmBinary: fs.readFileSync(path.resolve(gameJs).replace(/\.js$/, '.wasm')),
+  locateFile: (name) => path.join(path.dirname(path.resolve(gameJs)), name),
   recast,
   print: (line) => process.stdout.write(line + '\n'),
   printErr: (line) => process.stderr.write(line + '\n'),
