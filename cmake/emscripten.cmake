@@ -55,6 +55,7 @@ add_link_options(-fexceptions)
 set(STACKRUN_BUILT_IN_CONTENT /content)
 set(STACKRUN_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
 
+# (SHELL: keeps CMake from folding the repeated --preload-file away.)
 function(stackrun_web_executable target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")
   target_link_options(${target} PRIVATE
@@ -65,10 +66,10 @@ function(stackrun_web_executable target)
     -lidbfs.js -lnodefs.js
     -sMODULARIZE=1 -sEXPORT_NAME=StackRun
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,NODEFS,addRunDependency,removeRunDependency,ccall,UTF8ToString
-    --js-library ${CMAKE_SOURCE_DIR}/web/library_stackrun.js
-    --preload-file ${CMAKE_SOURCE_DIR}/content@/content
-    --preload-file ${STACKRUN_WEB_FONT}@${STACKRUN_WEB_FONT}
-    --exclude-file "*.md")
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_stackrun.js"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${STACKRUN_WEB_FONT}@${STACKRUN_WEB_FONT}"
+    "SHELL:--exclude-file *.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_SOURCE_DIR}/web/library_stackrun.js)
 endfunction()
