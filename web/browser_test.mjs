@@ -197,8 +197,8 @@ try {
     const s = phone.scale, cx = Math.round(img.width / 2);
     const btn = await toPage(pp.screen);
     const by = Math.round(btn.y * s), bx = Math.round(btn.x * s);
-    const white = shareNear(img, { x0: cx - 60, x1: cx + 60, y0: by - 170, y1: by - 120 }, [255, 255, 255]);
-    const green = shareNear(img, { x0: bx - 110, x1: bx - 70, y0: by - 8, y1: by + 8 }, [0x3f, 0xbf, 0x4f], 60);
+    const white = shareNear(img, { x0: cx - 60, x1: cx + 60, y0: by - 230, y1: by - 190 }, [255, 255, 255]);
+    const green = shareNear(img, { x0: bx - 160, x1: bx - 125, y0: by - 8, y1: by + 8 }, [0x3f, 0xbf, 0x4f], 60);
     assert(white > 0.5, `the panel is not white where expected (${(white * 100).toFixed(0)}% white)`);
     assert(green > 0.5, `no green accept button at its place (${(green * 100).toFixed(0)}% green)`);
   });
@@ -286,6 +286,34 @@ try {
     assert(s.levelNo >= 1, 'the next level was not kept (levelNo ' + s.levelNo + ')');
     await page.waitForTimeout(800);
     await screenshot('5-reloaded');
+  });
+  await check('a store level shows customers', async () => {
+    // The saved game moves on to level 3, a store level, and the page reloads.
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const FS = window.stackrun.FS;
+      const settings = JSON.parse(FS.readFile('/data/settings.json', { encoding: 'utf8' }));
+      Object.assign(settings.ints, { LevelNo: 2, VisibleLevelId: 2, IsRated: 1 });
+      FS.writeFile('/data/settings.json', JSON.stringify(settings));
+      FS.syncfs(false, (err) => (err ? reject(err) : resolve()));
+    }));
+    await load();
+    await waitFor('level 3', async () => (await summary()).levelNo === 2, 60);
+    const w = phone.width * phone.scale, h = phone.height * phone.scale;
+    await page.waitForTimeout(800);
+    await tapAt([w * 0.5, h * 0.3]);
+    await waitFor('the run', async () => (await summary()).outcome === 'running' &&
+                  (await query('Canvas/GamePlay')).object?.active, 30);
+    const customers = await waitFor('customers in the store', async () => {
+      const o = (await query('IdleGame/Store/Customers')).object;
+      return o && o.active && o.children.length > 0 ? o.children : null;
+    }, 150);
+    // They walk (the navigation mesh works): the first one moves.
+    await page.waitForTimeout(1500);
+    const later = (await query('IdleGame/Store/Customers')).object.children;
+    const moved = later.length > 0 && Math.hypot(later[0][0] - customers[0][0],
+                                                 later[0][2] - customers[0][2]) > 0.2;
+    await screenshot('6-store');
+    assert(moved, 'the first customer stands still: ' + JSON.stringify([customers[0], later[0]]));
   });
 } finally {
   await context.close();

@@ -14,9 +14,10 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
 
-// {"summary": {...}, "object": {"active", "position", "screen"} or null}. The
-// screen point is in canvas pixels from the top-left corner, as a finger
-// touches it: a widget's centre, or where the main camera sees an object.
+// {"summary": {...}, "object": {"active", "position", "screen", "children"} or
+// null}. The screen point is in canvas pixels from the top-left corner, as a
+// finger touches it: a widget's centre, or where the main camera sees an
+// object; "children" are the positions of its active children.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* stackrun_query(const char* path) {
     static std::string out;
     sr::World* world = sr::World::CurrentOrNull();
@@ -35,6 +36,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* stackrun_query(const char* path) {
             const sr::Vec3 s = camera->WorldToScreenPoint(p);
             o["screen"] = {s.x, height - s.y};
         }
+        nlohmann::json children = nlohmann::json::array();
+        for (const auto& child : g->children()) {
+            if (!child->activeInHierarchy()) continue;
+            const sr::Vec3 c = child->transform().position();
+            children.push_back({c.x, c.y, c.z});
+        }
+        o["children"] = children;
         j["object"] = o;
     }
     out = j.dump();
