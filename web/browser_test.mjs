@@ -168,6 +168,17 @@ async function tapAt(canvasPoint) {
   await touch('touchEnd', []);
 }
 
+// A finger that goes down, slides in steps, holds and lifts.
+async function slide(from, to, steps = 10) {
+  await touch('touchStart', [from]);
+  for (let i = 1; i <= steps; i++) {
+    await touch('touchMove', [{ x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps }]);
+    await page.waitForTimeout(40);
+  }
+  await page.waitForTimeout(400);
+  await touch('touchEnd', []);
+}
+
 async function tapObject(objectPath) {
   const q = await waitFor(objectPath, async () => {
     const o = (await query(objectPath)).object;
@@ -225,34 +236,17 @@ try {
     const x0 = (await query('Player')).object.position[0];
     // Finger down in the middle, slide right, hold, lift.
     const from = await toPage([w * 0.5, h * 0.7]), to = await toPage([w * 0.9, h * 0.7]);
-    await touch('touchStart', [from]);
-    for (let i = 1; i <= 10; i++) {
-      await touch('touchMove', [{ x: from.x + (to.x - from.x) * i / 10, y: from.y }]);
-      await page.waitForTimeout(40);
-    }
-    await page.waitForTimeout(400);
-    await touch('touchEnd', []);
+    await slide(from, to);
     const x1 = (await query('Player')).object.position[0];
     await screenshot('3-steered');
     assert(x1 > x0 + 0.5, `the runner did not move right (x ${x0.toFixed(2)} to ${x1.toFixed(2)})`);
     // And back to the left.
     const left = await toPage([w * 0.1, h * 0.7]);
-    await touch('touchStart', [to]);
-    for (let i = 1; i <= 10; i++) {
-      await touch('touchMove', [{ x: to.x + (left.x - to.x) * i / 10, y: to.y }]);
-      await page.waitForTimeout(40);
-    }
-    await page.waitForTimeout(400);
-    await touch('touchEnd', []);
+    await slide(to, left);
     const x2 = (await query('Player')).object.position[0];
     assert(x2 < x1 - 0.5, `the runner did not move left (x ${x1.toFixed(2)} to ${x2.toFixed(2)})`);
     // Back to the middle for the rest of the run.
-    const mid = await toPage([w * 0.5, h * 0.7]);
-    await touch('touchStart', [left]);
-    await touch('touchMove', [{ x: (left.x + mid.x) / 2, y: mid.y }]);
-    await touch('touchMove', [mid]);
-    await page.waitForTimeout(300);
-    await touch('touchEnd', []);
+    await slide(left, from, 4);
   });
 
   let coinsAfter = 0;
