@@ -191,8 +191,9 @@ TEST_F(RoutineTest, StoppingAnOwnerStopsItsOwnRoutinesOnly) {
     owners[0]->StopRoutine("none");              // a name it never used: nothing
     world().Step();
     EXPECT_EQ(routines.count(), 12u);
+    owners[4] = nullptr;  // destroyed outside a frame: its memory is gone
     std::vector<size_t> before;
-    for (Runner* r : owners) before.push_back(r->log.size());
+    for (Runner* r : owners) before.push_back(r ? r->log.size() : 0);
     world().Step();
     EXPECT_EQ(owners[0]->log.size(), before[0] + 4);  // its three and owner 3's
     EXPECT_EQ(owners[1]->log.size(), before[1] + 2);
