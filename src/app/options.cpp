@@ -3,7 +3,9 @@
 #include "app/options.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace sr::app {
 
@@ -69,13 +71,14 @@ bool ParseNumber(const std::string& s, double& out) {
     char* end = nullptr;
     errno = 0;
     out = std::strtod(s.c_str(), &end);
-    return errno == 0 && end && *end == '\0';
+    // "nan" and "inf" parse as numbers but are none.
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
 }
-bool ParseWhole(const std::string& s, long& out) {
+bool ParseWhole(const std::string& s, long long& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    long v = std::strtol(s.c_str(), &end, 10);
+    long long v = std::strtoll(s.c_str(), &end, 10);
     if (errno != 0 || !end || *end != '\0') return false;
     out = v;
     return true;
@@ -94,22 +97,30 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        // Every option's value is checked here, so a new option gets the
+        // same checks: present, not empty, in range.
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) {
                 error = a + " needs a value";
                 return false;
             }
             out = args[++i];
-            return true;
-        };
-        auto whole = [&](long& out, long min) {
-            std::string v;
-            if (!value(v)) return false;
-            if (!ParseWhole(v, out) || out < min) {
-                error = a + ": expected a whole number of at least " + std::to_string(min) +
-                        ", got '" + v + "'";
+            if (out.empty()) {
+                error = a + ": the value is empty";
                 return false;
             }
+            return true;
+        };
+        auto whole = [&](long& out, long min, long max = std::numeric_limits<int>::max()) {
+            std::string v;
+            if (!value(v)) return false;
+            long long n = 0;
+            if (!ParseWhole(v, n) || n < min || n > max) {
+                error = a + ": expected a whole number from " + std::to_string(min) + " to " +
+                        std::to_string(max) + ", got '" + v + "'";
+                return false;
+            }
+            out = long(n);
             return true;
         };
         std::string v;
@@ -153,25 +164,29 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!whole(n, 1)) return false;
             o.benchFrames = n;
         } else if (a == "--width") {
-            if (!whole(n, 16)) return false;
+            if (!whole(n, 16, kMaxScreenSide)) return false;
             o.width = int(n);
         } else if (a == "--height") {
-            if (!whole(n, 16)) return false;
+            if (!whole(n, 16, kMaxScreenSide)) return false;
             o.height = int(n);
         } else if (a == "--seed") {
-            if (!whole(n, 0)) return false;
+            if (!whole(n, 0, std::numeric_limits<long>::max())) return false;
             o.seed = (unsigned long long)n;
         } else if (a == "--seconds" || a == "--fps") {
+            // A frame is at least a ten-thousandth and at most a second long.
+            const bool fps = a == "--fps";
+            const double lo = fps ? 1 : 0, hi = fps ? 10000 : 1e7;
             if (!value(v)) return false;
             double d = 0;
-            if (!ParseNumber(v, d) || d <= 0 || d > 1e7) {
-                error = a + ": expected a positive number, got '" + v + "'";
+            if (!ParseNumber(v, d) || d < lo || d <= 0 || d > hi) {
+                error = a + ": expected a number " + (fps ? "from 1" : "above 0") +
+                        " and at most " + (fps ? "10000" : "10000000") + ", got '" + v + "'";
                 return false;
             }
-            if (a == "--seconds")
-                o.seconds = d;
-            else
+            if (fps)
                 o.fps = d;
+            else
+                o.seconds = d;
         } else {
             error = "unknown option '" + a + "' (see --help)";
             return false;

@@ -7,6 +7,9 @@
 
 namespace sr::app {
 
+// The widest and tallest screen --width and --height take.
+inline constexpr int kMaxScreenSide = 16384;
+
 struct Options {
     bool help = false;
     bool headless = false;
