@@ -276,22 +276,32 @@ int RunHeadless(const Options& given) {
         }
         if (!o.until.empty() && OutcomeReached(world, o.until)) break;
     }
+    // Whatever is still unsaved is written now; a run whose progress is not
+    // on disk says so and fails.
+    world.settings().Flush();
     nlohmann::json summary = Summary(world);
     std::cout << summary.dump() << std::endl;
-    return WriteSnapshot(world, o) ? 0 : 1;
+    const bool snapshotWritten = WriteSnapshot(world, o);
+    if (!world.saveStatus().ok()) {
+        std::cerr << "stackrun: the game's progress is not saved: " << world.saveStatus().Describe()
+                  << "\n";
+        return 1;
+    }
+    return snapshotWritten ? 0 : 1;
 }
 
 }  // namespace
 
 nlohmann::json Summary(World& world) {
     nlohmann::json s;
-    s["scene"] = world.activeSceneFile();
+    s["scene"] = EscapeInvalidUtf8(world.activeSceneFile());
     s["sceneIndex"] = world.activeSceneIndex();
     s["frames"] = world.clock().frameCount;
     s["seconds"] = JsonFloat(float(world.clock().time));
     s["seed"] =
         world.options().seeded ? nlohmann::json(world.options().seed) : nlohmann::json(nullptr);
     s["outcome"] = "running";
+    s["saved"] = world.saveStatus().ok();
     for (auto& provide : world.summaryProviders) provide(s);
     return s;
 }

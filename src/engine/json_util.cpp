@@ -1,25 +1,15 @@
-// JSON helpers: shortest floats, reading files with located syntax errors,
-// and atomic file replacement.
+// JSON helpers: shortest floats, reading documents with located errors and a
+// nesting limit, short quotes of values for messages.
 
 #include "engine/json_util.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "engine/load_context.h"
 
-#ifdef __EMSCRIPTEN__
-extern "C" void stackrun_data_written();  // web/library_stackrun.js
-#endif
 
 namespace sr {
 
@@ -60,6 +50,58 @@ void ShortestDigits(float f, std::string& digits, int& exponent) {
         }
         if (bestDistance >= 0) return;
     }
+// Builds the document as nlohmann's own parser does, but keeps an error (a
+// syntax error, or a number too large for a double) with its place instead
+// of throwing it.
+class LocatingParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+public:
+    explicit LocatingParser(nlohmann::json& root) : json_sax_dom_parser(root, false) {}
+
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
+        failed = true;
+        errorAt = position;
+        errorToken = token;
+        errorId = e.id;
+        errorWhat = e.what();
+        return false;
+    }
+
+    bool failed = false;
+    std::size_t errorAt = 0;
+    std::string errorToken, errorWhat;
+    int errorId = 0;
+};
+
+// The offset of the first bracket that opens level `kMaxJsonDepth` + 1, or
+// npos. Brackets inside texts do not count.
+size_t TooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inText = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The parser's words after "syntax error" (the rest names its own internals).
+std::string ParserWords(const std::string& what) {
+    auto p = what.find("syntax error");
+    return p != std::string::npos ? ": " + what.substr(p) : "";
 }
 
 }  // namespace
@@ -104,10 +146,9 @@ double JsonFloat(float f) {
 #endif
 }
 
-std::string DescribeParseError(std::string_view text, const nlohmann::json::parse_error& e) {
-    size_t pos = e.byte > 0 ? e.byte - 1 : 0;
+std::string DescribePosition(std::string_view text, size_t offset) {
     size_t line = 1, col = 1;
-    for (size_t i = 0; i < pos && i < text.size(); ++i) {
+    for (size_t i = 0; i < offset && i < text.size(); ++i) {
         if (text[i] == '\n') {
             ++line;
             col = 1;
@@ -115,73 +156,89 @@ std::string DescribeParseError(std::string_view text, const nlohmann::json::pars
             ++col;
         }
     }
-    std::string what = e.what();
-    auto p = what.find("syntax error");
-    return "line " + std::to_string(line) + ", column " + std::to_string(col) +
-           (p != std::string::npos ? ": " + what.substr(p) : "");
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+std::string DescribeParseError(std::string_view text, const nlohmann::json::parse_error& e) {
+    return DescribePosition(text, e.byte > 0 ? e.byte - 1 : 0) + ParserWords(e.what());
+}
+
+nlohmann::json ParseJson(std::string_view text, const std::string& source) {
+    if (size_t at = TooDeepAt(text); at != std::string_view::npos)
+        throw ContentError(source, "",
+                           "JSON nested too deep at " + DescribePosition(text, at) +
+                               ": lists and objects may nest at most " +
+                               std::to_string(kMaxJsonDepth) + " levels");
+    nlohmann::json doc;
+    LocatingParser parser(doc);
+    nlohmann::json::sax_parse(text, &parser);
+    if (!parser.failed) return doc;
+    const size_t at = parser.errorAt > 0 ? parser.errorAt - 1 : 0;
+    if (parser.errorId == 406) {  // the number does not fit a double
+        const size_t start = parser.errorAt >= parser.errorToken.size()
+                                 ? parser.errorAt - parser.errorToken.size()
+                                 : 0;
+        throw ContentError(source, "",
+                           "JSON number out of range at " + DescribePosition(text, start) + ": " +
+                               ShortText(parser.errorToken) +
+                               " is too large for a number the game can hold");
+    }
+    throw ContentError(
+        source, "",
+        "JSON syntax error at " + DescribePosition(text, at) + ParserWords(parser.errorWhat));
 }
 
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ContentError(file.string(), "", "cannot open the file");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError(file.string(), "",
-                           "JSON syntax error at " + DescribeParseError(text, e));
-    }
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) throw ContentError(file.string(), "", error);
+    return ParseJson(text, file.string());
 }
 
-bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text, std::string* error,
-                     bool simulateCrashBeforeRename) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
-        return false;
-    };
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("cannot write " + tmp.string() + ": " + std::strerror(errno));
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail("write failed for " + tmp.string() + ": " + std::strerror(err));
+std::string ShortText(std::string_view s, size_t max) {
+    if (s.size() <= max) return std::string(s);
+    // Cut on a character boundary.
+    size_t cut = max;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(s.substr(0, cut)) + "...";
+}
+
+std::string ShortJson(const nlohmann::json& value, size_t max) {
+    return ShortText(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), max);
+}
+
+std::string EscapeInvalidUtf8(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        size_t len = b < 0x80           ? 1
+                     : (b >> 5) == 0x6  ? 2
+                     : (b >> 4) == 0xE  ? 3
+                     : (b >> 3) == 0x1E ? 4
+                                        : 0;
+        bool ok = len > 0 && i + len <= text.size();
+        for (size_t k = 1; ok && k < len; ++k)
+            ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok && len > 1) {
+            // Refuse overlong forms, surrogates and values past U+10FFFF.
+            uint32_t cp = b & (0xFF >> (len + 1));
+            for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+            static const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+            ok = cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
         }
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot sync " + tmp.string() + ": " + std::strerror(err));
-    }
-    ::close(fd);
-    if (simulateCrashBeforeRename) return fail("simulated crash before rename");
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        return fail("cannot replace " + file.string() + ": " + std::strerror(err));
-    }
-    if (file.has_parent_path()) {
-        int dfd = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
+        if (ok) {
+            out.append(text.substr(i, len));
+            i += len;
+        } else {
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 0xF];
+            ++i;
         }
     }
-#ifdef __EMSCRIPTEN__
-    stackrun_data_written();  // the page keeps the data folder in IndexedDB
-#endif
-    return true;
+    return out;
 }
 
 }  // namespace sr

@@ -1,12 +1,23 @@
 #pragma once
 // JSON helpers shared by content, saves and logs.
+//
+// - Every JSON document the game reads goes through ParseJson: any error of
+//   the text (syntax, a number too large for a double, nesting deeper than
+//   kMaxJsonDepth) comes back as a ContentError with the file and the line and
+//   column, never as a crash.
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "engine/file_io.h"
+
 namespace sr {
+
+// How deep objects and lists may nest in a file the game reads; real content
+// stays below 20.
+inline constexpr int kMaxJsonDepth = 256;
 
 // A 32-bit float as the JSON number with the fewest digits that reads back to
 // the same float (0.1f writes as 0.1, not 0.10000000149011612).
@@ -17,20 +28,29 @@ double JsonFloat(float f);
 // shorter. The browser build's library has no float to_chars, so JsonFloat
 // goes through this there and writes the same bytes as the desktop's.
 std::string ShortestFloatText(float f);
+// "line L, column C" of the byte at `offset` in `text`.
+std::string DescribePosition(std::string_view text, size_t offset);
 
 // Where a JSON parse error stands in `text`: "line L, column C" and the
 // parser's own words after "syntax error", if any.
 std::string DescribeParseError(std::string_view text, const nlohmann::json::parse_error& e);
 
-// Reads and parses a JSON file; throws ContentError naming the file and the
-// position of a syntax error.
+// Parses a JSON document; throws ContentError(source, "", "JSON syntax error
+// at line L, column C: ...") for any fault of the text.
+nlohmann::json ParseJson(std::string_view text, const std::string& source);
+
+// Reads and parses a JSON file (a regular file of at most kMaxReadBytes);
+// throws ContentError naming the file and what was wrong.
 nlohmann::json ReadJsonFile(const std::filesystem::path& file);
 
-// Writes `text` to `file` through a temporary file in the same folder, flushed
-// to disk and renamed over the old one, so a crash never leaves a torn file.
-// Returns false (with the reason in `error`) when it could not.
-// `simulateCrashBeforeRename` stops after the temporary file is written (tests).
-bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
-                     std::string* error = nullptr, bool simulateCrashBeforeRename = false);
+// A value for a message: its compact JSON, cut to at most `max` characters
+// with "..." after a cut, so a huge bad value never floods the message.
+std::string ShortJson(const nlohmann::json& value, size_t max = 60);
+// The same for a text: at most `max` characters, "..." after a cut.
+std::string ShortText(std::string_view text, size_t max = 60);
+
+// `text` with every byte that is not part of valid UTF-8 written as "\xNN",
+// so it can go into a JSON line.
+std::string EscapeInvalidUtf8(std::string_view text);
 
 }  // namespace sr

@@ -4,58 +4,96 @@
 
 #include "engine/settings.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
+#include <vector>
 
 #include "engine/device.h"
 #include "engine/json_util.h"
 #include "engine/load_context.h"
+#include "engine/save_status.h"
 #include "engine/world.h"
 
 namespace sr {
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
+SettingsStore::SettingsStore(std::filesystem::path file, SaveStatus* status)
+    : file_(std::move(file)), status_(status) {
     Load();
 }
 
 void SettingsStore::Load() {
     values_.clear();
+    RemoveLeftoverTemporaries(file_);
     std::error_code ec;
-    if (!std::filesystem::exists(file_, ec)) return;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
+    // Each bad key is reported and dropped; the keys that read well are kept.
+    std::vector<std::string> bad;
     try {
         nlohmann::json j = ReadJsonFile(file_);
         if (!j.is_object()) throw ContentError(file_.string(), "/", "expected an object");
-        auto section = [&](const char* name, auto put) {
-            if (!j.contains(name)) return;
-            const auto& s = j[name];
-            if (!s.is_object())
-                throw ContentError(file_.string(), std::string("/") + name, "expected an object");
-            for (auto it = s.begin(); it != s.end(); ++it) put(it.key(), it.value());
-        };
-        section("ints", [&](const std::string& k, const nlohmann::json& v) {
-            if (!v.is_number_integer())
-                throw ContentError(file_.string(), "/ints/" + k, "expected a whole number");
-            values_[k] = int(v.get<int64_t>());
-        });
-        section("floats", [&](const std::string& k, const nlohmann::json& v) {
-            if (!v.is_number())
-                throw ContentError(file_.string(), "/floats/" + k, "expected a number");
-            values_[k] = v.get<float>();
-        });
-        section("strings", [&](const std::string& k, const nlohmann::json& v) {
-            if (!v.is_string())
-                throw ContentError(file_.string(), "/strings/" + k, "expected a text");
-            values_[k] = v.get<std::string>();
-        });
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& name = it.key();
+            if (name != "ints" && name != "floats" && name != "strings") {
+                bad.push_back("/" + name + ": unknown section (known: ints, floats, strings)");
+                continue;
+            }
+            if (!it.value().is_object()) {
+                bad.push_back("/" + name + ": expected an object, got " + ShortJson(it.value()));
+                continue;
+            }
+            for (auto kv = it.value().begin(); kv != it.value().end(); ++kv) {
+                const std::string where = "/" + name + "/" + kv.key();
+                const nlohmann::json& v = kv.value();
+                if (name == "ints") {
+                    if (!v.is_number_integer())
+                        bad.push_back(where + ": expected a whole number, got " + ShortJson(v));
+                    else if ((v.is_number_unsigned() &&
+                              v.get<uint64_t>() > uint64_t(std::numeric_limits<int>::max())) ||
+                             (!v.is_number_unsigned() &&
+                              (v.get<int64_t>() < std::numeric_limits<int>::min() ||
+                               v.get<int64_t>() > std::numeric_limits<int>::max())))
+                        bad.push_back(where + ": " + ShortJson(v) +
+                                      " is out of range (from -2147483648 to 2147483647)");
+                    else
+                        values_[kv.key()] = int(v.get<int64_t>());
+                } else if (name == "floats") {
+                    if (!v.is_number())
+                        bad.push_back(where + ": expected a number, got " + ShortJson(v));
+                    else if (!std::isfinite(v.get<double>()) ||
+                             std::fabs(v.get<double>()) > std::numeric_limits<float>::max())
+                        bad.push_back(where + ": " + ShortJson(v) + " is out of range");
+                    else
+                        values_[kv.key()] = float(v.get<double>());
+                } else if (!v.is_string()) {
+                    bad.push_back(where + ": expected a text, got " + ShortJson(v));
+                } else {
+                    values_[kv.key()] = v.get<std::string>();
+                }
+            }
+        }
     } catch (const ContentError& e) {
-        // Keep the damaged file for the player or a developer to recover.
-        std::filesystem::path aside = file_;
-        aside += ".damaged";
-        std::filesystem::rename(file_, aside, ec);
-        std::cerr << "stackrun: the settings file is damaged (" << e.what() << "); it was moved to "
-                  << aside.string() << " and the game starts with fresh settings\n";
         values_.clear();
+        bad = {e.what()};
     }
+    if (bad.empty()) return;
+    // Keep the file whole for the player or a developer to recover, beside
+    // any earlier damaged copy, and write what was kept at once.
+    std::string error;
+    std::filesystem::path aside = MoveAside(file_, ".damaged", error);
+    std::string message = "stackrun: the settings file " + file_.string() + " is damaged:";
+    for (const std::string& b : bad) message += "\n  " + b;
+    if (!aside.empty())
+        message += "\n  the whole file was moved to " + aside.string();
+    else
+        message += "\n  " + error;
+    message += values_.empty() ? "\n  the game starts with fresh settings"
+                               : "\n  the game keeps the " + std::to_string(values_.size()) +
+                                     " settings that read well";
+    std::cerr << message << "\n";
+    // Written anew only once the damaged file is safe beside it.
+    dirty_ = !aside.empty();
 }
 
 int SettingsStore::GetInt(const std::string& key, int def) const {
@@ -123,12 +161,25 @@ bool SettingsStore::Flush() {
     nlohmann::json j = {{"ints", ints}, {"floats", floats}, {"strings", strings}};
     std::string err;
     if (!WriteFileAtomic(file_, j.dump(2) + "\n", &err, crashBeforeRenameForTest)) {
-        if (!crashBeforeRenameForTest)
+        if (crashBeforeRenameForTest) return false;
+        if (status_)
+            status_->Failed("settings", err);
+        else if (err != saveError_)
             std::cerr << "stackrun: could not save the settings: " << err << "\n";
+        saveError_ = err;
         return false;
     }
     dirty_ = false;
+    if (!saveError_.empty() && status_) status_->Saved("settings");
+    saveError_.clear();
     return true;
+}
+
+void SettingsStore::FlushIfDue(double now) {
+    if (!dirty_) return;
+    if (!saveError_.empty() && now - lastAttempt_ < kRetrySeconds) return;
+    lastAttempt_ = now;
+    Flush();
 }
 
 namespace Settings {

@@ -6,19 +6,30 @@
 // - Changes are durable by the end of the frame that made them, on every
 //   scene load and at exit: the file is replaced by write-and-rename, so a
 //   crash never leaves a torn file.
-// - A damaged file is moved aside (never deleted) with a message, and the
-//   store starts empty.
+// - A damaged file keeps every key that reads well; each bad key (unknown
+//   section, wrong type, a number out of range) is reported and dropped. The
+//   whole file is moved aside for the record, to settings.json.damaged, or
+//   .damaged.2, .3, ... when earlier copies are there (never overwritten),
+//   and the kept keys are written anew. A file that is not JSON at all (or
+//   not a regular file) keeps nothing.
+// - A write that fails is reported once with the reason, again only when the
+//   reason changes, and retried at most every few seconds of play;
+//   saveError() says why progress is not on disk.
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <variant>
 
 namespace sr {
 
+class SaveStatus;
+
 class SettingsStore {
 public:
-    explicit SettingsStore(std::filesystem::path file);
+    // `status`, when given, hears of every failed and every recovered write.
+    explicit SettingsStore(std::filesystem::path file, SaveStatus* status = nullptr);
 
     int GetInt(const std::string& key, int def = 0) const;
     float GetFloat(const std::string& key, float def = 0) const;
@@ -32,7 +43,13 @@ public:
 
     // Writes the file if anything changed; returns false if the write failed.
     bool Flush();
+    // The end of a frame: as Flush, but after a failed write tries again only
+    // once kRetrySeconds of `now` have passed.
+    void FlushIfDue(double now);
+    static constexpr double kRetrySeconds = 2.0;
     bool dirty() const { return dirty_; }
+    // Why the last write failed; empty once the file holds every change.
+    const std::string& saveError() const { return saveError_; }
     const std::filesystem::path& file() const { return file_; }
 
     // Tests: simulate a crash after the temporary file is written and before
@@ -45,6 +62,9 @@ private:
     std::filesystem::path file_;
     std::map<std::string, Value> values_;
     bool dirty_ = false;
+    SaveStatus* status_ = nullptr;
+    std::string saveError_;
+    double lastAttempt_ = 0;
 };
 
 // Facade over the current world's store.

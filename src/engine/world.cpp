@@ -75,7 +75,7 @@ World::World(WorldOptions o)
         random_.Seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     device_.developmentBuild = options_.developmentBuild;
     device_.editor = options_.editor;
-    settings_ = std::make_unique<SettingsStore>(dataDir_ / "settings.json");
+    settings_ = std::make_unique<SettingsStore>(dataDir_ / "settings.json", &saveStatus_);
     content_ = std::make_unique<ContentLibrary>(*this, contentDir_);
     routines_ = std::make_unique<RoutineScheduler>(clock_);
     for (auto& fn : WorldStartFns()) fn();
@@ -283,7 +283,7 @@ void World::EndOfFrame() {
     }
     graveyard_.clear();
     componentGraveyard_.clear();
-    if (settings_->dirty()) settings_->Flush();
+    settings_->FlushIfDue(clock_.unscaledTime);
 }
 
 // ---- objects ----------------------------------------------------------------------------

@@ -43,6 +43,7 @@
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/random.h"
+#include "engine/save_status.h"
 #include "engine/settings.h"
 #include "engine/transform.h"
 
@@ -106,6 +107,9 @@ struct WorldOptions {
     bool headless = true;
     bool developmentBuild = false;
     bool editor = false;
+    // Keep every event-log record in memory for queries (tests); the game
+    // itself only writes them to the file.
+    bool keepEventsInMemory = false;
 };
 
 class World {
@@ -207,6 +211,8 @@ public:
     Clock& clock() { return clock_; }
     Random& random() { return random_; }
     SettingsStore& settings() { return *settings_; }
+    // Whether the player's progress is on disk (settings, save files).
+    SaveStatus& saveStatus() { return saveStatus_; }
     ContentLibrary& content() { return *content_; }
     RoutineScheduler& routines() { return *routines_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -276,6 +282,7 @@ private:
     std::filesystem::path dataDir_, contentDir_;
     Clock clock_;
     Random random_;
+    SaveStatus saveStatus_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<ContentLibrary> content_;
     std::unique_ptr<RoutineScheduler> routines_;

@@ -1,11 +1,16 @@
 // The event log (see event_log.h).
 //
-// - The file is opened on the first record, in append mode, so an earlier
+// - The file is opened on the first record, for appending, so an earlier
 //   run's lines in the same file are kept.
-// - A file that cannot be written is reported once in the log; the records
-//   are still kept in memory and the game goes on.
 
 #include "platform/event_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <iostream>
 
 #include "engine/device.h"
 #include "engine/json_util.h"
@@ -14,28 +19,101 @@
 
 namespace sr {
 
-EventLog::EventLog(World& world) : world_(world), path_(world.dataDir() / "events.jsonl") {}
+EventLog::EventLog(World& world)
+    : world_(world),
+      path_(world.dataDir() / "events.jsonl"),
+      keep_(world.options().keepEventsInMemory) {}
 
 EventLog::~EventLog() {
-    if (file_) std::fclose(file_);
+    Flush();
+    Close();
 }
 
 void EventLog::SetPath(const std::filesystem::path& file) {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    Flush();
+    Close();
     openFailed_ = false;
+    error_.clear();
     path_ = file;
+}
+
+void EventLog::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void EventLog::Lost(const std::string& reason) {
+    Close();
+    openFailed_ = true;
+    error_ = reason;
+    const std::string line = "the event log " + path_.string() + " cannot be written: " + reason +
+                             "; events are not recorded";
+    Debug::LogWarning(line);
+    std::cerr << "stackrun: " << line << "\n";
 }
 
 void EventLog::Open() {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-    file_ = std::fopen(path_.c_str(), "ab");
-    if (!file_) {
-        openFailed_ = true;
-        Debug::LogWarning("event log: cannot write " + path_.string() +
-                          "; events are kept in memory only");
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd_ < 0) return Lost(SystemReason());
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return Lost(SystemReason());
+    size_ = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    // A crash or a full disk may have torn the last line: end it, so the
+    // next record starts a line of its own.
+    if (size_ > 0) {
+        char last = '\n';
+        int in = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (in >= 0) {
+            if (::pread(in, &last, 1, off_t(size_ - 1)) != 1) last = '\n';
+            ::close(in);
+        }
+        if (last != '\n') {
+            if (::write(fd_, "\n", 1) != 1) return Lost(SystemReason());
+            ++size_;
+        }
     }
+}
+
+void EventLog::Write(const nlohmann::json& rec, int count) {
+    if (fd_ < 0 && !openFailed_) Open();
+    if (fd_ < 0) return;
+    std::string line;
+    if (count > 1) {
+        nlohmann::json merged = rec;
+        merged["count"] = count;
+        line = merged.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } else {
+        line = rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    line += '\n';
+    if (size_ > 0 && size_ + line.size() > kRotateBytes) {
+        // The current file becomes the previous one; a failed rename keeps
+        // writing the current file rather than losing lines.
+        std::filesystem::path previous = path_;
+        previous += ".1";
+        Close();
+        if (std::rename(path_.c_str(), previous.c_str()) != 0)
+            Debug::LogWarning("event log: cannot rotate " + path_.string() + ": " + SystemReason());
+        Open();
+        if (fd_ < 0) return;
+    }
+    size_t done = 0;
+    while (done < line.size()) {
+        ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return Lost(n < 0 ? SystemReason() : "nothing could be written");
+        done += size_t(n);
+    }
+    size_ += line.size();
+}
+
+void EventLog::Flush() {
+    if (pendingCount_ == 0) return;
+    Write(pending_, pendingCount_);
+    pending_ = nullptr;
+    pendingCount_ = 0;
 }
 
 void EventLog::Record(std::string_view sdk, std::string_view kind, nlohmann::json fields) {
@@ -49,14 +127,14 @@ void EventLog::Record(std::string_view sdk, std::string_view kind, nlohmann::jso
         for (auto it = fields.begin(); it != fields.end(); ++it)
             if (!rec.contains(it.key())) rec[it.key()] = std::move(it.value());
 
-    if (!file_ && !openFailed_) Open();
-    if (file_) {
-        std::string line = rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        line += '\n';
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fflush(file_);
+    if (keep_) records_.push_back(rec);
+    if (pendingCount_ > 0 && pending_ == rec) {
+        ++pendingCount_;
+        return;
     }
-    records_.push_back(std::move(rec));
+    Flush();
+    pending_ = std::move(rec);
+    pendingCount_ = 1;
 }
 
 namespace {

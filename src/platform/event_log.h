@@ -2,14 +2,26 @@
 // The record of everything the game asked of the phone's SDKs and services.
 //
 // - Every record is one JSON object on one line of a JSON Lines file (by
-//   default events.jsonl in the data folder), written and flushed at once, so
-//   a crash loses at most the line being written.
-// - Each record carries "time" (game seconds), "frame", "sdk", "kind" and the
-//   call's own fields; the same records are kept in memory for tests.
+//   default events.jsonl in the data folder). Each carries "time" (game
+//   seconds), "frame", "sdk", "kind" and the call's own fields.
+// - Calls repeated with the same fields one after another within a frame are
+//   written as one record with "count" (the vibrator buzzing for every bill
+//   of a stack is one line, not forty). A record is written when a different
+//   one follows and at the end of its frame, so a crash loses at most the
+//   frame being played; a torn last line left by a crash or a full disk is
+//   ended on the next open, so the next record starts a line of its own.
+// - The file is rotated once it passes kRotateBytes: the current file becomes
+//   events.jsonl.1 (replacing the one before), so the log never holds more
+//   than about twice that on disk.
+// - Every write is checked: a log that cannot be written (a folder in its
+//   place, a full disk, an unwritable --events) is reported on standard error
+//   once, with the reason, and the game goes on without it.
+// - The records are kept in memory only when the world asks for it (tests,
+//   WorldOptions::keepEventsInMemory), one per call, without merging.
 // - Texts that are not valid UTF-8 are written with replacement characters
 //   rather than dropping the record.
 
-#include <cstdio>
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -22,6 +34,9 @@ class World;
 
 class EventLog {
 public:
+    // Size at which the file is rotated.
+    static constexpr uint64_t kRotateBytes = 4u << 20;
+
     explicit EventLog(World& world);
     ~EventLog();
     EventLog(const EventLog&) = delete;
@@ -35,8 +50,13 @@ public:
     // Records one event; `fields` is an object merged after the stamps.
     void Record(std::string_view sdk, std::string_view kind,
                 nlohmann::json fields = nlohmann::json::object());
+    // Writes the record held back for merging (the end of every frame).
+    void Flush();
+    // Why the log is not being written; empty while it is.
+    const std::string& error() const { return error_; }
 
-    // Queries over the records kept in memory ---------------------------------
+    // Queries over the records kept in memory (tests) -------------------------
+    void KeepInMemory(bool keep) { keep_ = keep; }
     const std::vector<nlohmann::json>& all() const { return records_; }
     // Records of an sdk, and of one kind of it when `kind` is given.
     std::vector<const nlohmann::json*> Find(std::string_view sdk, std::string_view kind = {}) const;
@@ -50,11 +70,20 @@ public:
 
 private:
     void Open();
+    void Close();
+    void Write(const nlohmann::json& rec, int count);
+    void Lost(const std::string& reason);
 
     World& world_;
     std::filesystem::path path_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     bool openFailed_ = false;
+    uint64_t size_ = 0;  // bytes in the current file
+    std::string error_;
+    // The last record, held back while the same call repeats in its frame.
+    nlohmann::json pending_;
+    int pendingCount_ = 0;
+    bool keep_ = false;
     std::vector<nlohmann::json> records_;
 };
 

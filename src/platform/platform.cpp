@@ -53,17 +53,15 @@ void Platform::Configure(const nlohmann::json& doc, const std::string& source) {
 }
 
 void Platform::Configure(std::string_view jsonText, const std::string& source) {
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(jsonText);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw ContentError(source, "", std::string("not valid JSON: ") + e.what());
-    }
-    Configure(doc, source);
+    Configure(ParseJson(jsonText, source), source);
 }
 
 void Platform::LoadSettingsFile(const std::filesystem::path& file) {
     Configure(ReadJsonFile(file), file.string());
+}
+
+void Platform::EndFrame() {
+    events_.Flush();
 }
 
 void Platform::ApplyDeviceSettings() {

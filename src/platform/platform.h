@@ -111,6 +111,7 @@ public:
 
     // The per-frame pump.
     void BeginFrame() override;
+    void EndFrame() override;
 
 private:
     struct FullScreen {

@@ -172,6 +172,25 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         t.color.w = fade;
         out.commands.push_back(t);
     }
+
+    // The player's progress is not reaching the disk: say so while it lasts.
+    if (!world.saveStatus().ok()) {
+        const std::string& reason = world.saveStatus().failing().begin()->second;
+        const size_t colon = reason.rfind(": ");
+        std::string text = "Progress cannot be saved";
+        if (colon != std::string::npos) text += " (" + reason.substr(colon + 2) + ")";
+        UiText t = Label(text, {}, 13 * k, Vec4(1));
+        t.shrinkToFit = true;
+        float tw = std::min(w * 0.92f, 330 * k);
+        float th = 30 * k;
+        UiRect strip;
+        strip.rect = {(w - tw) * 0.5f, h * 0.2f, (w + tw) * 0.5f, h * 0.2f + th};
+        strip.color = Vec4(0.72f, 0.12f, 0.1f, 0.9f);
+        strip.cornerRadius = th * 0.5f;
+        out.commands.push_back(strip);
+        t.box = {strip.rect.x0 + 10 * k, strip.rect.y0, strip.rect.x1 - 10 * k, strip.rect.y1};
+        out.commands.push_back(t);
+    }
 }
 
 bool OverlayTouch(World& world, const OverlayLayout& layout, Vec2 p) {

@@ -75,5 +75,48 @@ expect recording-run 0 '"frames":45,.*"seconds":1.50*1?,.*"seed":5' -- \
   "$bin" --headless --data "$tmp/d5" --script "$tmp/recording.json"
 expect unknown-tool 2 "unknown tool 'nope'" -- "$bin" tool nope
 
+# Options out of range or empty: refused before anything runs.
+expect fps-nan 2 "--fps: expected a number from 1" -- "$bin" --headless --fps nan
+expect seconds-nan 2 "--seconds: expected a number above 0" -- "$bin" --headless --seconds nan
+expect seconds-inf 2 "--seconds: expected" -- "$bin" --headless --seconds inf
+expect width-wraps-to-0 2 "--width: expected a whole number from 16 to 16384, got '4294967296'" -- \
+  "$bin" --headless --width 4294967296
+expect width-int-min 2 "--width: expected a whole number from 16" -- "$bin" --headless --width 2147483648
+expect frames-too-many 2 "--frames: expected a whole number from 1 to 2147483647" -- \
+  "$bin" --headless --frames 2147483648
+expect empty-check 2 "--check: the value is empty" -- "$bin" --check ''
+expect empty-data 2 "--data: the value is empty" -- "$bin" --headless --data '' --seconds 1
+
+# Files that are not files: refused at once with a message, never waited on.
+mkfifo "$tmp/fifo.json"
+expect platform-fifo 2 "fifo.json: cannot read it: it is a pipe" -- \
+  timeout 20 "$bin" --headless --data "$tmp/d4" --platform "$tmp/fifo.json"
+expect script-dev-zero 2 "input script: /dev/zero: cannot read it: it is a device" -- \
+  timeout 20 "$bin" --headless --data "$tmp/d4" --script /dev/zero
+mkdir -p "$tmp/d5" && ln -s /dev/zero "$tmp/d5/settings.json"
+expect settings-dev-zero 0 'settings.json: cannot read it: it is a device' -- \
+  timeout 20 "$bin" --headless --data "$tmp/d5" --seconds 1
+
+# A data folder that cannot be written: said once, and the run fails.
+echo 'a file in the folder place' > "$tmp/not_a_folder"
+echo '[{"at": 0.3, "press": "Canvas/PP/Box/AcceptBtn"}]' > "$tmp/accept.json"
+expect unsaved-progress 1 '"saved":false' -- \
+  "$bin" --headless --data "$tmp/not_a_folder" --seconds 2 --seed 1 --script "$tmp/accept.json"
+out=$("$bin" --headless --data "$tmp/not_a_folder" --seconds 20 --seed 1 \
+      --script "$tmp/accept.json" 2>&1)
+if [ "$(printf '%s\n' "$out" | grep -c 'progress is not on disk')" -eq 1 ] &&
+   printf '%s' "$out" | grep -q "progress is not saved"; then
+  passed=$((passed + 1))
+else
+  failed=$((failed + 1)); echo "FAILED: unsaved-progress-said-once:"; printf '%s\n' "$out" | head -5
+fi
+
+# A scene path that is not UTF-8 is escaped in the summary.
+mkdir -p "$tmp/scenes"
+odd=$(printf '%s/scenes/odd\377.json' "$tmp")
+echo '{"objects": [{"name": "Only"}]}' > "$odd"
+expect odd-scene-name 0 '"scene":"[^"]*odd\\\\xFF.json"' -- \
+  "$bin" --headless --data "$tmp/d6" --scene "$odd" --seconds 1
+
 echo "cli: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

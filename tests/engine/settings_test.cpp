@@ -49,6 +49,76 @@ TEST_F(SettingsTest, ADamagedFileIsMovedAsideNotLost) {
     EXPECT_TRUE(std::filesystem::exists(dataDir() / "settings.json.damaged"));
 }
 
+// Writes the settings file as a player's copy might look, then opens it.
+std::string OpenDamaged(const std::filesystem::path& dir, const std::string& text) {
+    std::ofstream(dir / "settings.json") << text;
+    testing::internal::CaptureStderr();
+    SettingsStore s(dir / "settings.json");
+    EXPECT_TRUE(s.Flush());
+    return testing::internal::GetCapturedStderr();
+}
+
+TEST_F(SettingsTest, BadKeysAreDroppedOneByOneAndEveryDamagedCopyIsKept) {
+    world().Step();
+    const std::string first = R"({"ints": {"Coins": 4294967396, "LevelNo": 7, "Score": "many",
+                                  "Big": -2147483649, "Low": -2147483648},
+                         "floats": {"Volume": 0.5, "Huge": 1e39},
+                         "strings": {"Name": "Ana", "Bad": 3},
+                         "extras": {}})";
+    std::string err = OpenDamaged(dataDir(), first);
+    for (const char* bad :
+         {"/ints/Coins: 4294967396 is out of range", "/ints/Score: expected a whole number",
+          "/ints/Big: -2147483649 is out of range", "/floats/Huge: 1e+39 is out of range",
+          "/strings/Bad: expected a text", "/extras: unknown section"})
+        EXPECT_NE(err.find(bad), std::string::npos) << bad << " in: " << err;
+    EXPECT_NE(err.find("settings.json.damaged"), std::string::npos) << err;
+    SettingsStore kept(dataDir() / "settings.json");
+    EXPECT_EQ(kept.GetInt("Coins", -1), -1) << "never wrapped to 100";
+    EXPECT_EQ(kept.GetInt("LevelNo", 0), 7);
+    EXPECT_EQ(kept.GetInt("Low", 0), -2147483648);
+    EXPECT_FLOAT_EQ(kept.GetFloat("Volume", 0), 0.5f);
+    EXPECT_EQ(kept.GetString("Name", ""), "Ana");
+
+    // A second damaged file goes beside the first, which holds the progress.
+    err = OpenDamaged(dataDir(), R"({"ints": {"Coins": 1e400}})");
+    EXPECT_NE(err.find("number out of range at line 1, column 20"), std::string::npos) << err;
+    std::ifstream firstCopy(dataDir() / "settings.json.damaged");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(firstCopy)), {}), first);
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "settings.json.damaged.2"));
+}
+
+TEST_F(SettingsTest, AFolderThatCannotBeWrittenIsReportedOnceAndRetriedNowAndThen) {
+    std::filesystem::path folder = dataDir() / "data";
+    std::ofstream(folder) << "a file in the folder's place";
+    testing::internal::CaptureStderr();
+    {
+        WorldOptions o;
+        o.dataDir = folder;
+        World w(o);
+        Settings::SetInt("Coins", 1);
+        w.RunFrames(600);  // 10 s of play, a change every frame
+        for (int i = 0; i < 600; ++i) {
+            Settings::SetInt("Coins", i + 2);
+            w.Step();
+        }
+        EXPECT_FALSE(w.saveStatus().ok());
+        EXPECT_NE(w.saveStatus().Describe().find("Not a directory"), std::string::npos);
+        // The folder comes back: the next retry saves, and says so.
+        std::filesystem::remove(folder);
+        w.RunFrames(int(60 * SettingsStore::kRetrySeconds) + 1);
+        EXPECT_TRUE(w.saveStatus().ok());
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    size_t reports = 0;
+    for (size_t p = err.find("cannot save the settings"); p != std::string::npos;
+         p = err.find("cannot save the settings", p + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << err;
+    EXPECT_NE(err.find("saving the settings works again"), std::string::npos) << err;
+    SettingsStore back(folder / "settings.json");
+    EXPECT_EQ(back.GetInt("Coins", 0), 601);
+}
+
 TEST_F(SettingsTest, TypesDoNotMix) {
     Settings::SetInt("k", 3);
     EXPECT_EQ(Settings::GetString("k", "d"), "d");

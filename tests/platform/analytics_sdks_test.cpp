@@ -109,12 +109,13 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& file) {
     return out;
 }
 
-TEST_F(PlatformTest, EveryCallReachesTheFileAsItHappens) {
+TEST_F(PlatformTest, EveryCallReachesTheFileByTheEndOfItsFrame) {
     auto& log = platform().events();
     EXPECT_EQ(log.path(), dataDir() / "events.jsonl");
     Step(3);
     platform().gameAnalytics().NewDesignEvent("GameData:LVL_1:Start");
-    // Read while the world still runs: the line is already flushed.
+    Step();
+    // Read while the world still runs: the line is already on disk.
     auto lines = ReadLines(log.path());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["sdk"], "gameanalytics");
@@ -127,6 +128,7 @@ TEST_F(PlatformTest, EveryCallReachesTheFileAsItHappens) {
     platform().toast().Show("Sorry,No Internet Connection", ToastLength::Long);
     platform().mobileAnalytics()->LogEvent("Game Data",
                                            {{"Reviews", {{"4", "bad \xff\xfe text"}}}});
+    Step();
     lines = ReadLines(log.path());
     ASSERT_EQ(lines.size(), log.all().size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -147,6 +149,7 @@ TEST_F(PlatformTest, TheEventLogCanGoElsewhereAndKeepsEarlierRuns) {
                         << "\n";
     platform().events().SetPath(file);
     platform().social().ActivateApp();
+    Step();
     auto lines = ReadLines(file);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0]["sdk"], "earlier");
@@ -157,6 +160,7 @@ TEST_F(PlatformTest, TheEventLogCanGoElsewhereAndKeepsEarlierRuns) {
 TEST_F(PlatformTest, AnUnwritableLogKeepsEventsInMemory) {
     platform().events().SetPath(dataDir());  // a folder, not a file
     platform().social().ActivateApp();
+    Step();
     EXPECT_EQ(platform().events().Count("social", "activateApp"), 1u);
     bool warned = false;
     for (auto& line : Debug::Lines())

@@ -23,6 +23,7 @@ TempDir::~TempDir() {
 WorldTest::WorldTest() {
     options.seeded = true;
     options.seed = 1;
+    options.keepEventsInMemory = true;
     options.frameTime = 1.0f / 60.0f;
     Restart(1);
 }

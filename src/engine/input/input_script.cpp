@@ -11,13 +11,13 @@
 #include "engine/input/input_script.h"
 
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
 #include "engine/device.h"
 #include "engine/input/joystick.h"
 #include "engine/json_util.h"
+#include "engine/load_context.h"
 #include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -48,7 +48,7 @@ public:
         if (!j.is_number()) Fail(std::string("\"") + key + "\" must be a number of seconds");
         double v = j.get<double>();
         if (!std::isfinite(v) || v < 0)
-            Fail(std::string("\"") + key + "\" must be 0 or more seconds, not " + j.dump());
+            Fail(std::string("\"") + key + "\" must be 0 or more seconds, not " + ShortJson(j));
         return v;
     }
 
@@ -56,11 +56,11 @@ public:
         std::string range = "[x, y] with numbers from " + Num(lo) + " to " + Num(hi);
         if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number())
             Fail(std::string("\"") + key + "\" must be " + range + " (" + meaning + "), not " +
-                 j.dump());
+                 ShortJson(j));
         Vec2 p{j[0].get<float>(), j[1].get<float>()};
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < lo || p.x > hi || p.y < lo ||
             p.y > hi)
-            Fail(std::string("\"") + key + "\" is out of range: " + j.dump() + "; expected " +
+            Fail(std::string("\"") + key + "\" is out of range: " + ShortJson(j) + "; expected " +
                  range + " (" + meaning + ")");
         return p;
     }
@@ -68,7 +68,7 @@ public:
     std::string Text(const Json& j, const char* key, bool allowEmpty) const {
         if (!j.is_string() || (!allowEmpty && j.get<std::string>().empty()))
             Fail(std::string("\"") + key + "\" must be " +
-                 (allowEmpty ? "a text" : "a non-empty text") + ", not " + j.dump());
+                 (allowEmpty ? "a text" : "a non-empty text") + ", not " + ShortJson(j));
         return j.get<std::string>();
     }
 
@@ -84,7 +84,8 @@ const char* KindName(ScriptEvent::Kind k) {
 ScriptEvent ReadEvent(const Json& j, const std::string& source, size_t index) {
     EventReader r(source, index);
     if (!j.is_object())
-        r.Fail("expected an object such as {\"at\": 1.5, \"tap\": [0.5, 0.5]}, not " + j.dump());
+        r.Fail("expected an object such as {\"at\": 1.5, \"tap\": [0.5, 0.5]}, not " +
+               ShortJson(j));
     ScriptEvent e;
     const char* action = nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -130,7 +131,7 @@ ScriptEvent ReadEvent(const Json& j, const std::string& source, size_t index) {
                 e.hasPoint = true;
             } else if (!(v.is_boolean() && v.get<bool>())) {
                 r.Fail("\"up\" must be true or the point [x, y] where the finger lifts, not " +
-                       v.dump());
+                       ShortJson(v));
             }
             break;
         case K::Press:
@@ -277,19 +278,20 @@ InputScript InputScript::FromJson(const Json& doc, const std::string& source) {
 InputScript InputScript::Parse(std::string_view text, const std::string& source) {
     Json j;
     try {
-        j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        throw InputScriptError(source + ": not valid JSON at " + DescribeParseError(text, e));
+        j = ParseJson(text, source);
+    } catch (const ContentError& e) {
+        // "not valid JSON at line L, column C: ..."
+        std::string why = e.message();
+        if (why.rfind("JSON syntax error at ", 0) == 0) why = "not valid JSON at " + why.substr(21);
+        throw InputScriptError(source + ": " + why);
     }
     return FromJson(j, source);
 }
 
 InputScript InputScript::Load(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw InputScriptError(file.string() + ": cannot open the input script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), file.string());
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) throw InputScriptError(file.string() + ": " + error);
+    return Parse(text, file.string());
 }
 
 // ---- playing ------------------------------------------------------------------------
