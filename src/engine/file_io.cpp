@@ -34,7 +34,7 @@ struct Fd {
 };
 
 const char* KindOf(mode_t mode) {
-    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a pipe";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
     if (S_ISSOCK(mode)) return "a socket";

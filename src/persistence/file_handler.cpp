@@ -2,9 +2,6 @@
 
 #include "persistence/file_handler.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -72,6 +69,11 @@ std::string Reason(int err) {
     return std::strerror(err);
 }
 
+// How a save file is named where the player is told it is not saved.
+std::string SaveName(const std::string& path) {
+    return "store's save file " + std::filesystem::path(path).filename().string();
+}
+
 }  // namespace
 
 std::string FileHandler::GetPath(const std::string& filename) {
@@ -93,9 +95,11 @@ bool FileHandler::WriteFile(const std::string& path, const std::string& content,
     if (!WriteFileAtomic(path, content, &why)) {
         const std::string message = "could not save " + path + ": " + why;
         Report("writeFailed", path, message);
+        if (World* w = World::CurrentOrNull()) w->saveStatus().Failed(SaveName(path), why);
         if (error) *error = message;
         return false;
     }
+    if (World* w = World::CurrentOrNull()) w->saveStatus().Saved(SaveName(path));
     if (World::CurrentOrNull())
         Platform::Get().events().Record(
             "savefiles", "write",
@@ -105,30 +109,17 @@ bool FileHandler::WriteFile(const std::string& path, const std::string& content,
 
 FileHandler::ReadResult FileHandler::Read(const std::string& path, bool utf16beByDefault) {
     ReadResult r;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return r;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) return r;
+    r.exists = true;
+    // Only a regular file of a sane size: a pipe or a device in a save
+    // file's place is refused, never waited on or read without end.
+    std::string raw, why;
+    if (!ReadFileText(path, raw, why)) {
         r.ok = false;
-        r.exists = true;
-        r.error = "cannot read " + path + ": " + Reason(errno);
+        r.error = "cannot read " + path + ": " + why;
         return r;
     }
-    r.exists = true;
-    std::string raw;
-    char buf[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            r.ok = false;
-            r.error = "cannot read " + path + ": " + Reason(errno);
-            ::close(fd);
-            return r;
-        }
-        raw.append(buf, size_t(n));
-    }
-    ::close(fd);
     r.text = Decode(raw, utf16beByDefault);
     return r;
 }
@@ -151,17 +142,18 @@ bool FileHandler::IsFile_Exist(const std::string& path) {
 }
 
 bool FileHandler::MoveAside(const std::string& path, const std::string& why) {
-    const std::string aside = path + ".bad";
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+    // Beside any earlier bad copy (.bad, .bad.2, ...), never over it.
+    std::string error;
+    const std::filesystem::path aside = sr::MoveAside(path, ".bad", error);
+    if (aside.empty()) {
         Report("moveAsideFailed", path,
-               "the save file " + path + " does not hold its record (" + why +
-                   ") and could not be moved aside: " + Reason(errno) +
+               "the save file " + path + " does not hold its record (" + why + ") and " + error +
                    "; the game goes on with the scene's record and leaves the file alone");
         return false;
     }
     Report("movedAside", path,
            "the save file " + path + " does not hold its record (" + why + "); it was moved to " +
-               aside + " and the scene's record is used and saved");
+               aside.string() + " and the scene's record is used and saved");
     return true;
 }
 

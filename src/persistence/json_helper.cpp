@@ -35,9 +35,10 @@ void ReadRecordFields(const TypeDesc& desc, void* record, const nlohmann::json& 
 
 nlohmann::json ParseSaveText(const std::string& text) {
     try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        throw SaveFileError("not valid JSON (" + DescribeParseError(text, e) + ")");
+        return ParseJson(text, "");
+    } catch (const ContentError& e) {
+        // Any fault of the text (syntax, a number too large, nesting too deep).
+        throw SaveFileError("not valid JSON (" + e.message() + ")");
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(FileIoTest, ReadsRefuseWhatIsNotARegularFileOrTooLarge) {
     } cases[] = {
         {"zero.json", kMaxReadBytes, "it is a device"},
         {"fifo.json", kMaxReadBytes, "it is a pipe"},  // refused at once, not waited on
-        {"folder.json", kMaxReadBytes, "it is a folder"},
+        {"folder.json", kMaxReadBytes, "it is a directory"},
         {"big.json", 1000, "2000 bytes, more than"},
         {"missing.json", kMaxReadBytes, "No such file or directory"},
     };
