@@ -1,0 +1,21 @@
+// Fuzzes the platform-settings reader (network, ads, remote values, device).
+
+#include "engine/engine.h"
+#include "fuzz_support.h"
+#include "platform/platform.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace sr;
+    static World* world = [] {
+        fuzz::Quiet();
+        WorldOptions o;
+        o.dataDir = fuzz::Folder() / "data";
+        o.seeded = true;
+        return new World(o);
+    }();
+    try {
+        world->Service<Platform>().Configure(fuzz::Text(data, size), "input.json");
+    } catch (const ContentError&) {
+    }
+    return 0;
+}
