@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new World(o);
     }();
     try {
-        world->Service<Platform>().Configure(fuzz::Text(data, size), "input.json");
+        world->Service<Platform>().Configure(std::string_view(fuzz::Text(data, size)),
+                                             "input.json");
     } catch (const ContentError&) {
     }
     return 0;
