@@ -10,13 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace sr;
-    static World* world = [] {
-        fuzz::Quiet();
-        WorldOptions o;
-        o.dataDir = fuzz::Folder() / "data";
-        o.seeded = true;
-        return new World(o);
-    }();
+    World* world = &fuzz::TheWorld();
     const auto file = fuzz::Folder() / "input.json";
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), std::streamsize(size));

@@ -6,13 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace sr;
-    static World* world = [] {
-        fuzz::Quiet();
-        WorldOptions o;
-        o.dataDir = fuzz::Folder() / "data";
-        o.seeded = true;
-        return new World(o);
-    }();
+    World* world = &fuzz::TheWorld();
     try {
         world->Service<Platform>().Configure(std::string_view(fuzz::Text(data, size)),
                                              "input.json");

@@ -1,5 +1,5 @@
-// Fuzzes the store's save files: the three record shapes the store keeps
-// (the counter's money, a stall's stock, an unlock zone's price) and the list
+// Fuzzes the store's save files: the three records the store keeps (the
+// counter's money, a stall's stock, an unlock zone's price) and the list
 // wrapper. A text either fills the record or is refused whole; what a record
 // writes reads back the same.
 
@@ -7,35 +7,11 @@
 
 #include "fuzz_support.h"
 #include "persistence/json_helper.h"
+#include "store/cash_counter.h"
+#include "store/stall.h"
+#include "store/unlock_stall.h"
 
 namespace {
-
-struct Counter {
-    int MoneyOnTable = 0;
-    static void Describe(sr::TypeInfo<Counter>& t) {
-        t.field("MoneyOnTable", &Counter::MoneyOnTable);
-    }
-};
-struct Stock {
-    int totalItems = 0;
-    int CurrentItems = 0;
-    float delay = 1.0f;
-    static void Describe(sr::TypeInfo<Stock>& t) {
-        t.field("totalItems", &Stock::totalItems)
-            .field("CurrentItems", &Stock::CurrentItems)
-            .field("delay", &Stock::delay);
-    }
-};
-struct Unlock {
-    bool IsUnlocked_ByDefulat = false;
-    bool IsUnlocked = false;
-    int Unlock_Cost = 0;
-    static void Describe(sr::TypeInfo<Unlock>& t) {
-        t.field("IsUnlocked_ByDefulat", &Unlock::IsUnlocked_ByDefulat)
-            .field("IsUnlocked", &Unlock::IsUnlocked)
-            .field("Unlock_Cost", &Unlock::Unlock_Cost);
-    }
-};
 
 template <class T>
 void Try(const std::string& text) {
@@ -55,11 +31,11 @@ void Try(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text = sr::fuzz::Text(data, size);
-    Try<Counter>(text);
-    Try<Stock>(text);
-    Try<Unlock>(text);
+    Try<sr::CashCounter::DataToSave>(text);
+    Try<sr::Stall::DataToSave>(text);
+    Try<sr::UnlockStall::DataToSave>(text);
     try {
-        sr::JsonHelper::FromJson<Stock>(text);
+        sr::JsonHelper::FromJson<sr::Stall::DataToSave>(text);
     } catch (const sr::SaveFileError&) {
     }
     return 0;

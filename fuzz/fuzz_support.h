@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/world.h"
+
 namespace sr::fuzz {
 
 // Standard error is muted for the target's own messages; sanitizer reports
@@ -35,6 +37,19 @@ inline const std::filesystem::path& Folder() {
         return d;
     }();
     return dir;
+}
+
+// One headless world for the whole run, on the real content and a data
+// folder of its own; standard error is muted.
+inline World& TheWorld() {
+    static World* world = [] {
+        Quiet();
+        WorldOptions o;
+        o.dataDir = Folder() / "data";
+        o.seeded = true;
+        return new World(o);
+    }();
+    return *world;
 }
 
 inline std::string Text(const uint8_t* data, size_t size) {
