@@ -63,9 +63,16 @@ void BM_Soak10Hours(benchmark::State& state) {
             world.Step();
             if (frame == hour) rss1h = ResidentMB();
             if (frame % 30 != 0 || world.clock().unscaledTime < busyUntil) continue;
-            if (Active(world, "Canvas/LevelComplete")) {
+            if (Active(world, "Canvas/RatePanel")) {
+                act(R"([{"at": 0, "press": "Canvas/RatePanel/Box/CloseBtn"}])");
+            } else if (Active(world, "Canvas/IdleGameScreen/DoneButton")) {
+                // A store level: leave the store, which completes the level.
+                act(R"([{"at": 0, "press": "Canvas/IdleGameScreen/DoneButton"}])");
+            } else if (Active(world, "Canvas/LevelComplete")) {
                 ++levels;
-                act(R"([{"at": 0, "press": "Canvas/LevelComplete/RewardBar/NormalBtn"}])");
+                act(Active(world, "Canvas/LevelComplete/RewardNeedle")
+                        ? R"([{"at": 0, "press": "Canvas/LevelComplete/RewardNeedle/NormalBtn"}])"
+                        : R"([{"at": 0, "press": "Canvas/LevelComplete/RewardBar/NormalBtn"}])");
             } else if (Active(world, "Canvas/LevelFail")) {
                 ++fails;
                 // Go on to the next level rather than replaying this one.
