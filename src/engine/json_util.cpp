@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/load_context.h"
-
 
 namespace sr {
 
@@ -50,6 +50,8 @@ void ShortestDigits(float f, std::string& digits, int& exponent) {
         }
         if (bestDistance >= 0) return;
     }
+}
+
 // Builds the document as nlohmann's own parser does, but keeps an error (a
 // syntax error, or a number too large for a double) with its place instead
 // of throwing it.

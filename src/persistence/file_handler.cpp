@@ -65,10 +65,6 @@ std::string Decode(const std::string& raw, bool utf16beByDefault) {
     return utf16beByDefault ? FromUtf16(v, true) : raw;
 }
 
-std::string Reason(int err) {
-    return std::strerror(err);
-}
-
 // How a save file is named where the player is told it is not saved.
 std::string SaveName(const std::string& path) {
     return "store's save file " + std::filesystem::path(path).filename().string();
