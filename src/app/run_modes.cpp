@@ -178,6 +178,8 @@ struct WindowGame {
     World world;
     ScriptPlayer* script = nullptr;
     std::string scriptError;
+    std::optional<long> frameLimit;  // --frames N: N frames, then close
+    long framesRun = 0;
 };
 
 int RunInWindow(const Options& o) {
@@ -231,10 +233,12 @@ int RunInWindow(const Options& o) {
     wopt.width = wo.screenWidth;
     wopt.height = wo.screenHeight;
     wopt.soundsDir = world.contentDir() / "sounds";
-    long framesRun = 0;
-    wopt.beforeFrame = [&](World& w) {
+    // Only what lives in `game` is used: in the browser this function's
+    // locals are gone while the page's frames go on.
+    g->frameLimit = o.frames;
+    wopt.beforeFrame = [g, scriptOk](World& w) {
         if (!scriptOk(w)) return false;
-        return !o.frames || framesRun++ < *o.frames;  // --frames N: N frames, then close
+        return !g->frameLimit || g->framesRun++ < *g->frameLimit;
     };
     Recorder recorder(world);
     if (!o.record.empty()) {
