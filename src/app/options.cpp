@@ -56,6 +56,8 @@ tools:
   tool stairs FILE [--object PATH] OPERATION...
                         run staircase authoring operations on a scene file and write
                         it back (see `stackrun tool stairs --help`)
+  tool format [--check] [FILE...]
+                        lay content files out as the content tools write them
   tool levels [--json] [--check] [FILE...]
                         walk every choice of each level through the game's rules: best,
                         worst and good payout, stairs steps, run length, balance rules

@@ -6,11 +6,15 @@
 
 #include "app/run_modes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 
 #include "cash/cash_controller.h"
 #include "engine/input/input_script.h"
@@ -310,9 +314,58 @@ nlohmann::json Summary(World& world) {
     return s;
 }
 
+// `tool format [--check] [FILE...]`: lays content files out as every tool
+// writes them (FormatContentJson); without files, every JSON file of the
+// content folder. --check only lists the files that are not laid out so.
+int RunFormatTool(const std::vector<std::string>& args) {
+    bool check = false;
+    std::vector<std::filesystem::path> files;
+    World world(MakeWorldOptions(Options{}, true));
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << "usage: stackrun tool format [--check] [FILE...]\n\n"
+                         "Rewrites content files in the layout every content tool writes: "
+                         "keys in their\norder, two-space indents, short number arrays on one "
+                         "line. Without files,\nevery JSON file of the content folder. "
+                         "--check lists the files that differ\nand exits 1 if any does.\n";
+            return 0;
+        }
+        if (a == "--check")
+            check = true;
+        else
+            files.push_back(std::filesystem::exists(a) ? std::filesystem::path(a)
+                                                       : world.content().Resolve(a));
+    }
+    if (files.empty())
+        for (auto& e : std::filesystem::recursive_directory_iterator(world.contentDir()))
+            if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    int differ = 0;
+    for (const auto& f : files) {
+        std::ifstream in(f, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const std::string text = FormatContentJson(ReadOrderedJsonFile(f));
+        if (text == ss.str()) continue;
+        ++differ;
+        if (check) {
+            std::cout << f.string() << ": not in the content layout\n";
+            continue;
+        }
+        std::string err;
+        if (!WriteFileAtomic(f, text, &err)) {
+            std::cerr << "stackrun tool format: " << err << "\n";
+            return 1;
+        }
+        std::cout << f.string() << ": laid out\n";
+    }
+    return check && differ ? 1 : 0;
+}
+
 int RunTool(const std::vector<std::string>& args) {
     if (args[0] == "stairs") return sr::RunStairsTool({args.begin() + 1, args.end()});
     if (args[0] == "levels") return sr::RunLevelsTool({args.begin() + 1, args.end()});
+    if (args[0] == "format") return RunFormatTool({args.begin() + 1, args.end()});
 
     std::cerr << "stackrun: unknown tool '" << args[0] << "' (see --help)\n";
     return 2;

@@ -196,6 +196,58 @@ nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
     return ParseJson(text, file.string());
 }
 
+namespace {
+bool ShortNumbers(const nlohmann::ordered_json& j) {
+    if (j.empty() || j.size() > 4) return false;
+    for (const auto& v : j)
+        if (!v.is_number()) return false;
+    return true;
+}
+
+void Format(const nlohmann::ordered_json& j, int depth, std::string& out) {
+    const std::string pad(size_t(depth) * 2, ' ');
+    if (j.is_object() && !j.empty()) {
+        out += "{\n";
+        size_t i = 0;
+        for (const auto& [key, value] : j.items()) {
+            out += pad + "  " + nlohmann::ordered_json(key).dump() + ": ";
+            Format(value, depth + 1, out);
+            out += ++i < j.size() ? ",\n" : "\n";
+        }
+        out += pad + "}";
+    } else if (j.is_array() && !j.empty() && !ShortNumbers(j)) {
+        out += "[\n";
+        for (size_t i = 0; i < j.size(); ++i) {
+            out += pad + "  ";
+            Format(j[i], depth + 1, out);
+            out += i + 1 < j.size() ? ",\n" : "\n";
+        }
+        out += pad + "]";
+    } else if (j.is_array() && !j.empty()) {
+        out += "[";
+        for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
+        out += "]";
+    } else {
+        out += j.dump();
+    }
+}
+}  // namespace
+
+nlohmann::ordered_json ReadOrderedJsonFile(const std::filesystem::path& file) {
+    std::string text, error;
+    if (!ReadFileText(file, text, error)) throw ContentError(file.string(), "", error);
+    // The located parser reports any mistake with its place; the ordered parse
+    // then keeps the keys in the order the file has them.
+    (void)ParseJson(text, file.string());
+    return nlohmann::ordered_json::parse(text);
+}
+
+std::string FormatContentJson(const nlohmann::ordered_json& j) {
+    std::string out;
+    Format(j, 0, out);
+    return out + "\n";
+}
+
 std::string ShortText(std::string_view s, size_t max) {
     if (s.size() <= max) return std::string(s);
     // Cut on a character boundary.

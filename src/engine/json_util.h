@@ -42,6 +42,14 @@ nlohmann::json ParseJson(std::string_view text, const std::string& source);
 // Reads and parses a JSON file (a regular file of at most kMaxReadBytes);
 // throws ContentError naming the file and what was wrong.
 nlohmann::json ReadJsonFile(const std::filesystem::path& file);
+// The same, keeping the keys in the file's order (for tools that write it back).
+nlohmann::ordered_json ReadOrderedJsonFile(const std::filesystem::path& file);
+
+// The layout of content files, shared by every tool that writes them (and by
+// scripts/make_levels): two-space indents, keys in the order given, an array
+// of up to four numbers on one line ("position": [0, 0, 121]), a newline at
+// the end. Formatting a file laid out this way gives back the same bytes.
+std::string FormatContentJson(const nlohmann::ordered_json& j);
 
 // A value for a message: its compact JSON, cut to at most `max` characters
 // with "..." after a cut, so a huge bad value never floods the message.

@@ -5,7 +5,9 @@
 //   their JSON by position in the tree, so only what the file itself spells
 //   out (not objects inside template instances) can be written back.
 // - Only values the operations changed are written; everything else in the
-//   file stays as it was. The file is replaced atomically.
+//   file stays as it was, keys in their order, in the content files' layout
+//   (FormatContentJson). With nothing changed the file is not touched. The
+//   file is replaced atomically.
 
 #include "track/stairs_tool.h"
 
@@ -40,12 +42,15 @@ options:
   --dry-run      print the resulting file instead of writing it
 )";
 
+// The file as read: keys stay in the file's order when it is written back.
+using Doc = nlohmann::ordered_json;
+
 struct Pair {
     GameObject* obj;
-    nlohmann::json* node;
+    Doc* node;
 };
 
-void PairTree(GameObject& obj, nlohmann::json& node, std::vector<Pair>& out) {
+void PairTree(GameObject& obj, Doc& node, std::vector<Pair>& out) {
     out.push_back({&obj, &node});
     if (node.contains("template") || !node.contains("children")) return;
     auto& ch = node["children"];
@@ -70,15 +75,15 @@ Snapshot Take(GameObject& g) {
 }
 
 // Writes what changed between `before` and now into the object's JSON node.
-int WriteBack(GameObject& g, nlohmann::json& node, const Snapshot& before) {
+int WriteBack(GameObject& g, Doc& node, const Snapshot& before) {
     int changes = 0;
     Snapshot now = Take(g);
     if (now.position != before.position) {
-        node["position"] = Codec<Vec3>::write(now.position);
+        node["position"] = Doc(Codec<Vec3>::write(now.position));
         ++changes;
     }
     if (now.scale != before.scale) {
-        node["scale"] = Codec<Vec3>::write(now.scale);
+        node["scale"] = Doc(Codec<Vec3>::write(now.scale));
         ++changes;
     }
     std::map<std::string, int> seen;  // components of each type matched so far
@@ -88,8 +93,8 @@ int WriteBack(GameObject& g, nlohmann::json& node, const Snapshot& before) {
         int nth = seen[d->name]++;
         for (auto& [field, value] : now.fields[i]) {
             if (before.fields[i].at(field) == value) continue;
-            if (!node.contains("components")) node["components"] = nlohmann::json::array();
-            nlohmann::json* comp = nullptr;
+            if (!node.contains("components")) node["components"] = Doc::array();
+            Doc* comp = nullptr;
             int k = 0;
             for (auto& c : node["components"])
                 if (c.value("type", "") == d->name && k++ == nth) {
@@ -100,7 +105,7 @@ int WriteBack(GameObject& g, nlohmann::json& node, const Snapshot& before) {
                 node["components"].push_back({{"type", d->name}});
                 comp = &node["components"].back();
             }
-            (*comp)[field] = value;
+            (*comp)[field] = Doc(value);
             ++changes;
         }
     }
@@ -147,7 +152,7 @@ int RunStairsTool(const std::vector<std::string>& args, const std::filesystem::p
     wo.dataDir = std::filesystem::temp_directory_path() / "stackrun-tool";
     World world(wo);
     std::filesystem::path path = world.content().Resolve(file);
-    nlohmann::json doc = ReadJsonFile(path);
+    Doc doc = ReadOrderedJsonFile(path);
 
     std::vector<std::unique_ptr<GameObject>> owned;
     std::vector<Pair> pairs;
@@ -192,9 +197,13 @@ int RunStairsTool(const std::vector<std::string>& args, const std::filesystem::p
     int changes = 0;
     for (size_t i = 0; i < pairs.size(); ++i)
         changes += WriteBack(*pairs[i].obj, *pairs[i].node, before[i]);
-    std::string text = doc.dump(2) + "\n";
+    std::string text = FormatContentJson(doc);
     if (dryRun) {
         std::cout << text;
+        return 0;
+    }
+    if (changes == 0) {
+        std::cout << path.string() << ": nothing to change; the file is left as it was\n";
         return 0;
     }
     std::string err;

@@ -73,6 +73,18 @@ expect bad-recording 2 'bad_recording.json: "seed" must be a whole number' -- \
 echo '{"seed": 5, "screen": [540, 960], "fps": 30, "frames": 45, "events": []}' > "$tmp/recording.json"
 expect recording-run 0 '"frames":45,.*"seconds":1.50*1?,.*"seed":5' -- \
   "$bin" --headless --data "$tmp/d5" --script "$tmp/recording.json"
+# Content layout: what make_levels writes is what the tool writes; the tool
+# lays a file out once and then leaves it byte for byte.
+expect format-levels 0 '' -- "$bin" tool format --check levels/level01.json levels/level03.json
+printf '{"object": {"name": "Gate", "position": [0,\n 0, 5], "components": [{"type": "FinishLine"}]}}\n' \
+  > "$tmp/gate.json"
+expect format-check-differs 1 'gate.json: not in the content layout' -- "$bin" tool format --check "$tmp/gate.json"
+expect format-writes 0 'gate.json: laid out' -- "$bin" tool format "$tmp/gate.json"
+expect format-layout 0 '"name": "Gate",' -- cat "$tmp/gate.json"
+expect format-short-arrays 0 '"position": \[0, 0, 5\],' -- cat "$tmp/gate.json"
+cp "$tmp/gate.json" "$tmp/gate.before"
+expect format-again-leaves-it 0 '^$' -- "$bin" tool format "$tmp/gate.json"
+expect format-same-bytes 0 '' -- cmp "$tmp/gate.json" "$tmp/gate.before"
 expect unknown-tool 2 "unknown tool 'nope'" -- "$bin" tool nope
 
 # Options out of range or empty: refused before anything runs.

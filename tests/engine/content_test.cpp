@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/json_util.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -207,6 +208,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadCase>& info) {
         return "case" + std::to_string(info.index);
     });
+
+// The content files' layout: keys in the given order, short number arrays on
+// one line, everything else one entry a line; laying out the result again
+// gives the same bytes.
+TEST(ContentLayout, KeysKeepTheirOrderAndShortNumberArraysStayOnOneLine) {
+    const char* source = R"({"object": {"name": "Wall", "position": [0, 0, 121.5],
+        "components": [{"type": "MathWall", "LeftSide": {"type": "AddCash", "XValue": 10}}],
+        "curve": [[0, 1], [1, 1]], "five": [1, 2, 3, 4, 5], "empty": [], "none": {},
+        "text": "\u00f7 2"}})";
+    const std::string text = FormatContentJson(nlohmann::ordered_json::parse(source));
+    EXPECT_EQ(text, R"({
+  "object": {
+    "name": "Wall",
+    "position": [0, 0, 121.5],
+    "components": [
+      {
+        "type": "MathWall",
+        "LeftSide": {
+          "type": "AddCash",
+          "XValue": 10
+        }
+      }
+    ],
+    "curve": [
+      [0, 1],
+      [1, 1]
+    ],
+    "five": [
+      1,
+      2,
+      3,
+      4,
+      5
+    ],
+    "empty": [],
+    "none": {},
+    "text": "÷ 2"
+  }
+}
+)");
+    EXPECT_EQ(FormatContentJson(nlohmann::ordered_json::parse(text)), text);
+}
 
 }  // namespace
 }  // namespace sr

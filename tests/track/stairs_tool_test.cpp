@@ -41,9 +41,10 @@ protected:
         args.insert(args.begin(), "stairs.json");
         return RunStairsTool(args, dir_.path() / "content");
     }
-    nlohmann::json Read() const {
-        std::ifstream in(file());
-        return nlohmann::json::parse(in);
+    nlohmann::json Read() const { return nlohmann::json::parse(Bytes()); }
+    std::string Bytes() const {
+        std::ifstream in(file(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
     test::TempDir dir_;
 };
@@ -74,9 +75,18 @@ TEST_F(StairsToolTest, WritesRecordsColoursLabelsAndPlacesBack) {
 
 TEST_F(StairsToolTest, RunningAgainChangesNothing) {
     ASSERT_EQ(Run({"AssignValues", "AssignLabels", "Apply", "Copy", "multiplaytxt"}), 0);
-    nlohmann::json once = Read();
+    const std::string once = Bytes();
+    // Keys keep the file's order; short number arrays stay on one line.
+    EXPECT_LT(once.find("\"name\": \"Staircase\""), once.find("\"components\""));
+    EXPECT_NE(once.find("\"position\": [0, 0.5, 2]"), std::string::npos) << once;
     ASSERT_EQ(Run({"AssignValues", "AssignLabels", "Apply", "Copy", "multiplaytxt"}), 0);
-    EXPECT_EQ(Read(), once);
+    EXPECT_EQ(Bytes(), once);
+}
+
+TEST_F(StairsToolTest, NothingToChangeLeavesTheFileByteForByte) {
+    // Copy with no records yet changes nothing: the hand-written layout stays.
+    ASSERT_EQ(Run({"Copy"}), 0);
+    EXPECT_EQ(Bytes(), kStaircase);
 }
 
 TEST_F(StairsToolTest, DryRunLeavesTheFileAndMistakesExitTwo) {
