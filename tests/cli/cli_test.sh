@@ -75,7 +75,7 @@ expect recording-run 0 '"frames":45,.*"seconds":1.50*1?,.*"seed":5' -- \
   "$bin" --headless --data "$tmp/d5" --script "$tmp/recording.json"
 # Content layout: what make_levels writes is what the tool writes; the tool
 # lays a file out once and then leaves it byte for byte.
-expect format-levels 0 '' -- "$bin" tool format --check levels/level01.json levels/level03.json
+expect format-levels 0 '^ok$' -- bash -c '"$0" tool format --check levels/level01.json levels/level03.json && echo ok' "$bin"
 printf '{"object": {"name": "Gate", "position": [0,\n 0, 5], "components": [{"type": "FinishLine"}]}}\n' \
   > "$tmp/gate.json"
 expect format-check-differs 1 'gate.json: not in the content layout' -- "$bin" tool format --check "$tmp/gate.json"
@@ -83,8 +83,8 @@ expect format-writes 0 'gate.json: laid out' -- "$bin" tool format "$tmp/gate.js
 expect format-layout 0 '"name": "Gate",' -- cat "$tmp/gate.json"
 expect format-short-arrays 0 '"position": \[0, 0, 5\],' -- cat "$tmp/gate.json"
 cp "$tmp/gate.json" "$tmp/gate.before"
-expect format-again-leaves-it 0 '^$' -- "$bin" tool format "$tmp/gate.json"
-expect format-same-bytes 0 '' -- cmp "$tmp/gate.json" "$tmp/gate.before"
+expect format-again-leaves-it 0 '^ok$' -- bash -c '"$0" tool format "$1" && cmp "$1" "$2" && echo ok' \
+  "$bin" "$tmp/gate.json" "$tmp/gate.before"
 expect unknown-tool 2 "unknown tool 'nope'" -- "$bin" tool nope
 
 # Options out of range or empty: refused before anything runs.
