@@ -109,6 +109,23 @@ Options WithRecordedRun(Options o, const InputScript& script) {
     return o;
 }
 
+// Writes --snapshot, if asked for; false (with the message) when it cannot.
+bool WriteSnapshot(World& world, const Options& o) {
+    if (o.snapshot.empty()) return true;
+    nlohmann::json s = WorldSnapshot(world);
+    s["summary"] = Summary(world);
+    GameManager* gm = GameManager::Instance();
+    CashController* hand = gm ? gm->HandStack() : nullptr;
+    s["handBills"] = hand ? nlohmann::json(hand->TotalCashObjOnHand) : nlohmann::json(nullptr);
+    std::string err;
+    if (!WriteFileAtomic(o.snapshot, s.dump(1) + "\n", &err)) {
+        std::cerr << "stackrun: --snapshot: " << err << "\n";
+        return false;
+    }
+    return true;
+}
+
+#ifdef STACKRUN_HAVE_WINDOW
 // Records what the player does in the window as an input script that a
 // headless run replays frame for frame.
 class Recorder {
@@ -158,23 +175,6 @@ private:
     nlohmann::json events_ = nlohmann::json::array();
 };
 
-// Writes --snapshot, if asked for; false (with the message) when it cannot.
-bool WriteSnapshot(World& world, const Options& o) {
-    if (o.snapshot.empty()) return true;
-    nlohmann::json s = WorldSnapshot(world);
-    s["summary"] = Summary(world);
-    GameManager* gm = GameManager::Instance();
-    CashController* hand = gm ? gm->HandStack() : nullptr;
-    s["handBills"] = hand ? nlohmann::json(hand->TotalCashObjOnHand) : nlohmann::json(nullptr);
-    std::string err;
-    if (!WriteFileAtomic(o.snapshot, s.dump(1) + "\n", &err)) {
-        std::cerr << "stackrun: --snapshot: " << err << "\n";
-        return false;
-    }
-    return true;
-}
-
-#ifdef STACKRUN_HAVE_WINDOW
 // A game in a window and what its frames check. In the browser the page's
 // frame loop goes on after RunWindow returns, so this lives on the heap.
 struct WindowGame {
