@@ -2,13 +2,16 @@
 // twelve levels, as a player who starts each level, banks the payout and,
 // after a fail, goes on to the next level. Reports the resident memory after
 // 1 hour and after 10 hours of play (they should match within a few percent:
-// nothing grows with play) and the event log's size on disk.
+// nothing grows with play) and the event log's size on disk; every hour of
+// play it prints the resident size and the heap in use on standard error.
 //
 //     build/soak_bench            (about 2.2 million frames; minutes, not hours)
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -25,6 +28,11 @@ double ResidentMB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return double(resident) * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Bytes the allocator has handed out and not had back.
+double HeapInUseMB() {
+    return double(::mallinfo2().uordblks) / (1024.0 * 1024.0);
 }
 
 uint64_t LogBytes(const std::filesystem::path& log) {
@@ -62,6 +70,10 @@ void BM_Soak10Hours(benchmark::State& state) {
         for (long frame = 1; frame <= 10 * hour; ++frame) {
             world.Step();
             if (frame == hour) rss1h = ResidentMB();
+            if (frame % hour == 0)
+                std::fprintf(stderr,
+                             "hour %ld: resident %.1f MB, heap in use %.1f MB, log lines %zu\n",
+                             frame / hour, ResidentMB(), HeapInUseMB(), world.logLines().size());
             if (frame % 30 != 0 || world.clock().unscaledTime < busyUntil) continue;
             if (Active(world, "Canvas/RatePanel")) {
                 act(R"([{"at": 0, "press": "Canvas/RatePanel/Box/CloseBtn"}])");

@@ -110,6 +110,9 @@ struct WorldOptions {
     // Keep every event-log record in memory for queries (tests); the game
     // itself only writes them to the file.
     bool keepEventsInMemory = false;
+    // Keep the engine's log lines, every sound played and every particle
+    // burst in memory (tests read them); a game plays for hours without.
+    bool keepRecordsInMemory = false;
 };
 
 class World {

@@ -24,6 +24,7 @@ WorldTest::WorldTest() {
     options.seeded = true;
     options.seed = 1;
     options.keepEventsInMemory = true;
+    options.keepRecordsInMemory = true;
     options.frameTime = 1.0f / 60.0f;
     Restart(1);
 }

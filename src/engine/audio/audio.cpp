@@ -157,7 +157,7 @@ void AudioSource::Play() {
         e.clip = clip;
         e.volume = mute ? 0 : volume;
         e.loop = loop;
-        s->Record(std::move(e));
+        s->Record(*gameObject().world(), std::move(e));
     }
 }
 
@@ -174,7 +174,7 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
         e.clip = oneShot;
         e.volume = mute ? 0 : volume * volumeScale;
         e.volumeScale = volumeScale;
-        s->Record(std::move(e));
+        s->Record(*gameObject().world(), std::move(e));
     }
 }
 
@@ -189,7 +189,7 @@ void AudioSource::Stop() {
         e.time = Now();
         e.source = this;
         e.sourcePath = gameObject().Path();
-        s->Record(std::move(e));
+        s->Record(*gameObject().world(), std::move(e));
     }
 }
 
@@ -219,8 +219,11 @@ void AudioSource::OnDisable() {
 
 // ---- the service ---------------------------------------------------------------------------
 
-void AudioService::Record(AudioEvent e) {
-    history_.push_back(e);
+void AudioService::Record(const World& world, AudioEvent e) {
+    if (world.options().keepRecordsInMemory) history_.push_back(e);
+    // Nobody takes the queue: keep the latest half of it.
+    if (pending_.size() >= kMaxQueued)
+        pending_.erase(pending_.begin(), pending_.begin() + kMaxQueued / 2);
     pending_.push_back(std::move(e));
 }
 

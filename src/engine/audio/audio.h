@@ -8,9 +8,11 @@
 // - Sources follow clip lengths on the unscaled game clock (sound is not slowed
 //   by the time scale): isPlaying turns false once a non-looping clip and every
 //   one-shot started on the source have run out.
-// - The AudioService records every Play, PlayOneShot and Stop in order (tests
-//   read the history) and queues them for the window's audio output, which
-//   takes the queue once per frame.
+// - The AudioService queues every Play, PlayOneShot and Stop in order for the
+//   window's audio output, which takes the queue once per frame; with nobody
+//   taking it (headless) the queue keeps only the latest kMaxQueued. A world
+//   that keeps its records (WorldOptions::keepRecordsInMemory, tests) also
+//   keeps every event in the history.
 
 #include <memory>
 #include <string>
@@ -86,6 +88,8 @@ struct AudioEvent {
 class AudioService : public WorldService {
 public:
     static constexpr ServiceOrder kOrder = ServiceOrder::Audio;
+    static constexpr size_t kMaxQueued = 1024;
+    // Every event so far, when the world keeps its records.
     const std::vector<AudioEvent>& history() const { return history_; }
     void ClearHistory() { history_.clear(); }
     // Events of one kind and clip name, in order.
@@ -101,7 +105,7 @@ public:
 private:
     // Sources join and leave as they are enabled, and record what they play.
     friend class AudioSource;
-    void Record(AudioEvent e);
+    void Record(const World& world, AudioEvent e);
     void Add(AudioSource& s) { sources_.push_back(&s); }
     void Remove(AudioSource& s);
 

@@ -89,8 +89,8 @@ void ParticleSystem::PlaySelf() {
     delayLeft_ = startDelay;
     if (ParticleService* s = ServiceOf(*this)) {
         World* w = gameObject().world();
-        s->Record(
-            {w ? w->clock().time : 0.0, this, gameObject().Path(), texture, playWithChildren_});
+        if (w && w->options().keepRecordsInMemory)
+            s->Record({w->clock().time, this, gameObject().Path(), texture, playWithChildren_});
     }
 }
 

@@ -12,7 +12,8 @@
 //   system draws from its own seeded generator, so effects never change the
 //   game's random numbers.
 // - Enabling a system with playOnAwake plays it; disabling it stops and clears it.
-// - The ParticleService records every Play for tests.
+// - The ParticleService records every Play for tests (when the world keeps its
+//   records, WorldOptions::keepRecordsInMemory).
 
 #include <vector>
 
@@ -144,6 +145,8 @@ public:
     static constexpr ServiceOrder kOrder = ServiceOrder::Particles;
     void Animate(float dt) override;
 
+    // Every Play so far, when the world keeps its records
+    // (WorldOptions::keepRecordsInMemory).
     const std::vector<ParticlePlay>& plays() const { return plays_; }
     void ClearPlays() { plays_.clear(); }
     // Enabled systems in the order they were enabled.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/fx/particle_system.h"
 #include "engine/log.h"
 #include "engine/services_fixture.h"
 
@@ -110,6 +111,32 @@ TEST_F(AudioTest, PlaysAreRecordedAndQueuedForTheWindowOnce) {
     EXPECT_FLOAT_EQ(events[0].volume, 0);
     EXPECT_EQ(events[1].kind, AudioEvent::Kind::Stop);  // the music stops with its object
     EXPECT_EQ(audio().history().size(), 3u);
+}
+
+TEST_F(AudioTest, AWorldThatKeepsNoRecordsHoldsOnlyTheQueueAndBoundsIt) {
+    // A game plays for hours: sounds, bursts and log lines must not pile up.
+    options.keepRecordsInMemory = false;
+    Restart();
+    auto clip = std::make_shared<AudioClip>("coin", 0.1f);
+    AudioSource& s = MakeSource(clip);
+    auto& burst = world().CreateObject("Burst").AddComponent<ParticleSystem>();
+    const size_t plays = 3 * AudioService::kMaxQueued + 7;
+    for (size_t i = 0; i < plays; ++i) {
+        s.PlayOneShot(clip, float(i));
+        burst.Stop();
+        burst.Play();
+        Debug::Log("play " + std::to_string(i));
+    }
+    EXPECT_TRUE(audio().history().empty());
+    EXPECT_TRUE(world().Service<ParticleService>().plays().empty());
+    EXPECT_TRUE(world().logLines().empty());
+    // Nobody took the queue: only the latest sounds are still owed.
+    auto events = audio().TakeNewEvents();
+    EXPECT_LE(events.size(), AudioService::kMaxQueued);
+    EXPECT_GE(events.size(), AudioService::kMaxQueued / 2);
+    ASSERT_FALSE(events.empty());
+    EXPECT_FLOAT_EQ(events.back().volumeScale, float(plays - 1));
+    EXPECT_FLOAT_EQ(events.front().volumeScale, float(plays - events.size()));
 }
 
 TEST_F(AudioTest, ClipLengthComesFromTheWavFile) {
