@@ -28,7 +28,7 @@ const std::vector<DrawnText>& Presenter::drawnTexts() const {
 }
 
 int Presenter::drawCalls() const {
-    return scene_->drawCalls() + 1;
+    return scene_->drawCalls() + uiDrawCalls_;
 }
 
 namespace {
@@ -180,7 +180,9 @@ void Presenter::Render(const SceneView& scene, const UiFrame& ui, int width, int
     labels_.commands.clear();
     if (!ui.coversWorld) ProjectLabels(scene, width, height, *font_, labels_);
     ui_->Draw(labels_, width, height, TextLayer::World);
+    uiDrawCalls_ = ui_->drawCalls();
     ui_->Draw(ui, width, height, TextLayer::Interface);
+    uiDrawCalls_ += ui_->drawCalls();
 }
 
 }  // namespace sr::present

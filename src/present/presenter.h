@@ -41,6 +41,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     UiFrame labels_;
+    int uiDrawCalls_ = 0;
 };
 
 }  // namespace sr::present

@@ -1,9 +1,13 @@
 // The interface pass.
 //
-// - Everything is one vertex stream and one draw call per frame, in command
-//   order, so later elements cover earlier ones as the canvas lists them.
+// - Everything is one vertex stream per frame, in command order, so later
+//   elements cover earlier ones as the canvas lists them; it is drawn in runs
+//   of one kind of quad, each kind by a program that does only its own work
+//   (a software renderer pays per pixel for every instruction).
 // - Shapes are signed-distance rounded rects evaluated per pixel (crisp at
 //   any scale); text samples the glyph distance field with an outline.
+// - A big shape is cut in nine: its edges and corners take the distance math,
+//   its middle, where that math gives the plain colour, is drawn plain.
 // - Fill fractions cut horizontal and vertical fills in the geometry; radial
 //   fills are cut per pixel, clockwise from the top.
 
@@ -22,6 +26,9 @@ namespace sr::present {
 
 namespace {
 
+// One source for every kind of quad; KIND picks what a program keeps, so
+// plain colour costs no distance math, and only radial fills pay for atan.
+// What is the same over a quad (colours, sizes, the fill) is flat.
 const char* kUiVs = R"(
 layout(location = 0) in vec4 aPosUv;
 layout(location = 1) in vec4 aLocal;
@@ -29,68 +36,87 @@ layout(location = 2) in vec4 aParams;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aColor2;
 uniform vec2 uScreen;
+flat out vec4 vColor;
+#if KIND != KIND_FLAT
 out vec2 vUv;
-out vec4 vLocal;
-out vec4 vParams;
-out vec4 vColor;
-out vec4 vColor2;
+out vec2 vLocal;
+flat out vec4 vShape;
+flat out vec4 vColor2;
+#endif
+#if RADIAL
+flat out float vRadial;
+#endif
 void main() {
-    vUv = aPosUv.zw;
-    vLocal = aLocal;
-    vParams = aParams;
     vColor = aColor;
+#if KIND != KIND_FLAT
+    vUv = aPosUv.zw;
+    vLocal = aLocal.xy;
+    vShape = vec4(aLocal.zw, aParams.x, aParams.z);
     vColor2 = aColor2;
+#endif
+#if RADIAL
+    vRadial = aParams.w;
+#endif
     gl_Position = vec4(aPosUv.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
 const char* kUiFs = R"(
+flat in vec4 vColor;
+#if KIND != KIND_FLAT
 in vec2 vUv;
-in vec4 vLocal;
-in vec4 vParams;
-in vec4 vColor;
-in vec4 vColor2;
-uniform sampler2D uFont;
-uniform sampler2D uIcons;
+in vec2 vLocal;
+flat in vec4 vShape;  // half width, half height, corner radius, border or outline edge
+flat in vec4 vColor2;
+uniform sampler2D uTex;
+#endif
+#if RADIAL
+flat in float vRadial;
+#endif
 layout(location = 0) out vec4 fragColor;
 
+#if KIND == KIND_SHAPE
 float roundRect(vec2 p, vec2 halfSize, float r) {
     vec2 q = abs(p) - halfSize + vec2(r);
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
+#endif
 
 void main() {
-    float mode = vParams.y;
+#if KIND == KIND_FLAT
+    fragColor = vColor;
+#else
     vec4 color;
-    if (mode < 0.5) {
-        float d = roundRect(vLocal.xy, vLocal.zw, vParams.x);
-        float a = clamp(0.5 - d, 0.0, 1.0);
-        color = vColor;
-        if (vColor2.a > 0.0) {
-            float b = clamp(0.5 - (d + vParams.z), 0.0, 1.0);
-            color = mix(vColor2, vColor, b);
-        }
-        color.w *= a;
-    } else if (mode < 1.5) {
-        float s = texture(uFont, vUv).r;
-        float w = max(fwidth(s) * 0.75, 0.004);
-        float fill = smoothstep(0.5 - w, 0.5 + w, s);
-        float edge = vParams.z;
-        float line = edge < 0.5 ? smoothstep(edge - w, edge + w, s) : 0.0;
-        vec4 outline = vec4(vColor2.rgb, vColor2.a * line);
-        color = vec4(mix(outline.rgb, vColor.rgb, fill),
-                     vColor.a * fill + outline.w * (1.0 - fill));
-    } else {
-        color = texture(uIcons, vUv) * vColor;
+#if KIND == KIND_SHAPE
+    float d = roundRect(vLocal, vShape.xy, vShape.z);
+    float a = clamp(0.5 - d, 0.0, 1.0);
+    color = vColor;
+    if (vColor2.a > 0.0) {
+        float b = clamp(0.5 - (d + vShape.w), 0.0, 1.0);
+        color = mix(vColor2, vColor, b);
     }
-    if (vParams.w < 0.999) {
-        // Clockwise from the top, as radial fills of timers and dials go.
-        float angle = atan(vLocal.x, vLocal.y) / 6.2831853;
-        if (angle < 0.0) angle += 1.0;
-        if (angle > vParams.w) discard;
-    }
+    color.w *= a;
+#elif KIND == KIND_TEXT
+    float s = texture(uTex, vUv).r;
+    float w = max(fwidth(s) * 0.75, 0.004);
+    float fill = smoothstep(0.5 - w, 0.5 + w, s);
+    float edge = vShape.w;
+    float line = edge < 0.5 ? smoothstep(edge - w, edge + w, s) : 0.0;
+    vec4 outline = vec4(vColor2.rgb, vColor2.a * line);
+    color = vec4(mix(outline.rgb, vColor.rgb, fill),
+                 vColor.a * fill + outline.w * (1.0 - fill));
+#else
+    color = texture(uTex, vUv) * vColor;
+#endif
+#if RADIAL
+    // Clockwise from the top, as radial fills of timers and dials go.
+    float angle = atan(vLocal.x, vLocal.y) / 6.2831853;
+    if (angle < 0.0) angle += 1.0;
+    if (angle > vRadial) discard;
+#endif
     if (color.w <= 0.003) discard;
     fragColor = color;
+#endif
 }
 )";
 
@@ -101,8 +127,7 @@ uint32_t Pack(const Vec4& c) {
 
 }  // namespace
 
-UiRenderer::UiRenderer(const Font& font, const SpriteAtlas& icons)
-    : font_(font), icons_(icons), program_("ui", kUiVs, kUiFs) {
+UiRenderer::UiRenderer(const Font& font, const SpriteAtlas& icons) : font_(font), icons_(icons) {
     fontTexture_.Upload(font.atlasWidth(), font.atlasHeight(), 1, font.atlas().data());
     vao_.Bind();
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
@@ -117,7 +142,50 @@ UiRenderer::UiRenderer(const Font& font, const SpriteAtlas& icons)
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::Quad(const Vertex (&c)[4]) {
+gl::Program& UiRenderer::ProgramFor(Kind kind) {
+    std::unique_ptr<gl::Program>& p = programs_[size_t(kind)];
+    if (p) return *p;
+    static const char* const kNames[] = {"ui flat",    "ui shape",        "ui text",
+                                         "ui picture", "ui radial shape", "ui radial picture"};
+    int base = 0;
+    bool radial = false;
+    switch (kind) {
+        case Kind::Flat:
+            base = 0;
+            break;
+        case Kind::Shape:
+            base = 1;
+            break;
+        case Kind::Text:
+            base = 2;
+            break;
+        case Kind::Picture:
+            base = 3;
+            break;
+        case Kind::RadialShape:
+            base = 1;
+            radial = true;
+            break;
+        default:
+            base = 3;
+            radial = true;
+            break;
+    }
+    const std::string defines =
+        "#define KIND_FLAT 0\n#define KIND_SHAPE 1\n#define KIND_TEXT 2\n#define KIND_PICTURE 3\n"
+        "#define KIND " +
+        std::to_string(base) + "\n#define RADIAL " + (radial ? "1" : "0") + "\n";
+    const std::string vs = defines + kUiVs, fs = defines + kUiFs;
+    p = std::make_unique<gl::Program>(kNames[size_t(kind)], vs.c_str(), fs.c_str());
+    return *p;
+}
+
+void UiRenderer::Quad(Kind kind, const gl::Texture* texture, const Vertex (&c)[4]) {
+    const bool opaque = kind == Kind::Flat && (c[0].color >> 24) == 255;
+    if (batches_.empty() || batches_.back().kind != kind || batches_.back().texture != texture)
+        batches_.push_back({vertices_.size(), kind, texture, opaque});
+    else
+        batches_.back().opaque = batches_.back().opaque && opaque;
     vertices_.insert(vertices_.end(), {c[0], c[1], c[2], c[0], c[2], c[3]});
 }
 
@@ -141,23 +209,27 @@ void UiRenderer::AddRect(const UiRect& r) {
             part.y0 = box.y1 - box.height() * amount;
     }
     if (part.width() <= 0 || part.height() <= 0) return;
+    const bool radialCut = r.fill == FillMethod::Radial && amount < 0.999f;
     float radial = r.fill == FillMethod::Radial ? amount : 1.0f;
     if (radial <= 0) return;
 
-    float mode = 0, radius = 0, u0 = 0, u1 = 0;
+    float radius = 0, u0 = 0, u1 = 0;
     const gl::Texture* picture = r.image.empty() ? nullptr : ImageTexture(r.image);
-    if ((picture || r.icon != Icon::None) && picture != batches_.back().texture)
-        batches_.push_back({vertices_.size(), picture});
-    if (picture) {
-        mode = 2;
-        u1 = 1;
-    } else if (r.icon != Icon::None) {
-        mode = 2;
-        u0 = float(int(r.icon)) / float(icons_.cells());
-        u1 = float(int(r.icon) + 1) / float(icons_.cells());
+    const gl::Texture* texture = nullptr;
+    Kind kind = radialCut ? Kind::RadialShape : Kind::Shape;
+    if (picture || r.icon != Icon::None) {
+        kind = radialCut ? Kind::RadialPicture : Kind::Picture;
+        texture = picture ? picture : &icons_.texture();
+        if (picture) {
+            u1 = 1;
+        } else {
+            u0 = float(int(r.icon)) / float(icons_.cells());
+            u1 = float(int(r.icon) + 1) / float(icons_.cells());
+        }
     } else {
         radius = r.circle ? std::min(hw, hh) : std::min(r.cornerRadius, std::min(hw, hh));
     }
+    const uint32_t color = Pack(r.color), color2 = Pack(r.border);
     float border = std::max(2.0f, std::min(hw, hh) * 0.08f);
     float c = std::cos(r.rotation), s = std::sin(r.rotation);
     Vec2 about = r.rotation != 0 ? r.pivot : Vec2(cx, cy);
@@ -174,16 +246,37 @@ void UiRenderer::AddRect(const UiRect& r) {
         v.hw = hw;
         v.hh = hh;
         v.radius = radius;
-        v.mode = mode;
         v.param = border;
         v.radial = radial;
-        v.color = Pack(r.color);
-        v.color2 = Pack(r.border);
+        v.color = color;
+        v.color2 = color2;
         return v;
     };
-    Vertex q[4] = {corner(part.x0, part.y0), corner(part.x1, part.y0), corner(part.x1, part.y1),
-                   corner(part.x0, part.y1)};
-    Quad(q);
+    auto quad = [&](Kind k, float x0, float y0, float x1, float y1) {
+        Vertex q[4] = {corner(x0, y0), corner(x1, y0), corner(x1, y1), corner(x0, y1)};
+        Quad(k, texture, q);
+    };
+    // Inside the rounding and the rim by more than the half pixel of the edge's
+    // smoothing, the distance field gives the plain colour: a shape big enough
+    // to have such a middle draws it plain and the rest on a three by three grid
+    // (no corner of one cell on the side of another, so no pixel is missed or
+    // drawn twice).
+    const float inset = radius + (color2 >> 24 ? border : 0.0f) + 1.0f;
+    const PixelRect middle{std::max(part.x0, box.x0 + inset), std::max(part.y0, box.y0 + inset),
+                           std::min(part.x1, box.x1 - inset), std::min(part.y1, box.y1 - inset)};
+    constexpr float kWorthCutting = 24;  // pixels each way
+    if (kind != Kind::Shape || middle.width() < kWorthCutting ||
+        middle.height() < kWorthCutting) {
+        quad(kind, part.x0, part.y0, part.x1, part.y1);
+        return;
+    }
+    const float xs[4] = {part.x0, middle.x0, middle.x1, part.x1};
+    const float ys[4] = {part.y0, middle.y0, middle.y1, part.y1};
+    quad(Kind::Flat, middle.x0, middle.y0, middle.x1, middle.y1);
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            if ((i != 1 || j != 1) && xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
+                quad(Kind::Shape, xs[i], ys[j], xs[i + 1], ys[j + 1]);
 }
 
 void UiRenderer::AddText(const UiText& t) {
@@ -232,7 +325,6 @@ void UiRenderer::AddText(const UiText& t) {
             out.y = y + py;
             out.u = u;
             out.v = vv;
-            out.mode = 1;
             out.param = edge;
             out.radial = 1;
             out.color = fill;
@@ -241,7 +333,7 @@ void UiRenderer::AddText(const UiText& t) {
         };
         Vertex q[4] = {v(g.x0, g.y0, g.u0, g.v1), v(g.x1, g.y0, g.u1, g.v1),
                        v(g.x1, g.y1, g.u1, g.v0), v(g.x0, g.y1, g.u0, g.v0)};
-        Quad(q);
+        Quad(Kind::Text, &fontTexture_, q);
         // The glyph's ink, without the distance field's padding.
         const float pad = float(Font::kPadding) * size / Font::kBakeSize;
         drawn.x0 = std::min(drawn.x0, x + g.x0 + pad);
@@ -278,7 +370,8 @@ const gl::Texture* UiRenderer::ImageTexture(const std::string& name) {
 void UiRenderer::Draw(const UiFrame& frame, int width, int height, TextLayer layer) {
     layer_ = layer;
     vertices_.clear();
-    batches_.assign(1, {0, nullptr});
+    batches_.clear();
+    drawCalls_ = 0;
     for (const UiCommand& cmd : frame.commands) {
         if (auto* r = std::get_if<UiRect>(&cmd))
             AddRect(*r);
@@ -289,21 +382,28 @@ void UiRenderer::Draw(const UiFrame& frame, int width, int height, TextLayer lay
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    program_.Use();
-    glUniform2f(program_.Uniform("uScreen"), float(width), float(height));
-    glUniform1i(program_.Uniform("uFont"), 0);
-    glUniform1i(program_.Uniform("uIcons"), 1);
-    fontTexture_.Bind(0);
     vao_.Bind();
     vbo_.Upload(GL_ARRAY_BUFFER, vertices_.data(), vertices_.size() * sizeof(Vertex));
     for (size_t i = 0; i < batches_.size(); ++i) {
+        const Batch& b = batches_[i];
         size_t end = i + 1 < batches_.size() ? batches_[i + 1].start : vertices_.size();
-        if (end == batches_[i].start) continue;
-        (batches_[i].texture ? *batches_[i].texture : icons_.texture()).Bind(1);
-        glDrawArrays(GL_TRIANGLES, GLint(batches_[i].start), GLsizei(end - batches_[i].start));
+        // Opaque colour covers what is below whatever the blend: skip its reads.
+        if (b.opaque)
+            glDisable(GL_BLEND);
+        else
+            glEnable(GL_BLEND);
+        gl::Program& program = ProgramFor(b.kind);
+        program.Use();
+        glUniform2f(program.Uniform("uScreen"), float(width), float(height));
+        if (b.texture) {
+            glUniform1i(program.Uniform("uTex"), 0);
+            b.texture->Bind(0);
+        }
+        glDrawArrays(GL_TRIANGLES, GLint(b.start), GLsizei(end - b.start));
+        ++drawCalls_;
     }
+    glEnable(GL_BLEND);
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }

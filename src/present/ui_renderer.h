@@ -30,33 +30,44 @@ public:
 
     // Vertices of one frame (exposed for the bench).
     size_t vertexCount() const { return vertices_.size(); }
+    // Draw calls of the last Draw.
+    int drawCalls() const { return drawCalls_; }
 
 private:
     struct Vertex {
         float x, y, u, v;
         float lx, ly, hw, hh;
-        float radius, mode, param, radial;
+        float radius, spare, param, radial;  // param: rim width or outline edge
         uint32_t color, color2;
     };
+    // What a quad is, each kind drawn by its own program: plain colour, a
+    // rounded shape, a glyph, a picture; shapes and pictures also radially cut.
+    enum class Kind : uint8_t { Flat, Shape, Text, Picture, RadialShape, RadialPicture, Count };
     void AddRect(const UiRect& r);
     void AddText(const UiText& t);
-    void Quad(const Vertex (&corners)[4]);
+    void Quad(Kind kind, const gl::Texture* texture, const Vertex (&corners)[4]);
+    gl::Program& ProgramFor(Kind kind);
     // The texture of a picture file, or null when it cannot be read.
     const gl::Texture* ImageTexture(const std::string& name);
 
     const Font& font_;
     const SpriteAtlas& icons_;
     gl::Texture fontTexture_;
-    gl::Program program_;
+    // Compiled when a frame first needs them.
+    std::unique_ptr<gl::Program> programs_[size_t(Kind::Count)];
     gl::VertexArray vao_;
     gl::Buffer vbo_;
     std::vector<Vertex> vertices_;
-    // Runs of vertices sharing the picture texture (null: the icon sheet).
+    // Runs of quads of one kind and texture, in the frame's order; a run of
+    // opaque plain colour is drawn without blending.
     struct Batch {
         size_t start;
+        Kind kind;
         const gl::Texture* texture;
+        bool opaque;
     };
     std::vector<Batch> batches_;
+    int drawCalls_ = 0;
     std::filesystem::path imageFolder_;
     std::vector<DrawnText> drawn_;
     TextLayer layer_ = TextLayer::Interface;
