@@ -1,12 +1,13 @@
 // Frame time of the window's drawing under the machine's GL (Mesa's software
-// renderer on a server), at 1280 x 720, whole frames (world step, reading,
-// drawing, GPU finish). Needs a display (run under
+// renderer on a server), whole frames (world step, reading, drawing, GPU
+// finish), at 1280 x 720 unless named. Needs a display (run under
 // tests/present/with_display.sh); without one the benchmarks report why.
 //
 // BM_RunningFrame: the small fixture scene (track, gate, runner, HUD) with
 //   0 or 1,000 bills in the runner's hand.
-// BM_GameRunFrame: the real game scene running, the hand stack at its cap of
-//   1,000 bills, gates ahead and the HUD up, a finger steering.
+// BM_GameRunFrame/W/H: the real game scene running, the hand stack at its cap
+//   of 1,000 bills, gates ahead and the HUD up, a finger steering, at 1280 x 720
+//   and at the phone's 1080 x 1920.
 //
 // The target: a mean frame under 16.7 ms (60 frames a second).
 
@@ -47,9 +48,10 @@ std::unique_ptr<World> RunScene(const std::filesystem::path& data, int bills) {
     return world;
 }
 
-std::unique_ptr<present::OffscreenRun> Open(benchmark::State& state, World& world) {
+std::unique_ptr<present::OffscreenRun> Open(benchmark::State& state, World& world, int width = 1280,
+                                            int height = 720) {
     try {
-        return std::make_unique<present::OffscreenRun>(world, 1280, 720);
+        return std::make_unique<present::OffscreenRun>(world, width, height);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return nullptr;
@@ -100,7 +102,7 @@ void BM_GameRunFrame(benchmark::State& state) {
     World world(o);
     world.SetBuildList({"scenes/game.json"});
     world.LoadScene(0);
-    auto run = Open(state, world);
+    auto run = Open(state, world, int(state.range(0)), int(state.range(1)));
     if (!run) return;
     run->Frame();
     GameManager* hub = GameManager::Instance();
@@ -127,7 +129,11 @@ void BM_GameRunFrame(benchmark::State& state) {
     });
     state.counters["bills"] = double(hand.TotalCashObjOnHand);
 }
-BENCHMARK(BM_GameRunFrame)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameRunFrame)
+    ->Args({1280, 720})
+    ->Args({1080, 1920})
+    ->Iterations(600)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace sr

@@ -265,8 +265,7 @@ void UiRenderer::AddRect(const UiRect& r) {
     const PixelRect middle{std::max(part.x0, box.x0 + inset), std::max(part.y0, box.y0 + inset),
                            std::min(part.x1, box.x1 - inset), std::min(part.y1, box.y1 - inset)};
     constexpr float kWorthCutting = 24;  // pixels each way
-    if (kind != Kind::Shape || middle.width() < kWorthCutting ||
-        middle.height() < kWorthCutting) {
+    if (kind != Kind::Shape || middle.width() < kWorthCutting || middle.height() < kWorthCutting) {
         quad(kind, part.x0, part.y0, part.x1, part.y1);
         return;
     }
