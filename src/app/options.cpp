@@ -51,6 +51,10 @@ window (the default, in a build with the window):
                         the first frame's time and the resident memory
   --record FILE         write the player's touches as an input script with the seed
                         and screen size; `--headless --script FILE` replays the game
+  --watch               reload a content file the game has read when it changes on
+                        disk: new values go into the running level, other changes
+                        start the level again; a mistake is shown in the window
+                        (file, JSON path, message) until the file is fixed
 
 tools:
   tool stairs FILE [--object PATH] OPERATION...
@@ -133,6 +137,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.headless = true;
         else if (a == "--development")
             o.development = true;
+        else if (a == "--watch")
+            o.watch = true;
         else if (a == "--scene") {
             if (!value(o.scene)) return false;
         } else if (a == "--data") {
@@ -193,6 +199,10 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option '" + a + "' (see --help)";
             return false;
         }
+    }
+    if (o.watch && o.headless && o.screenshot.empty()) {
+        error = "--watch works in the window, not with --headless";
+        return false;
     }
     return true;
 }

@@ -28,6 +28,7 @@ struct Options {
     std::string screenshot;  // PNG to write (window build)
     std::string snapshot;    // JSON of the world to write at the end of the run
     std::string record;      // input script to record the window's touches into
+    bool watch = false;      // reload content files that change on disk (window)
     std::optional<long> benchFrames;
     int width = 0, height = 0;
     bool development = false;

@@ -17,11 +17,13 @@
 #include <sstream>
 
 #include "cash/cash_controller.h"
+#include "engine/content_watch.h"
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
 #include "engine/snapshot.h"
 #include "game/game_manager.h"
 #include "game/level_analysis.h"
+#include "game/live_reload.h"
 #include "track/stairs_tool.h"
 #ifdef STACKRUN_HAVE_WINDOW
 #include "present/window.h"
@@ -175,6 +177,33 @@ private:
     nlohmann::json events_ = nlohmann::json::array();
 };
 
+// --watch: content files that change on disk reload into the running game;
+// each reload is told on the console once.
+void WatchContent(World& world) {
+    ContentWatcher& watcher = world.Service<ContentWatcher>();
+    watcher.Watch();
+    UseLiveReloadRules(watcher);
+    watcher.onReload = [](const ContentWatcher::Reload& r) {
+        std::string files;
+        for (const std::string& f : r.files) files += (files.empty() ? "" : ", ") + f;
+        switch (r.result) {
+            case ContentWatcher::Reload::Result::Applied:
+                std::cerr << "stackrun: reloaded " << files << ": " << r.changes
+                          << (r.changes == 1 ? " change" : " changes")
+                          << " applied, the run goes on\n";
+                break;
+            case ContentWatcher::Reload::Result::Restarted:
+                std::cerr << "stackrun: reloaded " << files << ": the level starts again ("
+                          << r.reason << ")\n";
+                break;
+            case ContentWatcher::Reload::Result::Failed:
+                std::cerr << "stackrun: content error: " << r.error
+                          << " (the game goes on with the content it had)\n";
+                break;
+        }
+    };
+}
+
 // A game in a window and what its frames check. In the browser the page's
 // frame loop goes on after RunWindow returns, so this lives on the heap.
 struct WindowGame {
@@ -199,6 +228,7 @@ int RunInWindow(const Options& o) {
     auto game = std::make_unique<WindowGame>(wo);
     WindowGame* g = game.get();
     World& world = g->world;
+    if (o.watch) WatchContent(world);
     g->script = StartGame(world, o);
     std::string& scriptError = g->scriptError;
     auto scriptOk = [g](World&) {

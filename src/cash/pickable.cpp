@@ -94,6 +94,13 @@ void Pickable::Setup() {
     if (Img) Img->color = panel;
 }
 
+bool Pickable::ApplyContentChange(const Component& fresh,
+                                  const std::vector<const FieldDesc*>& changed, CloneContext& map) {
+    Behaviour::ApplyContentChange(fresh, changed, map);
+    if (StandAlone && !consumed_) Setup();
+    return true;
+}
+
 void Pickable::onPicked() {
     if (Txt) Destroy(&Txt->gameObject());
     if (Img) Destroy(&Img->gameObject());

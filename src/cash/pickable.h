@@ -47,6 +47,9 @@ protected:
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
+    // A new type or value shows on the label at once.
+    bool ApplyContentChange(const Component& fresh, const std::vector<const FieldDesc*>& changed,
+                            CloneContext& map) override;
 
 private:
     void Pick();

@@ -4,6 +4,7 @@
 #include "engine/component.h"
 
 #include "engine/assert.h"
+#include "engine/load_context.h"
 #include "engine/log.h"
 #include "engine/routine_scheduler.h"
 #include "engine/transform.h"
@@ -13,6 +14,13 @@
 namespace sr {
 
 Component::~Component() = default;
+
+bool Component::ApplyContentChange(const Component& fresh,
+                                   const std::vector<const FieldDesc*>& changed,
+                                   CloneContext& map) {
+    for (const FieldDesc* f : changed) f->copy(this, &fresh, map);
+    return true;
+}
 
 Transform& Component::transform() const {
     return gameObject_->transform();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/assert.h"
 #include "engine/game_object.h"
@@ -23,6 +24,8 @@ namespace sr {
 
 class Collider;
 class Transform;
+class CloneContext;
+struct FieldDesc;
 
 class Component : public Object {
 public:
@@ -56,6 +59,7 @@ public:
 protected:
     friend class World;
     friend class GameObject;
+    friend class ContentWatcher;
     // Hooks (engine-called).
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -72,6 +76,16 @@ protected:
     // Engine-internal: the component was attached to an object (also a template
     // or an inactive object). No other hook has run yet.
     virtual void OnAttach() {}
+    // Designer fields of this component changed in its content file while
+    // the game runs (a live reload). `fresh` is the component as the file now
+    // builds it, `changed` the fields that differ, and `map` turns the fresh
+    // file's references into the running game's. The default copies those
+    // fields over; a component that built something from them overrides this
+    // to carry the change into what it built. False when the change cannot
+    // be applied to the running game: the level then starts again.
+    virtual bool ApplyContentChange(const Component& fresh,
+                                    const std::vector<const FieldDesc*>& changed,
+                                    CloneContext& map);
 
     // Whether the component takes part in hooks; plain components (Transform,
     // colliders) may ignore it.

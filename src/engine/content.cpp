@@ -77,6 +77,47 @@ std::unique_ptr<GameObject> ContentLibrary::TemplateCopy(const std::string& file
     return world_.Clone(detail::EngineKey{}, Template(file));
 }
 
+size_t ContentLibrary::HashText(const std::string& text) {
+    // Never 0: 0 stands for a file that could not be read.
+    return std::hash<std::string>{}(text) | 1;
+}
+
+nlohmann::json ContentLibrary::ReadContent(const std::string& file) {
+    const std::filesystem::path path = Resolve(file);
+    std::string text, error;
+    if (!ReadFileText(path, text, error)) {
+        filesRead_[file] = 0;
+        throw ContentError(path.string(), "", error);
+    }
+    filesRead_[file] = HashText(text);
+    return ParseJson(text, path.string());
+}
+
+void ContentLibrary::KeepSceneSource(detail::EngineKey, const std::string& file,
+                                     nlohmann::json source) {
+    sceneSources_[file] = std::move(source);
+}
+
+std::vector<std::pair<std::string, GameObject*>> ContentLibrary::Templates(
+    detail::EngineKey) const {
+    std::vector<std::pair<std::string, GameObject*>> out;
+    for (const auto& [file, root] : templates_) out.emplace_back(file, root.get());
+    return out;
+}
+
+void ContentLibrary::AdoptTemplates(detail::EngineKey, ContentLibrary& other, bool replace) {
+    for (auto& [file, root] : other.templates_) {
+        auto it = templates_.find(file);
+        if (it == templates_.end()) {
+            templates_[file] = std::move(root);
+        } else if (replace) {
+            retired_.push_back(std::move(it->second));
+            it->second = std::move(root);
+        }
+    }
+    other.templates_.clear();
+}
+
 GameObject& ContentLibrary::Template(const std::string& file) {
     std::vector<std::string> stack;
     return LoadTemplateFile(file, stack);
@@ -92,7 +133,7 @@ GameObject& ContentLibrary::LoadTemplateFile(const std::string& file,
         throw ContentError(stack.back(), "", "template cycle: " + chain + file);
     }
     stack.push_back(file);
-    nlohmann::json j = ReadJsonFile(Resolve(file));
+    nlohmann::json j = ReadContent(file);
     LoadContext ctx(file);
     if (!j.is_object() || !j.contains("object"))
         ctx.Fail("a template file holds {\"object\": { ... }}");
@@ -119,7 +160,9 @@ GameObject& ContentLibrary::LoadTemplateFile(const std::string& file,
 
 std::vector<std::unique_ptr<GameObject>> ContentLibrary::LoadScene(const std::string& file, int) {
     std::vector<std::string> stack{file};
-    nlohmann::json j = ReadJsonFile(Resolve(file));
+    auto kept = sceneSources_.find(file);
+    nlohmann::json j = kept != sceneSources_.end() ? kept->second : ReadContent(file);
+    if (keepSceneSources_ && kept == sceneSources_.end()) sceneSources_[file] = j;
     LoadContext ctx(file);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         ctx.Fail("a scene file holds {\"objects\": [ ... ]}");
@@ -141,6 +184,7 @@ std::vector<std::unique_ptr<GameObject>> ContentLibrary::LoadScene(const std::st
     for (auto& o : out) tops.push_back(o.get());
     ResolveRefs(ctx, tops, stack);
     RunChecks(ctx);
+    if (onSceneBuilt) onSceneBuilt(file, out);
     return out;
 }
 

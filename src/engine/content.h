@@ -19,6 +19,7 @@
 // expected.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,7 +53,30 @@ public:
     // Checks a file without keeping anything (the --check option).
     void Check(const std::string& file);
 
+    // Every content file this library has tried to read, by the name it was
+    // asked for, with a hash of the bytes it read (0 when it could not).
+    const std::map<std::string, size_t>& filesRead() const { return filesRead_; }
+    // Hash of a file's bytes as filesRead() keeps it.
+    static size_t HashText(const std::string& text);
+
+    // Live reload (engine only) -------------------------------------------------
+    // Called with every scene built, before its objects enter the world.
+    std::function<void(const std::string& file, const std::vector<std::unique_ptr<GameObject>>&)>
+        onSceneBuilt;
+    // Scenes load from this text from now on instead of the file on disk, so
+    // a file broken on disk does not stop the next level from loading.
+    void KeepSceneSource(detail::EngineKey, const std::string& file, nlohmann::json source);
+    // From now on every scene read from disk is kept so.
+    void KeepSceneSources(detail::EngineKey) { keepSceneSources_ = true; }
+    // The templates loaded so far, by file.
+    std::vector<std::pair<std::string, GameObject*>> Templates(detail::EngineKey) const;
+    // Takes the templates of `other` that this library has not loaded, or
+    // (with `replace`) all of them: the replaced roots stay alive, unused,
+    // so references the running game holds to them stay good.
+    void AdoptTemplates(detail::EngineKey, ContentLibrary& other, bool replace);
+
 private:
+    nlohmann::json ReadContent(const std::string& file);
     std::unique_ptr<GameObject> BuildObject(const nlohmann::json& j, LoadContext& ctx,
                                             std::vector<std::string>& templateStack);
     void ResolveRefs(LoadContext& ctx, const std::vector<GameObject*>& tops,
@@ -63,6 +87,10 @@ private:
     World& world_;
     std::filesystem::path root_;
     std::map<std::string, std::unique_ptr<GameObject>> templates_;
+    std::vector<std::unique_ptr<GameObject>> retired_;
+    std::map<std::string, size_t> filesRead_;
+    std::map<std::string, nlohmann::json> sceneSources_;
+    bool keepSceneSources_ = false;
 };
 
 // An asynchronous load of a template (done on the next frame).

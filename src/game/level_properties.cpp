@@ -34,6 +34,13 @@ void LevelProperties::Describe(TypeInfo<LevelProperties>& t) {
         .routine("loadResorce", &LevelProperties::loadResorce);
 }
 
+bool LevelProperties::ApplyContentChange(const Component& fresh,
+                                         const std::vector<const FieldDesc*>& changed,
+                                         CloneContext& map) {
+    if (gameObject().activeInHierarchy()) return false;  // the level being played
+    return Behaviour::ApplyContentChange(fresh, changed, map);
+}
+
 void LevelProperties::_Reset() {
     if (obj) DestroyImmediate(obj.get());
     gameObject().SetActive(true);

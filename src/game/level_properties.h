@@ -26,6 +26,12 @@ public:
     Routine loadResorce();
 
     static void Describe(TypeInfo<LevelProperties>& t);
+
+protected:
+    // The level being played starts again when its definition changes: the
+    // starting cash and the start are only read when a level begins.
+    bool ApplyContentChange(const Component& fresh, const std::vector<const FieldDesc*>& changed,
+                            CloneContext& map) override;
 };
 
 class MultiEnv : public Behaviour {

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/content_watch.h"
 #include "platform/platform.h"
 
 namespace sr::present {
@@ -59,6 +60,46 @@ PixelRect BannerRect(BannerPosition p, float w, float h, float bw, float bh) {
             break;
     }
     return {x0, y0, x0 + bw, y0 + bh};
+}
+
+// A content mistake found by a live reload: a card at the top with the file,
+// the JSON path and the loader's message, until the file loads cleanly.
+void AddContentMistake(World& world, float w, float h, UiFrame& out) {
+    auto* watcher = world.FindService<ContentWatcher>();
+    if (!watcher || !watcher->error()) return;
+    const ContentError& e = *watcher->error();
+    const float k = w / 360.0f;
+    const float margin = 8 * k, pad = 10 * k;
+    const float top = h - margin, cardH = std::min(h * 0.36f, 190 * k);
+    UiRect card;
+    card.rect = {margin, top - cardH, w - margin, top};
+    card.color = Vec4(0.16f, 0.05f, 0.06f, 0.93f);
+    card.border = Vec4(0.95f, 0.3f, 0.28f, 1);
+    card.cornerRadius = 8 * k;
+    out.commands.push_back(card);
+    const float x0 = card.rect.x0 + pad, x1 = card.rect.x1 - pad;
+    float y = top - pad;
+    auto line = [&](const std::string& text, float size, float height, Vec4 color) {
+        UiText t = Label(text, {x0, y - height, x1, y}, size, color);
+        t.align = TextAlign::Left;
+        out.commands.push_back(std::move(t));
+        y -= height;
+    };
+    line("Content mistake", 16 * k, 22 * k, Vec4(1, 0.55f, 0.5f, 1));
+    line(e.file(), 12 * k, 17 * k, Vec4(1, 0.86f, 0.45f, 1));
+    if (!e.jsonPath().empty()) line(e.jsonPath(), 12 * k, 17 * k, Vec4(1, 0.86f, 0.45f, 1));
+    const float footer = 16 * k;
+    UiText msg =
+        Label(e.message(), {x0, card.rect.y0 + pad + footer, x1, y - 3 * k}, 12 * k, Vec4(1));
+    msg.align = TextAlign::Left;
+    msg.valign = TextVAlign::Top;
+    msg.wrap = true;
+    out.commands.push_back(std::move(msg));
+    UiText note = Label("The game goes on with the content it had; save the file fixed to reload.",
+                        {x0, card.rect.y0 + pad * 0.5f, x1, card.rect.y0 + pad * 0.5f + footer},
+                        9.5f * k, Vec4(1, 1, 1, 0.7f));
+    note.align = TextAlign::Left;
+    out.commands.push_back(std::move(note));
 }
 
 }  // namespace
@@ -191,6 +232,7 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         t.box = {strip.rect.x0 + 10 * k, strip.rect.y0, strip.rect.x1 - 10 * k, strip.rect.y1};
         out.commands.push_back(t);
     }
+    AddContentMistake(world, w, h, out);
 }
 
 bool OverlayTouch(World& world, const OverlayLayout& layout, Vec2 p) {

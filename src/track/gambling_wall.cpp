@@ -308,6 +308,17 @@ void GamblingWall::Setup() {
     StandingPosition = wall.position() + Vec3(0, 0, 0.6f);
 }
 
+bool GamblingWall::ApplyContentChange(const Component& fresh,
+                                      const std::vector<const FieldDesc*>& changed,
+                                      CloneContext& map) {
+    BoxCollider* box = GetComponent<BoxCollider>();
+    const bool waiting = _GamblingObj && box && box->enabled();
+    if (_GamblingObj && !waiting) return true;  // reached: the bet plays out as it was
+    Behaviour::ApplyContentChange(fresh, changed, map);
+    if (waiting) Setup();
+    return true;
+}
+
 void GamblingWall::_Reset() {
     if (_GamblingObj) {
         GamblingObj& g = *_GamblingObj;

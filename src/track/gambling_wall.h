@@ -120,6 +120,9 @@ public:
 
 protected:
     void Start() override;
+    // A wall not yet reached is built again with the new values.
+    bool ApplyContentChange(const Component& fresh, const std::vector<const FieldDesc*>& changed,
+                            CloneContext& map) override;
     void OnTriggerEnter(Collider& other) override;
     // A revived runner standing in the volume starts the bet it missed.
     void OnTriggerStay(Collider& other) override;

@@ -67,6 +67,7 @@ void MathWall::_Reset() {
 }
 
 void MathWall::SwitchSide() {
+    swapped_ = !swapped_;
     tempSide = LeftSide;
     LeftSide = RightSide;
     RightSide = tempSide;
@@ -105,6 +106,24 @@ void MathWall::Setup() {
     configure(RightSide);
     spawn(LeftSide, -0.8f);
     configure(LeftSide);
+}
+
+bool MathWall::ApplyContentChange(const Component& fresh,
+                                  const std::vector<const FieldDesc*>& changed, CloneContext& map) {
+    if (!LeftSide.Obj && !RightSide.Obj) return Behaviour::ApplyContentChange(fresh, changed, map);
+    if (!GetComponent<BoxCollider>()) return true;  // already gone through
+    const MathWall& f = static_cast<const MathWall&>(fresh);
+    auto take = [](WallSides& side, const WallSides& from) {
+        side.type = from.type;
+        side.XValue = from.XValue;
+        if (!side.Obj) return;
+        side.Obj->type = side.type;
+        side.Obj->XValue = side.XValue;
+        side.Obj->Setup();
+    };
+    take(LeftSide, swapped_ ? f.RightSide : f.LeftSide);
+    take(RightSide, swapped_ ? f.LeftSide : f.RightSide);
+    return true;
 }
 
 // A revived runner standing in the gate goes through it.

@@ -39,6 +39,13 @@ protected:
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerStay(Collider& other) override;
+    // New side values go onto the panels already built, each on the side it
+    // was drawn to; a wall the runner went through stays as it was.
+    bool ApplyContentChange(const Component& fresh, const std::vector<const FieldDesc*>& changed,
+                            CloneContext& map) override;
+
+private:
+    bool swapped_ = false;  // the content's left side shows on the right
 };
 
 }  // namespace sr

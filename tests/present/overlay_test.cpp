@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
+#include "engine/content_watch.h"
 #include "engine/engine.h"
 #include "engine/ui/ui.h"
 #include "platform/platform.h"
@@ -104,6 +107,71 @@ TEST_F(OverlayTest, ToastShowsAboveTheGameAndGoes) {
     for (int x = 100; x < 440; ++x)
         if (std::memcmp(before.pixel(x, y), after.pixel(x, y), 3) != 0) ++changed;
     EXPECT_LT(changed, 20) << "the toast should be gone after its two seconds";
+}
+
+// A content mistake found while the game runs with its files watched: a card
+// over the game names the file, the JSON path and the message, and goes once
+// the file is saved fixed.
+TEST(ContentMistakeCardTest, ShowsFilePathAndMessageOverTheGameUntilTheFileIsFixed) {
+    test::TempDir data, content;
+    std::filesystem::copy(BuiltInContentDir(), content.path(),
+                          std::filesystem::copy_options::recursive);
+    WorldOptions o;
+    o.dataDir = data.path();
+    o.contentDir = content.path();
+    o.seeded = true;
+    o.screenWidth = 540;
+    o.screenHeight = 960;
+    World world(o);
+    ContentWatcher& watcher = world.Service<ContentWatcher>();
+    watcher.Watch();
+    world.SetBuildList({"scenes/game.json"});
+    world.LoadSceneFile("scenes/game.json", 0);
+    OffscreenRun run(world, 540, 960);
+    auto framesUntilReload = [&] {
+        const int before = watcher.reloadCount();
+        for (int i = 0; i < 120 && watcher.reloadCount() == before; ++i) run.Frame();
+        run.Frame();
+        return watcher.reloadCount() > before;
+    };
+    run.Frame();
+    const Image clean = run.Read();
+
+    const auto level = content.path() / "levels/level01.json";
+    std::string good;
+    {
+        std::ifstream in(level, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string bad = good;
+    bad.replace(bad.find("\"InitCash\""), 10, "\"InitCsh\"");
+    std::ofstream(level, std::ios::binary | std::ios::trunc) << bad;
+    ASSERT_TRUE(framesUntilReload());
+    ASSERT_TRUE(watcher.error());
+
+    const Image shot = run.Read();
+    if (const char* dir = std::getenv("STACKRUN_SHOTS"))
+        WritePng(std::filesystem::path(dir) / "content_mistake.png", shot);
+    auto texts = [&] {
+        std::string all;
+        for (const DrawnText& t : run.drawnTexts()) all += t.text + "\n";
+        return all;
+    };
+    EXPECT_NE(texts().find("Content mistake"), std::string::npos);
+    EXPECT_NE(texts().find("levels/level01.json"), std::string::npos);
+    EXPECT_NE(texts().find("/object/components/0/InitCsh"), std::string::npos);
+    EXPECT_NE(texts().find("unknown field"), std::string::npos);
+    // The card is dark red at the top of the screen, where the game showed before.
+    const uint8_t* p = shot.pixel(270, 40);
+    const uint8_t* before = clean.pixel(270, 40);
+    EXPECT_GT(p[0], p[2] + 10) << "a red card";
+    EXPECT_LT(p[0] + p[1] + p[2], 200) << "a dark card";
+    EXPECT_NE(std::memcmp(p, before, 3), 0);
+
+    std::ofstream(level, std::ios::binary | std::ios::trunc) << good;
+    ASSERT_TRUE(framesUntilReload());
+    EXPECT_FALSE(watcher.error());
+    EXPECT_EQ(texts().find("Content mistake"), std::string::npos);
 }
 
 }  // namespace
