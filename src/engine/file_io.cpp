@@ -131,20 +131,22 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
         ::unlink(tmp.c_str());
         return fail(why);
     };
+    // Reasons name the file being saved, not its temporary, so a failure
+    // reads the same on every attempt.
     std::size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return abandon("cannot write " + tmp.string() + ": " + SystemReason());
+            return abandon("cannot write " + file.string() + ": " + SystemReason());
         }
         done += std::size_t(n);
     }
     if (::fsync(out.fd) != 0)
-        return abandon("cannot write " + tmp.string() + " to disk: " + SystemReason());
+        return abandon("cannot write " + file.string() + " to disk: " + SystemReason());
     if (::close(out.release()) != 0) {
         ::unlink(tmp.c_str());
-        return fail("cannot write " + tmp.string() + ": " + SystemReason());
+        return fail("cannot write " + file.string() + ": " + SystemReason());
     }
     if (simulateCrashBeforeRename) return fail("simulated crash before rename");
     if (std::rename(tmp.c_str(), file.c_str()) != 0) {

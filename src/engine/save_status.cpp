@@ -8,21 +8,23 @@
 
 namespace sr {
 
-void SaveStatus::Failed(const std::string& what, const std::string& reason) {
+bool SaveStatus::Failed(const std::string& what, const std::string& reason) {
     auto [it, added] = failing_.try_emplace(what, reason);
-    if (!added && it->second == reason) return;
+    if (!added && it->second == reason) return false;
     it->second = reason;
     const std::string line = "cannot save the " + what + ": " + reason +
                              "; progress is not on disk (trying again while the game runs)";
     Debug::LogError(line);
     std::cerr << "stackrun: " << line << "\n";
+    return true;
 }
 
-void SaveStatus::Saved(const std::string& what) {
-    if (failing_.erase(what) == 0) return;
+bool SaveStatus::Saved(const std::string& what) {
+    if (failing_.erase(what) == 0) return false;
     const std::string line = "saving the " + what + " works again";
     Debug::Log(line);
     std::cerr << "stackrun: " << line << "\n";
+    return true;
 }
 
 std::string SaveStatus::Describe() const {

@@ -16,8 +16,10 @@ namespace sr {
 
 class SaveStatus {
 public:
-    void Failed(const std::string& what, const std::string& reason);
-    void Saved(const std::string& what);
+    // true when this was news: the first failure of `what` or a new reason.
+    bool Failed(const std::string& what, const std::string& reason);
+    // true when `what` was failing until now.
+    bool Saved(const std::string& what);
 
     bool ok() const { return failing_.empty(); }
     // What failed and why ("settings" -> "cannot create a file in ...").

@@ -4,54 +4,80 @@
 //   save of the same file in that frame replaces the text still to write,
 //   which goes to disk at the end of the frame (and before a scene unloads or
 //   the world ends), so the file always ends the frame with the last record.
+// - A file whose write failed keeps its last record owed and is tried again
+//   every kRetrySeconds of play (and once more before a scene unloads or the
+//   world ends) until a write succeeds; the failure is reported once per
+//   reason (FileHandler::WriteFile through the world's SaveStatus).
 
 #include "persistence/data_base.h"
 
 #include <map>
-#include <unordered_map>
+#include <optional>
 
 namespace sr {
 
 namespace {
 
-// Save files written this frame, and the texts still owed to them.
+// The store's save files: what each holds, what is still owed to it, and
+// whether its last write failed.
 class SaveFileService : public WorldService {
 public:
+    // A file that could not be written is tried again at most this often (in
+    // seconds of play), with the latest record owed to it.
+    static constexpr double kRetrySeconds = SettingsStore::kRetrySeconds;
+
     void Save(const std::string& path, std::string text) {
-        const int64_t frame = World::Current().clock().frameCount;
-        auto [it, fresh] = written_.try_emplace(path, Written{frame - 1, {}});
-        if (it->second.frame != frame) {
-            pending_.erase(path);
-            Write(path, text);
+        File& f = files_[path];
+        if (!f.failing && f.frame != World::Current().clock().frameCount) {
+            f.owed.reset();
+            Write(path, f, text);
             return;
         }
-        pending_[path] = std::move(text);
+        f.owed = std::move(text);
     }
-    void EndFrame() override { Flush(); }
-    void SceneUnloading() override { Flush(); }
+    bool WriteNow(const std::string& path, const std::string& text) {
+        File& f = files_[path];
+        f.owed.reset();
+        return Write(path, f, text);
+    }
+    void EndFrame() override { Flush(false); }
+    // One more try of every owed file, due or not.
+    void SceneUnloading() override { Flush(true); }
 
 private:
-    struct Written {
-        int64_t frame;     // when the file was last written
-        std::string text;  // what it holds since
+    struct File {
+        int64_t frame = -1;               // when the file was last written
+        std::string onDisk;               // what it holds since ("" after a failure)
+        std::optional<std::string> owed;  // the last record not yet on disk
+        bool failing = false;
+        double lastAttempt = 0;  // unscaled game seconds
     };
     // The same text again is not written: the file holds it already.
-    void Write(const std::string& path, const std::string& text) {
-        Written& w = written_[path];
-        if (!w.text.empty() && w.text == text) return;
-        w.frame = World::Current().clock().frameCount;
-        if (FileHandler::WriteFile(path, text))
-            w.text = text;
-        else
-            w.text.clear();
+    bool Write(const std::string& path, File& f, const std::string& text) {
+        if (!f.failing && !f.onDisk.empty() && f.onDisk == text) return true;
+        World& w = World::Current();
+        f.frame = w.clock().frameCount;
+        f.lastAttempt = w.clock().unscaledTime;
+        f.failing = !FileHandler::WriteFile(path, text);
+        if (f.failing) {
+            f.onDisk.clear();
+            f.owed = text;
+        } else {
+            f.onDisk = text;
+        }
+        return !f.failing;
     }
-    void Flush() {
-        auto owed = std::move(pending_);
-        pending_.clear();
-        for (auto& [path, text] : owed) Write(path, text);
+    void Flush(bool all) {
+        const double now = World::Current().clock().unscaledTime;
+        for (auto& [path, f] : files_) {
+            if (!f.owed) continue;
+            if (f.failing && !all && now - f.lastAttempt < kRetrySeconds) continue;
+            std::string text = std::move(*f.owed);
+            f.owed.reset();
+            Write(path, f, text);
+        }
     }
-    std::unordered_map<std::string, Written> written_;
-    std::map<std::string, std::string> pending_;  // written in name order
+    std::map<std::string, File> files_;  // owed texts are written in name order
 };
 
 void CheckSharedFileNames(const std::vector<ContentChecks::FileEntry>& entries,
@@ -97,6 +123,10 @@ bool DataBase::LoadText(const std::string& path, std::string& text) const {
 
 void DataBase::Save(const std::string& path, const std::string& text) {
     World::Current().Service<SaveFileService>().Save(path, text);
+}
+
+bool DataBase::SaveNow(const std::string& path, const std::string& text) {
+    return World::Current().Service<SaveFileService>().WriteNow(path, text);
 }
 
 std::string DataBase::FileNameProblem(const std::string& name) {

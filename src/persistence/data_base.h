@@ -23,8 +23,13 @@
 //   the game goes on with the passed record.
 // - WriteData replaces the file atomically. A file written earlier in the
 //   same frame is written again at the end of the frame (a routine that saves
-//   on many frames in a row pays for one sync a frame at most); a failed
-//   write is reported with the path and the reason and the game goes on.
+//   on many frames in a row pays for one sync a frame at most). A failed
+//   write is reported with the path and the reason, once per file and reason
+//   and again only when the reason changes; the file is tried again with its
+//   latest record every few seconds of play until it saves, and meanwhile
+//   the game goes on and tells the player progress cannot be saved (the
+//   world's SaveStatus). WriteDataNow writes through at once and says
+//   whether the record is on disk.
 // - FileName must be a plain file name (not empty, no '/', '\\' or "..", no
 //   control characters or any of <>:"|?*), and two saveable components of
 //   one content file must not share one: both are content errors.
@@ -68,6 +73,10 @@ public:
     void WriteData(const T& t) {
         Save(GetPath(FileName), RecordToJson(t));
     }
+    template <class T>
+    bool WriteDataNow(const T& t) {
+        return SaveNow(GetPath(FileName), RecordToJson(t));
+    }
 
     // Every component derived from DataBase describes these first.
     template <class T>
@@ -84,6 +93,7 @@ private:
     // false: the file exists but could not be read (reported).
     bool LoadText(const std::string& path, std::string& text) const;
     void Save(const std::string& path, const std::string& text);
+    bool SaveNow(const std::string& path, const std::string& text);
 };
 
 // The FileName checks, registered for one saveable component type.

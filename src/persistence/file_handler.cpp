@@ -90,8 +90,9 @@ bool FileHandler::WriteFile(const std::string& path, const std::string& content,
     std::string why;
     if (!WriteFileAtomic(path, content, &why)) {
         const std::string message = "could not save " + path + ": " + why;
-        Report("writeFailed", path, message);
-        if (World* w = World::CurrentOrNull()) w->saveStatus().Failed(SaveName(path), why);
+        // Once per file and reason: a retry that fails alike says nothing new.
+        World* w = World::CurrentOrNull();
+        if (!w || w->saveStatus().Failed(SaveName(path), why)) Report("writeFailed", path, message);
         if (error) *error = message;
         return false;
     }

@@ -9,8 +9,10 @@
 //   at the start of a file read selects its encoding (UTF-8, UTF-16 LE or BE).
 // - A missing file reads as the empty text; a file that exists but cannot be
 //   read is an error with the path and the system's reason, never "empty".
-// - Every write, failed write, failed read and file moved aside is logged and
-//   recorded in the event log (sdk "savefiles").
+// - Every write, failed read and file moved aside is logged and recorded in
+//   the event log (sdk "savefiles"); a failed write is, once per file and
+//   reason (again when the reason changes), and the world's SaveStatus hears
+//   of every failed and every recovered write.
 
 #include <optional>
 #include <string>

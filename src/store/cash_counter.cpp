@@ -102,8 +102,8 @@ void CashCounter::FinishCollection() {
     // holding the collected amount means its save did not.
     if (collected > 0 && data.MoneyOnTable == collected) {
         data.MoneyOnTable = 0;
-        saveData();
-        FileHandler::WriteFile(GetPath(FileName), RecordToJson(data));
+        // The note stays until the emptied counter is on disk.
+        if (!WriteDataNow(data)) return;
     }
     Settings::DeleteKey(key);
     SettleNow();
@@ -129,10 +129,11 @@ void CashCounter::OnCashPick() {
     if (Cash)
         if (CashAnim* label = CashAnim::Instance())
             label->Generate(&Cash->transform(), "$" + std::to_string(Cash->totalCash));
-    saveData();
     // Written through at once (a save earlier in this frame would otherwise
-    // wait for the frame's end), so the note can go.
-    FileHandler::WriteFile(GetPath(FileName), RecordToJson(data));
+    // wait for the frame's end), so the note can go; while the counter's file
+    // cannot be written the note stays, and the next start finishes the
+    // collection rather than paying the pile again.
+    if (!WriteDataNow(data)) return;
     Settings::DeleteKey(CollectingKey());
     SettleNow();
 }

@@ -229,6 +229,64 @@ TEST_F(SaveFileTest, AFileSystemErrorIsReportedAndTheGameGoesOn) {
     EXPECT_EQ(shelf.data.CurrentItems, 2);
 }
 
+TEST_F(SaveFileTest, AFolderThatCannotBeWrittenIsReportedOncePerReasonAndRetriedNowAndThen) {
+    // The data folder's place holds a file: nothing can be created in it.
+    const std::filesystem::path folder = dataDir() / "data", file = folder / "S1.txt";
+    Put(folder, "a file in the folder's place");
+    const std::filesystem::path scene = dataDir() / "shelf.json";
+    Put(scene, R"({"objects": [{"name": "Shelf", "components": [{"type": "TestShelf",
+        "FileName": "S1", "data": {"totalItems": 10, "CurrentItems": 0, "delay": 0.5}}]}]})");
+    const int retryFrames = int(60 * SettingsStore::kRetrySeconds);
+    testing::internal::CaptureStderr();
+    {
+        WorldOptions o = options;
+        o.dataDir = folder;
+        World w(o);
+        w.LoadSceneFile(scene);
+        TestShelf& shelf = *w.FindPath("Shelf")->GetComponent<TestShelf>();
+        shelf.Load();
+        auto failures = [] { return Platform::Get().events().Count("savefiles", "writeFailed"); };
+        for (int i = 1; i <= 600; ++i) {  // 10 s of play, a save every frame
+            shelf.data.CurrentItems = i;
+            shelf.Save();
+            w.Step();
+        }
+        EXPECT_EQ(failures(), 1u);
+        ASSERT_FALSE(w.saveStatus().ok());
+        EXPECT_EQ(w.saveStatus().failing().begin()->first, "store's save file S1.txt");
+        EXPECT_NE(w.saveStatus().Describe().find("Not a directory"), std::string::npos)
+            << w.saveStatus().Describe();
+
+        // Another reason is news: a folder now, but a folder where the file goes.
+        std::filesystem::remove(folder);
+        std::filesystem::create_directories(file / "in the way");
+        int frames = 0;
+        while (failures() < 2 && frames++ <= retryFrames) w.Step();
+        ASSERT_EQ(failures(), 2u);
+        EXPECT_NE(w.saveStatus().Describe().find("S1.txt: Is a directory"), std::string::npos)
+            << w.saveStatus().Describe();
+
+        // The way clears just after a try: nothing is written until the next
+        // one is due, and then the latest record is, with no save asked for.
+        std::filesystem::remove_all(file);
+        w.RunFrames(retryFrames - 2);
+        EXPECT_FALSE(w.saveStatus().ok());
+        EXPECT_FALSE(std::filesystem::exists(file));
+        w.RunFrames(4);
+        EXPECT_TRUE(w.saveStatus().ok());
+        EXPECT_EQ(Slurp(file), R"({"totalItems":10,"CurrentItems":600,"delay":0.5})");
+        EXPECT_EQ(failures(), 2u);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t reports = 0;
+    for (size_t p = err.find("cannot save the store's save file S1.txt"); p != std::string::npos;
+         p = err.find("cannot save the store's save file S1.txt", p + 1))
+        ++reports;
+    EXPECT_EQ(reports, 2u) << err;
+    EXPECT_NE(err.find("saving the store's save file S1.txt works again"), std::string::npos)
+        << err;
+}
+
 TEST_F(SaveFileTest, AKilledWriterLeavesTheOldTextOrTheNewOne) {
     const std::string a = R"({"totalItems":10,"CurrentItems":1,"delay":0.5})";
     const std::string b = R"({"totalItems":10000,"CurrentItems":9999,"delay":0.125})";

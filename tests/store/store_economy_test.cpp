@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 
 #include "cash/cash_controller.h"
@@ -134,6 +135,33 @@ TEST_F(StoreEconomyTest, ACollectionCutShortByAKillPaysOnce) {
     WriteSaveFile("CashCounter", R"({"MoneyOnTable":40})");
     PlayStoreLevel();
     EXPECT_EQ(pile().totalCash, 40);
+}
+
+// The counter's file cannot be written while the pile is collected: it still
+// holds the pile, so the note stays and the next start does not pay it again.
+TEST_F(StoreEconomyTest, ACollectionWhoseCounterFileCannotBeWrittenPaysOnce) {
+    WriteSaveFile("CashCounter", R"({"MoneyOnTable":60})");
+    EnterStore();
+    store().StopCustomers();
+    RunSeconds(1);
+    const int coins = GameData::Coins();
+    const auto file = dataDir() / "CashCounter.txt";
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "in the way");
+    StandAt(PileSpot());
+    RunSeconds(3);
+    EXPECT_EQ(GameData::Coins(), coins + 60);
+    EXPECT_TRUE(Settings::HasKey("CollectingCashCounter"));
+    EXPECT_FALSE(world().saveStatus().ok());
+
+    Restart();
+    std::filesystem::remove_all(file);
+    WriteSaveFile("CashCounter", R"({"MoneyOnTable":60})");  // what the disk kept
+    PlayStoreLevel();
+    EXPECT_EQ(pile().totalCash, 0);
+    EXPECT_EQ(GameData::Coins(), coins + 60);
+    EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":0})");
+    EXPECT_FALSE(Settings::HasKey("CollectingCashCounter"));
 }
 
 TEST_F(StoreEconomyTest, AStallAndATryRoomStartLockedBehindTheirZones) {
