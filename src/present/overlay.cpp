@@ -7,8 +7,11 @@
 
 #include "present/overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <vector>
 
 #include "engine/content_watch.h"
 #include "platform/platform.h"
@@ -100,6 +103,54 @@ void AddContentMistake(World& world, float w, float h, UiFrame& out) {
                         9.5f * k, Vec4(1, 1, 1, 0.7f));
     note.align = TextAlign::Left;
     out.commands.push_back(std::move(note));
+}
+
+// Where an interface piece shows: a shape's rectangle, or about where a
+// text's letters go in its box (boxes are often far wider than their text).
+// Invisible pieces and whole-screen backdrops (an end screen's dimmer) count
+// for nothing: they have no place to keep clear of.
+std::optional<PixelRect> Footprint(const UiCommand& c, float screenArea) {
+    PixelRect r;
+    if (const auto* shape = std::get_if<UiRect>(&c)) {
+        if (shape->color.w < 0.05f && shape->image.empty()) return std::nullopt;
+        r = shape->rect;
+    } else {
+        const auto& t = std::get<UiText>(c);
+        if (t.color.w < 0.05f || t.text.empty()) return std::nullopt;
+        const float tw = std::min(t.box.width(), 0.6f * t.size * float(t.text.size()));
+        const float th = std::min(t.box.height(), 1.3f * t.size);
+        r = t.box;
+        if (t.align == TextAlign::Center) r.x0 += 0.5f * (t.box.width() - tw);
+        if (t.align == TextAlign::Right) r.x0 = t.box.x1 - tw;
+        r.x1 = r.x0 + tw;
+        if (t.valign == TextVAlign::Middle) r.y0 += 0.5f * (t.box.height() - th);
+        if (t.valign == TextVAlign::Top) r.y0 = t.box.y1 - th;
+        r.y1 = r.y0 + th;
+    }
+    if (r.width() * r.height() >= 0.3f * screenArea) return std::nullopt;
+    return r;
+}
+
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
+
+// The highest place for a strip of `size` that keeps clear of what is drawn
+// already (the HUD, the screen's buttons and titles): from just under the
+// top edge down to the middle of the screen, else the first place tried.
+PixelRect ClearStrip(const UiFrame& drawn, float w, float h, Vec2 size, float margin) {
+    std::vector<PixelRect> taken;
+    for (const UiCommand& c : drawn.commands)
+        if (auto r = Footprint(c, w * h)) taken.push_back(*r);
+    const float x0 = (w - size.x) * 0.5f;
+    const float top = h - margin - size.y;
+    for (float y = top; y >= h * 0.5f; y -= margin * 0.5f) {
+        const PixelRect strip{x0 - margin, y - margin, x0 + size.x + margin, y + size.y + margin};
+        if (std::none_of(taken.begin(), taken.end(),
+                         [&](const PixelRect& r) { return Overlap(r, strip); }))
+            return {x0, y, x0 + size.x, y + size.y};
+    }
+    return {x0, top, x0 + size.x, top + size.y};
 }
 
 }  // namespace
@@ -214,7 +265,9 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         out.commands.push_back(t);
     }
 
-    // The player's progress is not reaching the disk: say so while it lasts.
+    // The player's progress is not reaching the disk: say so while it lasts,
+    // near the top, where it keeps clear of the HUD and the screen's own
+    // buttons and titles.
     if (!world.saveStatus().ok()) {
         const std::string& reason = world.saveStatus().failing().begin()->second;
         const size_t colon = reason.rfind(": ");
@@ -225,7 +278,8 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         float tw = std::min(w * 0.92f, 330 * k);
         float th = 30 * k;
         UiRect strip;
-        strip.rect = {(w - tw) * 0.5f, h * 0.2f, (w + tw) * 0.5f, h * 0.2f + th};
+        strip.rect = ClearStrip(out, w, h, {tw, th}, 4 * k);
+        layout.saveStrip = strip.rect;
         strip.color = Vec4(0.72f, 0.12f, 0.1f, 0.9f);
         strip.cornerRadius = th * 0.5f;
         out.commands.push_back(strip);

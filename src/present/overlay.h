@@ -15,6 +15,8 @@ namespace sr::present {
 struct OverlayLayout {
     bool fullScreen = false;  // a full-screen ad covers the game: it takes every touch
     PixelRect closeButton;    // of the full-screen ad
+    // The strip saying progress cannot be saved (empty while it is saved).
+    PixelRect saveStrip;
 };
 
 // Appends the overlays to `out` (drawn last) and says where they are.

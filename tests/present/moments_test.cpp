@@ -22,9 +22,11 @@
 #include "game/game_manager.h"
 #include "image_checks.h"
 #include "present/image.h"
+#include "present/present_service.h"
 #include "present/window.h"
 #include "runner/player_movement.h"
 #include "support/level_test.h"
+#include "support/store_entry.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
 #include "track/slide_on_money.h"
@@ -35,6 +37,8 @@ namespace {
 struct Shot {
     Image image;
     std::vector<DrawnText> texts;
+    UiFrame ui;             // what was drawn over the scene, back to front
+    OverlayLayout overlay;  // where the phone's overlays went
 };
 
 // Pairs of texts of one layer whose letters overlap, as readable lines.
@@ -76,6 +80,9 @@ Rgb Below(const Shot& s, const DrawnText& t) {
     float x = 0.5f * (t.rect.x0 + t.rect.x1), y = t.rect.y0 - 0.35f * t.rect.height();
     return At(s.image, x / float(s.image.width - 1), 1 - y / float(s.image.height - 1));
 }
+bool Overlap(const PixelRect& a, const PixelRect& b) {
+    return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+}
 bool Cyan(Rgb c) {
     return c.g > c.r + 50 && c.b > c.r + 50;
 }
@@ -98,6 +105,8 @@ protected:
             for (int f = 0; f < frames; ++f) run.Frame();
             s.image = run.Read();
             s.texts = run.drawnTexts();
+            s.ui = world().Service<PresentService>().ui();
+            s.overlay = world().Service<PresentService>().overlay();
         }
         world().SetScreenSize(540, 960);
         if (const char* dir = std::getenv("STACKRUN_SHOTS")) {
@@ -272,6 +281,61 @@ TEST_F(MomentsTest, TheCompleteScreens) {
             }
         }
     }
+}
+
+// While progress cannot be saved a strip says so on every screen: on the
+// picture, its white letters on red, clear of the HUD and of the screen's
+// texts, buttons and panels.
+TEST_F(MomentsTest, TheStripSayingProgressCannotBeSavedKeepsClearOfEveryScreen) {
+    auto check = [&](const std::string& name) {
+        SCOPED_TRACE(name);
+        world().saveStatus().Failed("settings", "cannot create a file in /data: Not a directory");
+        Shot s = Take("unsaved_" + name, 4);
+        const PixelRect r = s.overlay.saveStrip;
+        const DrawnText* label = Drawn(s, "Progress cannot be saved (Not a directory)");
+        ASSERT_TRUE(label);
+        EXPECT_TRUE(label->rect.x0 >= r.x0 && label->rect.x1 <= r.x1 && label->rect.y0 >= r.y0 &&
+                    label->rect.y1 <= r.y1)
+            << "the text in its strip";
+        EXPECT_GE(r.y0, 0.0f);
+        EXPECT_LE(r.y1, 960.0f);
+        for (const DrawnText& t : s.texts)
+            if (&t != label && t.layer == TextLayer::Interface)
+                EXPECT_FALSE(Overlap(t.rect, r)) << "over \"" << t.text << "\"";
+        for (const UiCommand& c : s.ui.commands) {
+            const auto* shape = std::get_if<UiRect>(&c);
+            if (!shape || (shape->color.w < 0.05f && shape->image.empty())) continue;
+            const PixelRect& o = shape->rect;
+            if (o.x0 == r.x0 && o.y0 == r.y0 && o.x1 == r.x1 && o.y1 == r.y1) continue;  // itself
+            if (o.width() * o.height() >= 0.3f * 540 * 960) continue;  // a backdrop
+            EXPECT_FALSE(Overlap(o, r))
+                << "over a piece at " << o.x0 << "," << o.y0 << " - " << o.x1 << "," << o.y1;
+        }
+        // Legible: mostly the strip's red, with white letters on it.
+        const float fx0 = r.x0 / 540, fx1 = r.x1 / 540, fy0 = 1 - r.y1 / 960, fy1 = 1 - r.y0 / 960;
+        EXPECT_GT(Share(s.image, fx0 + 0.03f, fy0, fx1 - 0.03f, fy1,
+                        [](Rgb c) { return c.r > 150 && c.g < 70 && c.b < 70; }),
+                  0.5);
+        EXPECT_GT(Share(s.image, fx0, fy0, fx1, fy1, White), 0.03);
+        world().saveStatus().Saved("settings");
+    };
+    Play(0);
+    check("menu");
+    hub().startGame();
+    world().RunSeconds(1);
+    check("running");
+    FinishWith(300);
+    check("complete");
+    Play(0);
+    hub().startGame();
+    world().RunSeconds(1);
+    hand().Action(MathTypes::SubtructCash, 100000);
+    world().RunUntil([&] { return hub().phase() == GameManager::Phase::Failed; }, 60 * 10);
+    world().RunSeconds(1);
+    check("fail");
+    ASSERT_TRUE(test::OpenStore(world(), 150));
+    world().RunSeconds(2);
+    check("store");
 }
 
 TEST_F(MomentsTest, TheFailScreen) {
