@@ -141,6 +141,16 @@ protected:
         ASSERT_EQ(hub().phase(), GameManager::Phase::Complete);
         world().RunSeconds(1.5f);
     }
+    // Level 1 started and lost: the fail screen is up.
+    void FailLevelOne() {
+        Play(0);
+        hub().startGame();
+        world().RunSeconds(1);
+        hand().Action(MathTypes::SubtructCash, 100000);
+        world().RunUntil([&] { return hub().phase() == GameManager::Phase::Failed; }, 60 * 10);
+        ASSERT_EQ(hub().phase(), GameManager::Phase::Failed);
+        world().RunSeconds(1);
+    }
 };
 
 TEST_F(MomentsTest, TheMenuShowsOneHint) {
@@ -326,12 +336,7 @@ TEST_F(MomentsTest, TheStripSayingProgressCannotBeSavedKeepsClearOfEveryScreen) 
     check("running");
     FinishWith(300);
     check("complete");
-    Play(0);
-    hub().startGame();
-    world().RunSeconds(1);
-    hand().Action(MathTypes::SubtructCash, 100000);
-    world().RunUntil([&] { return hub().phase() == GameManager::Phase::Failed; }, 60 * 10);
-    world().RunSeconds(1);
+    FailLevelOne();
     check("fail");
     ASSERT_TRUE(test::OpenStore(world(), 150));
     world().RunSeconds(2);
@@ -339,12 +344,7 @@ TEST_F(MomentsTest, TheStripSayingProgressCannotBeSavedKeepsClearOfEveryScreen) 
 }
 
 TEST_F(MomentsTest, TheFailScreen) {
-    Play(0);
-    hub().startGame();
-    world().RunSeconds(1);
-    hand().Action(MathTypes::SubtructCash, 100000);
-    world().RunUntil([&] { return hub().phase() == GameManager::Phase::Failed; }, 60 * 10);
-    world().RunSeconds(1);
+    FailLevelOne();
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
         SCOPED_TRACE(w);
         Shot s = Take("fail_" + std::to_string(w), 6, w, h);
