@@ -4,14 +4,17 @@
 // customers walking the store's navigation mesh (spawned as others leave, so
 // 30 are always under way). Target: under 100 us a frame.
 //
-// BM_StoreFrameWalkingAndUnlocking: the same with the player walking a circle
-// with the stick inside an unlock zone while the zone drains coins into its
-// price, saving its file on every step as it must. The data folder is the
-// one STACKRUN_BENCH_DATA names (a RAM disk such as /dev/shm shows the
-// logic's cost; a disk adds the file system's sync to every frame).
+// BM_StoreFrameWalkingAndUnlocking: the same with the player walking a tight
+// circle with the stick inside an unlock zone (the store's own, 2.2 x 2.2
+// units) while the zone drains coins into its price, replacing its file and
+// the settings file (the coin balance) on every step as it must; their disk
+// syncs come about once a second. Target: under 100 us a frame. The data
+// folder is the one STACKRUN_BENCH_DATA names (a RAM disk such as /dev/shm
+// shows the logic's cost; a disk adds the file system's own).
 //
 // BM_SaveFileWrite: one stall record written to its save file through a
-// synced temporary file and a rename, as every stock change does.
+// temporary file and a rename, synced (/1) as a lone write is, or with the
+// sync left for later (/0) as the writes of a burst are.
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +25,7 @@
 
 #include "cash/cash_controller.h"
 #include "engine/engine.h"
+#include "engine/file_io.h"
 #include "engine/input/input_service.h"
 #include "engine/input/joystick.h"
 #include "engine/physics/collider.h"
@@ -118,10 +122,9 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
     FullStore full;
     IdleGameManager& store = full.store();
     GameManager& hub = *GameManager::Instance();
-    // The zone in front of the locked stall, grown so the player's circle
-    // stays inside it, with a price that never runs out.
+    // The zone in front of the locked stall, as the store has it, with a
+    // price that never runs out.
     UnlockStall& zone = *world.FindPath("IdleGame/Store/UnlockStall3")->GetComponent<UnlockStall>();
-    zone.GetComponent<BoxCollider>()->size = Vec3(12, 2, 12);
     auto refill = [&] {
         if (zone.data.Unlock_Cost < 100000000) zone.data.Unlock_Cost = 2000000000;
         if (GameData::Coins() < 100000000) GameData::Coins(2000000000);
@@ -134,9 +137,12 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
     InputService& input = world.Service<InputService>();
     const Vec2 c = stick.RestCenter();
     input.PointerDown(c.x, c.y);
+    // A tight circle (about 0.6 units across) that stays inside the zone's
+    // 2.2 x 2.2 units.
+    constexpr float kTurn = 0.1f;
     float angle = 0;
     auto steer = [&] {
-        angle += 0.03f;
+        angle += kTurn;
         input.PointerMove(c.x + std::cos(angle) * stick.FullDeflection(),
                           c.y + std::sin(angle) * stick.FullDeflection());
     };
@@ -146,31 +152,42 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
         world.Step();
     }
     const long long spentBefore = StoreLedger::Get().spentOnUnlocks;
+    int exits = 0;
     for (auto _ : state) {
         fill();
         refill();
         steer();
+        const float before = zone.time;
         world.Step();
+        if (zone.time < before) ++exits;
     }
     state.counters["customers"] = double(store.Customer_Manager->CustomersInStore());
     // Coins drained into the zone per frame, on average.
     state.counters["drainedPerFrame"] =
         double(StoreLedger::Get().spentOnUnlocks - spentBefore) / double(state.iterations());
     state.counters["inZone"] = zone.time > 1 ? 1 : 0;
+    state.counters["zoneExits"] = exits;  // 0: the player never left the zone
 }
 BENCHMARK(BM_StoreFrameWalkingAndUnlocking)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveFileWrite(benchmark::State& state) {
-    test::TempDir data;
-    const std::string path = (data.path() / "Stall1.txt").string();
+    test::TempDir scratch;
+    std::filesystem::path dir = scratch.path();
+    if (const char* d = std::getenv("STACKRUN_BENCH_DATA")) {
+        dir = std::filesystem::path(d) / "save_file_bench";
+        std::filesystem::create_directories(dir);
+    }
+    const std::string path = (dir / "Stall1.txt").string();
+    const bool sync = state.range(0) != 0;
     int i = 0;
     for (auto _ : state) {
         const std::string text =
             R"({"totalItems":10,"CurrentItems":)" + std::to_string(i++ % 10) + R"(,"delay":0.5})";
-        benchmark::DoNotOptimize(FileHandler::WriteFile(path, text));
+        benchmark::DoNotOptimize(WriteFileAtomic(path, text, nullptr, false, sync));
     }
 }
-BENCHMARK(BM_SaveFileWrite)->Unit(benchmark::kMicrosecond);
+// 1: synced, as a lone write is; 0: the sync left for later, as a burst's are.
+BENCHMARK(BM_SaveFileWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace sr

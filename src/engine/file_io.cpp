@@ -12,6 +12,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/log.h"
+#include "engine/save_status.h"
+
 #ifdef __EMSCRIPTEN__
 extern "C" void stackrun_data_written();  // web/library_stackrun.js
 #endif
@@ -107,7 +110,7 @@ bool ReadFileText(const std::filesystem::path& file, std::string& text, std::str
 }
 
 bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text, std::string* error,
-                     bool simulateCrashBeforeRename) {
+                     bool simulateCrashBeforeRename, bool sync) {
     std::filesystem::path tmp;
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
@@ -115,14 +118,22 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
     };
     const std::filesystem::path folder =
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
 
     Fd out;
+    bool madeFolder = false;
     for (unsigned attempt = 0; attempt < 16 && out.fd < 0; ++attempt) {
         tmp = TemporaryName(file, attempt);
         out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (out.fd < 0 && errno != EEXIST) break;
+        if (out.fd >= 0) break;
+        // The folder is made the first time it is missing, not looked up on
+        // every write.
+        if (errno == ENOENT && !madeFolder) {
+            madeFolder = true;
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            continue;
+        }
+        if (errno != EEXIST) break;
     }
     if (out.fd < 0)
         return fail("cannot create a file in " + folder.string() + ": " + SystemReason());
@@ -142,7 +153,7 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
         }
         done += std::size_t(n);
     }
-    if (::fsync(out.fd) != 0)
+    if (sync && ::fsync(out.fd) != 0)
         return abandon("cannot write " + file.string() + " to disk: " + SystemReason());
     if (::close(out.release()) != 0) {
         ::unlink(tmp.c_str());
@@ -154,12 +165,85 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
         ::unlink(tmp.c_str());
         return fail(why);
     }
-    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0) ::fsync(dir.fd);
+    if (sync) {
+        Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (dir.fd >= 0) ::fsync(dir.fd);
+    }
 #ifdef __EMSCRIPTEN__
     stackrun_data_written();  // the page keeps the data folder in IndexedDB
 #endif
     return true;
+}
+
+bool SyncFile(const std::filesystem::path& file, std::string* error) {
+    Fd in{::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)};
+    if (in.fd < 0 || ::fsync(in.fd) != 0) {
+        if (error) *error = "cannot write " + file.string() + " to disk: " + SystemReason();
+        return false;
+    }
+    const std::filesystem::path folder =
+        file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd >= 0) ::fsync(dir.fd);
+    return true;
+}
+
+bool SyncPacer::Write(const std::filesystem::path& file, const std::string& text,
+                      std::string* error, bool simulateCrashBeforeRename) {
+    const std::string key = file.string();
+    File& f = files_[key];
+    const bool sync = !f.synced || now_ - f.lastSync >= kSeconds || now_ < f.lastSync;
+    if (!WriteFileAtomic(file, text, error, simulateCrashBeforeRename, sync)) return false;
+    if (sync) {
+        if (f.owed) --owed_;
+        f.owed = false;
+        f.synced = true;
+        f.lastSync = now_;
+    } else if (!f.owed) {
+        f.owed = true;
+        ++owed_;
+    }
+    return true;
+}
+
+bool SyncPacer::Pay(const std::string& path, File& f) {
+    f.lastSync = now_;
+    f.synced = true;
+    std::string why;
+    const std::string what = std::filesystem::path(path).filename().string();
+    if (!SyncFile(path, &why)) {
+        // Still owed: tried again a second later.
+        if (status_)
+            status_->Failed(what, why);
+        else
+            Debug::LogError("stackrun: " + why);
+        return false;
+    }
+    f.owed = false;
+    --owed_;
+    if (status_) status_->Saved(what);
+    return true;
+}
+
+bool SyncPacer::PayDue() {
+    if (paySoon_) {
+        paySoon_ = false;
+        return PayAll();
+    }
+    bool ok = true;
+    if (owed_ == 0) return ok;
+    for (auto& [path, f] : files_)
+        if (f.owed && (now_ - f.lastSync >= kSeconds || now_ < f.lastSync)) ok = Pay(path, f) && ok;
+    return ok;
+}
+
+bool SyncPacer::PayAll() {
+    paySoon_ = false;
+    bool ok = true;
+    if (owed_ == 0) return ok;
+    for (auto& [path, f] : files_)
+        if (f.owed) ok = Pay(path, f) && ok;
+    return ok;
 }
 
 void RemoveLeftoverTemporaries(const std::filesystem::path& file) {

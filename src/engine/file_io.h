@@ -8,14 +8,20 @@
 //   created beside it (never following a link, never reusing a file that is
 //   there), written, synced, renamed over the old file and the folder synced,
 //   so a crash leaves the old text or the new one, never a torn one.
+// - A write may leave its syncs to later (SyncPacer): it is still written and
+//   renamed at once, so killing the process loses nothing (the system keeps
+//   what was written), and only a power cut before the sync may undo it.
 // - Every failure comes back as a reason in words, with the path and the
 //   system's own message; nothing is passed off as done.
 
 #include <cstddef>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace sr {
+
+class SaveStatus;
 
 // The largest file the game reads: far above any content, script, settings
 // or save file it ships or writes.
@@ -31,9 +37,60 @@ bool ReadFileText(const std::filesystem::path& file, std::string& text, std::str
 // to disk and renamed over the old one (see above). Returns false, with the
 // reason in `error`, when it could not; the old file is then as it was.
 // `simulateCrashBeforeRename` stops after the temporary file is written, as a
-// crash there would (tests).
+// crash there would (tests). Without `sync` the file and the folder are not
+// synced (SyncFile does that later).
 bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
-                     std::string* error = nullptr, bool simulateCrashBeforeRename = false);
+                     std::string* error = nullptr, bool simulateCrashBeforeRename = false,
+                     bool sync = true);
+
+// Syncs `file` and its folder to disk, as a write does; false, with the
+// reason in `error`, when the system could not.
+bool SyncFile(const std::filesystem::path& file, std::string* error = nullptr);
+
+// Paces the syncs of files written many times a second (a price paid off
+// coin by coin, the coin balance beside it). A file's write syncs when the
+// file has not been synced for kSeconds of play (its first write always
+// does); a write inside that second is written and renamed without the
+// syncs, and the file is owed one. PayDue, at the end of every frame, syncs
+// the owed files whose second is up; PayAll syncs every owed file at once
+// (a payment finished, the player walking away, a scene unloading, the app
+// paused, the game ending). So a kill never loses a write, and a power cut
+// loses at most the last second of a burst.
+class SyncPacer {
+public:
+    static constexpr double kSeconds = 1.0;
+
+    // `status`, when given, hears of every failed sync (and of its recovery).
+    explicit SyncPacer(SaveStatus* status = nullptr) : status_(status) {}
+
+    // Writes as WriteFileAtomic does, syncing now or owing the sync.
+    bool Write(const std::filesystem::path& file, const std::string& text,
+               std::string* error = nullptr, bool simulateCrashBeforeRename = false);
+    // The clock of play (seconds); the world sets it every frame.
+    void SetNow(double now) { now_ = now; }
+    // Syncs the owed files last synced kSeconds ago or more. Returns false
+    // when a sync failed (reported; the file stays owed and is tried again a
+    // second later).
+    bool PayDue();
+    bool PayAll();
+    // The next PayDue pays every owed file: for a moment that should reach
+    // the disk whose last writes are still to come in this frame.
+    void PaySoon() { paySoon_ = true; }
+    bool owes() const { return owed_ > 0; }
+
+private:
+    struct File {
+        double lastSync = 0;
+        bool synced = false;  // synced at least once
+        bool owed = false;
+    };
+    bool Pay(const std::string& path, File& f);
+    std::map<std::string, File> files_;
+    SaveStatus* status_ = nullptr;
+    double now_ = 0;
+    int owed_ = 0;
+    bool paySoon_ = false;
+};
 
 // Removes the temporary files that writes of `file` left behind when the
 // process died mid-write (they never hold anything the file does not).

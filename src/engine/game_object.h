@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/object.h"
@@ -40,8 +42,16 @@ public:
     // Components ------------------------------------------------------------
     template <class T>
     T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        // A final type is found by its exact type, far cheaper than a cast
+        // that walks every component's bases (interface layout asks for its
+        // RectTransform and Canvas many times a frame).
+        if constexpr (std::is_final_v<T>) {
+            for (auto& c : components_)
+                if (c && typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+        } else {
+            for (auto& c : components_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
         return nullptr;
     }
     template <class T>

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/device.h"
+#include "engine/file_io.h"
 #include "engine/json_util.h"
 #include "engine/load_context.h"
 #include "engine/save_status.h"
@@ -18,8 +19,8 @@
 
 namespace sr {
 
-SettingsStore::SettingsStore(std::filesystem::path file, SaveStatus* status)
-    : file_(std::move(file)), status_(status) {
+SettingsStore::SettingsStore(std::filesystem::path file, SaveStatus* status, SyncPacer* pacer)
+    : file_(std::move(file)), status_(status), pacer_(pacer) {
     Load();
 }
 
@@ -160,7 +161,10 @@ bool SettingsStore::Flush() {
     }
     nlohmann::json j = {{"ints", ints}, {"floats", floats}, {"strings", strings}};
     std::string err;
-    if (!WriteFileAtomic(file_, j.dump(2) + "\n", &err, crashBeforeRenameForTest)) {
+    const std::string text = j.dump(2) + "\n";
+    const bool written = pacer_ ? pacer_->Write(file_, text, &err, crashBeforeRenameForTest)
+                                : WriteFileAtomic(file_, text, &err, crashBeforeRenameForTest);
+    if (!written) {
         if (crashBeforeRenameForTest) return false;
         if (status_)
             status_->Failed("settings", err);

@@ -3,9 +3,11 @@
 // the data folder.
 //
 // - A read takes a default for a key never written.
-// - Changes are durable by the end of the frame that made them, on every
+// - Changes are written by the end of the frame that made them, on every
 //   scene load and at exit: the file is replaced by write-and-rename, so a
-//   crash never leaves a torn file.
+//   crash never leaves a torn file, and a killed game loses nothing written.
+//   The disk syncs may be paced (SyncPacer): a power cut then loses at most
+//   the last second of changes.
 // - A damaged file keeps every key that reads well; each bad key (unknown
 //   section, wrong type, a number out of range) is reported and dropped. The
 //   whole file is moved aside for the record, to settings.json.damaged, or
@@ -25,11 +27,16 @@
 namespace sr {
 
 class SaveStatus;
+class SyncPacer;
 
 class SettingsStore {
 public:
-    // `status`, when given, hears of every failed and every recovered write.
-    explicit SettingsStore(std::filesystem::path file, SaveStatus* status = nullptr);
+    // `status`, when given, hears of every failed and every recovered write;
+    // `pacer`, when given, paces the file's disk syncs (a coin balance that
+    // changes every frame syncs about once a second, and at once when the
+    // pacer pays what it owes); without one every write syncs.
+    explicit SettingsStore(std::filesystem::path file, SaveStatus* status = nullptr,
+                           SyncPacer* pacer = nullptr);
 
     int GetInt(const std::string& key, int def = 0) const;
     float GetFloat(const std::string& key, float def = 0) const;
@@ -63,6 +70,7 @@ private:
     std::map<std::string, Value> values_;
     bool dirty_ = false;
     SaveStatus* status_ = nullptr;
+    SyncPacer* pacer_ = nullptr;
     std::string saveError_;
     double lastAttempt_ = 0;
 };

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <utility>
@@ -75,7 +76,8 @@ World::World(WorldOptions o)
         random_.Seed(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
     device_.developmentBuild = options_.developmentBuild;
     device_.editor = options_.editor;
-    settings_ = std::make_unique<SettingsStore>(dataDir_ / "settings.json", &saveStatus_);
+    settings_ =
+        std::make_unique<SettingsStore>(dataDir_ / "settings.json", &saveStatus_, &fileSync_);
     content_ = std::make_unique<ContentLibrary>(*this, contentDir_);
     routines_ = std::make_unique<RoutineScheduler>(clock_);
     for (auto& fn : WorldStartFns()) fn();
@@ -87,6 +89,8 @@ World::~World() {
     settings_->Flush();
     // Services let go first: nothing reacts to the objects going away at exit.
     for (auto& svc : services_) svc->SceneUnloading();
+    fileSync_.SetNow(clock_.unscaledTime);
+    fileSync_.PayAll();
     for (GameObject* r : Roots()) DestroyNow(r);
     routines_.reset();
     graveyard_.clear();
@@ -214,10 +218,35 @@ void World::CallHook(void (Component::*hook)(), int list) {
     }
 }
 
+namespace {
+// An object's components as they are now, held by reference so that a hook
+// removing one (or adding one) does not upset the walk. Most objects have a
+// few: they are held without allocating.
+class ComponentsNow {
+public:
+    explicit ComponentsNow(const GameObject& obj) {
+        const auto& all = obj.components();
+        if (all.size() > few_.size()) many_.reserve(all.size());
+        for (auto& c : all) {
+            if (all.size() > few_.size())
+                many_.emplace_back(c.get());
+            else
+                few_[n_++] = Ref<Component>(c.get());
+        }
+    }
+    const Ref<Component>* begin() const { return many_.empty() ? few_.data() : many_.data(); }
+    const Ref<Component>* end() const { return begin() + (many_.empty() ? n_ : many_.size()); }
+
+private:
+    std::array<Ref<Component>, 8> few_;
+    std::vector<Ref<Component>> many_;
+    size_t n_ = 0;
+};
+}  // namespace
+
 void World::SendTrigger(detail::EngineKey, GameObject& obj, Collider& other, TriggerPhase phase) {
     if (!obj.alive() || !obj.activeInHierarchy()) return;
-    std::vector<Ref<Component>> comps;
-    for (auto& c : obj.components()) comps.emplace_back(c.get());
+    ComponentsNow comps(obj);
     for (auto& r : comps) {
         Component* c = r.get();
         if (!c) continue;
@@ -237,8 +266,7 @@ void World::SendTrigger(detail::EngineKey, GameObject& obj, Collider& other, Tri
 
 void World::SendAnimatorIK(detail::EngineKey, GameObject& obj, int layer) {
     if (!obj.alive() || !obj.activeInHierarchy()) return;
-    std::vector<Ref<Component>> comps;
-    for (auto& c : obj.components()) comps.emplace_back(c.get());
+    ComponentsNow comps(obj);
     for (auto& r : comps)
         if (Component* c = r.get(); c && c->IsEnabled() && c->enabledInWorld_)
             c->OnAnimatorIK(layer);
@@ -284,6 +312,8 @@ void World::EndOfFrame() {
     graveyard_.clear();
     componentGraveyard_.clear();
     settings_->FlushIfDue(clock_.unscaledTime);
+    fileSync_.SetNow(clock_.unscaledTime);
+    fileSync_.PayDue();
 }
 
 // ---- objects ----------------------------------------------------------------------------
@@ -657,6 +687,8 @@ void World::DoSceneLoad(int index) {
 
 void World::UnloadScene() {
     ForEachService([&](WorldService& s) { s.SceneUnloading(); });
+    fileSync_.SetNow(clock_.unscaledTime);
+    fileSync_.PayAll();
     // Tear down every root of the scene, then drop them from the roots in one pass.
     for (GameObject* r : Roots())
         if (!r->keptRoot_ && r->alive()) TearDown(*r, false);

@@ -40,6 +40,7 @@
 #include "engine/component.h"
 #include "engine/detail/engine_key.h"
 #include "engine/device.h"
+#include "engine/file_io.h"
 #include "engine/game_object.h"
 #include "engine/math.h"
 #include "engine/random.h"
@@ -216,6 +217,8 @@ public:
     SettingsStore& settings() { return *settings_; }
     // Whether the player's progress is on disk (settings, save files).
     SaveStatus& saveStatus() { return saveStatus_; }
+    // The disk syncs of the player's files, paced (see SyncPacer).
+    SyncPacer& fileSync() { return fileSync_; }
     ContentLibrary& content() { return *content_; }
     RoutineScheduler& routines() { return *routines_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -286,6 +289,7 @@ private:
     Clock clock_;
     Random random_;
     SaveStatus saveStatus_;
+    SyncPacer fileSync_{&saveStatus_};
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<ContentLibrary> content_;
     std::unique_ptr<RoutineScheduler> routines_;

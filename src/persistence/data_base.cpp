@@ -110,6 +110,9 @@ std::string DataBase::GetPath(const std::string& filename) const {
 }
 
 bool DataBase::LoadText(const std::string& path, std::string& text) const {
+    // A write cut short by a kill leaves its temporary file beside the save
+    // file (which holds the old text or the new one whole): cleared here.
+    RemoveLeftoverTemporaries(path);
     FileHandler::ReadResult r = FileHandler::Read(path);
     if (!r.ok) {
         FileHandler::Report("readFailed", path,

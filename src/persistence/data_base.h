@@ -20,7 +20,8 @@
 //   <FileName>.txt.bad with a message, and the passed record is written and
 //   returned. A missing key keeps the passed record's value; an unknown key
 //   is ignored. A file that cannot be read is reported and left alone, and
-//   the game goes on with the passed record.
+//   the game goes on with the passed record. Temporary files a killed write
+//   left beside the file are removed first.
 // - WriteData replaces the file atomically. A file written earlier in the
 //   same frame is written again at the end of the frame (a routine that saves
 //   on many frames in a row pays for one sync a frame at most). A failed

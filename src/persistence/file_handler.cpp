@@ -88,7 +88,10 @@ void FileHandler::Report(const char* kind, const std::string& path, const std::s
 bool FileHandler::WriteFile(const std::string& path, const std::string& content,
                             std::string* error) {
     std::string why;
-    if (!WriteFileAtomic(path, content, &why)) {
+    World* world = World::CurrentOrNull();
+    const bool written =
+        world ? world->fileSync().Write(path, content, &why) : WriteFileAtomic(path, content, &why);
+    if (!written) {
         const std::string message = "could not save " + path + ": " + why;
         // Once per file and reason: a retry that fails alike says nothing new.
         World* w = World::CurrentOrNull();

@@ -4,7 +4,9 @@
 //
 // - Writing replaces the whole text through a temporary file in the same
 //   folder that is flushed, synced and renamed over the old one: a kill or a
-//   power cut leaves the old text or the new one, never a torn file.
+//   power cut leaves the old text or the new one, never a torn file. A file
+//   written many times a second syncs about once a second (the world's
+//   SyncPacer): a kill still loses nothing, a power cut at most that second.
 // - Texts are written as UTF-8 without a byte-order mark; a byte-order mark
 //   at the start of a file read selects its encoding (UTF-8, UTF-16 LE or BE).
 // - A missing file reads as the empty text; a file that exists but cannot be

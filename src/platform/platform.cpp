@@ -12,6 +12,7 @@
 #include "engine/json_util.h"
 #include "engine/load_context.h"
 #include "engine/log.h"
+#include "engine/settings.h"
 
 namespace sr {
 
@@ -146,6 +147,13 @@ void Platform::SetApplicationPaused(bool paused) {
     if (paused == paused_) return;
     paused_ = paused;
     events_.Record("platform", paused ? "pause" : "resume");
+    // A paused app may be closed without another frame: what the player has
+    // reaches the disk now.
+    if (paused)
+        if (World* w = World::CurrentOrNull()) {
+            w->settings().Flush();
+            w->fileSync().PayAll();
+        }
     Post([this, paused] {
         // A listener may add or remove listeners: walk a copy of the ids.
         std::vector<CallbackId> ids;

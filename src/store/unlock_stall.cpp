@@ -8,8 +8,10 @@
 //   more is paid in about 5 s and smaller ones at 200 a second. Every fourth
 //   step flies a batch of coins from the interface to the zone.
 // - Every step that takes coins saves the remaining price in the same frame
-//   as the balance changes, and the save file reaches the disk first: a kill
-//   at any moment never loses coins already paid.
+//   as the balance changes, and the save file is written first: a kill at
+//   any moment never loses coins already paid. Both files sync to disk about
+//   once a second while the zone drains (the world's SyncPacer), and at the
+//   end of the frame the price is paid off or the player walks away.
 // - Nothing drains once the level is complete or the balance is empty.
 // - The price 0 or less counts as unlocked; unlocking saves and raises
 //   OnUnlock once.
@@ -108,6 +110,7 @@ void UnlockStall::OnTriggerExit(Collider& other) {
     if (!other.CompareTag("Player")) return;
     time = 0;
     saveData();
+    World::Current().fileSync().PaySoon();
 }
 
 void UnlockStall::reduseCoins() {
@@ -139,6 +142,7 @@ void UnlockStall::reduseCoins() {
 void UnlockStall::Unlocked() {
     data.IsUnlocked = true;
     saveData();
+    World::Current().fileSync().PaySoon();
     OnUnlock.Invoke();
 }
 

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "engine/save_status.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -80,6 +81,57 @@ TEST_F(FileIoTest, AFailedWriteSaysWhyAndLeavesTheOldFile) {
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir_.path())) (void)e, ++entries;
     EXPECT_EQ(entries, 2) << "the crashed write's temporary file is cleared on the next open";
+}
+
+// A file written many times a second is written and renamed every time but
+// synced about once a second, and every owed sync is paid when asked.
+TEST_F(FileIoTest, ABurstOfWritesSyncsAboutOnceASecond) {
+    SaveStatus status;
+    SyncPacer pacer(&status);
+    const auto f = At("coins.json");
+    struct Case {
+        double now;
+        const char* action;  // "write", "due" (end of a frame) or "all"
+        bool owedAfter;
+    };
+    const Case cases[] = {
+        {10.0, "write", false},  // a first write syncs at once
+        {10.2, "write", true},   // inside the second: written, its sync owed
+        {10.4, "write", true},
+        {10.9, "due", true},   // not yet a second since the last sync
+        {11.0, "due", false},  // the second is up: paid
+        {11.3, "write", true},
+        {11.5, "all", false},    // the zone paid off, the app paused, the game ended
+        {12.6, "write", false},  // a second after the last sync: syncs at once
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.now) + " " + c.action);
+        pacer.SetNow(c.now);
+        const std::string text = std::to_string(++n);
+        if (std::string(c.action) == "write") {
+            ASSERT_TRUE(pacer.Write(f, text));
+            EXPECT_EQ(Slurp(f), text) << "on disk at once, synced or not";
+        } else {
+            EXPECT_TRUE(std::string(c.action) == "all" ? pacer.PayAll() : pacer.PayDue());
+        }
+        EXPECT_EQ(pacer.owes(), c.owedAfter);
+    }
+    // A sync that fails is reported and tried again a second later.
+    pacer.SetNow(12.8);
+    ASSERT_TRUE(pacer.Write(f, "last"));
+    std::filesystem::remove(f);
+    EXPECT_FALSE(pacer.PayAll());
+    EXPECT_FALSE(status.ok());
+    EXPECT_TRUE(pacer.owes());
+    std::ofstream(f) << "back";
+    pacer.SetNow(13.5);
+    EXPECT_TRUE(pacer.PayDue()) << "not a second since the failed try: nothing tried";
+    EXPECT_FALSE(status.ok());
+    pacer.SetNow(13.9);
+    EXPECT_TRUE(pacer.PayDue());
+    EXPECT_TRUE(status.ok());
+    EXPECT_FALSE(pacer.owes());
 }
 
 TEST_F(FileIoTest, CopiesMovedAsideAreNumberedNeverOverwritten) {

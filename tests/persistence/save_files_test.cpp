@@ -295,7 +295,9 @@ TEST_F(SaveFileTest, AKilledWriterLeavesTheOldTextOrTheNewOne) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int i = 0;; ++i) WriteFileAtomic(File(), i % 2 ? a : b);
+            // Synced writes and writes whose sync is left for later alike.
+            for (int i = 0;; ++i)
+                WriteFileAtomic(File(), i % 2 ? a : b, nullptr, false, /*sync=*/i % 3 == 0);
         }
         ::usleep(useconds_t(300 + 700 * round));
         ::kill(child, SIGKILL);
@@ -303,6 +305,13 @@ TEST_F(SaveFileTest, AKilledWriterLeavesTheOldTextOrTheNewOne) {
         const std::string text = Slurp(File());
         EXPECT_TRUE(text == a || text == b) << "round " << round << ": " << text;
     }
+    // The next read clears what the killed writes left beside the file.
+    Put(File("S1.txt.tmp.1.2.3"), a.substr(0, 9));
+    TestShelf& shelf = Shelf();
+    shelf.Load();
+    EXPECT_TRUE(shelf.data.totalItems == 10 || shelf.data.totalItems == 10000);
+    for (auto& e : std::filesystem::directory_iterator(dataDir()))
+        EXPECT_EQ(e.path().filename().string().find("S1.txt.tmp."), std::string::npos) << e.path();
 }
 
 TEST_F(SaveFileTest, JsonHelperWrapsListsInItems) {

@@ -17,6 +17,7 @@
 
 #include "engine/ui/text.h"
 #include "game/game_data.h"
+#include "platform/platform.h"
 #include "support/world_fixture.h"
 
 namespace sr::test {
@@ -159,12 +160,34 @@ TEST_F(UnlockTest, AtTheEndOfEveryFrameTheDiskHasLostNoCoin) {
     // file says was paid are the balance the player started with.
     Open(2500, 10000);
     Place("Hero", 0);
+    int framesOwingASync = 0;
     for (int frame = 0; frame < 60 * 7; ++frame) {
         Step();
         const int paid = 2500 - File()["Unlock_Cost"].get<int>();
         ASSERT_EQ(CoinsOnDisk() + paid, 10000) << "frame " << frame;
+        framesOwingASync += world().fileSync().owes();
     }
     EXPECT_EQ(CoinsOnDisk(), 7500);
+    // The files were replaced every step but synced about once a second;
+    // the finished payment left nothing owed to the disk.
+    EXPECT_GT(framesOwingASync, 60 * 3);
+    EXPECT_FALSE(world().fileSync().owes());
+}
+
+TEST_F(UnlockTest, WalkingAwayOrPausingMidPaymentLeavesNothingOwedToTheDisk) {
+    Open(2500, 10000);
+    for (const char* how : {"walking away", "the app paused"}) {
+        SCOPED_TRACE(how);
+        Place("Hero", 0);
+        RunSeconds(1.5f);
+        ASSERT_TRUE(world().fileSync().owes()) << "a drain in progress syncs once a second";
+        if (std::string(how) == "walking away")
+            Place("Hero", 10);
+        else
+            Platform::Get().SetApplicationPaused(true);
+        EXPECT_FALSE(world().fileSync().owes());
+        EXPECT_EQ(CoinsOnDisk() + 2500 - File()["Unlock_Cost"].get<int>(), 10000);
+    }
 }
 
 // The game killed with SIGKILL at some moment of an unlock: what the disk
