@@ -94,13 +94,13 @@ bool FileHandler::WriteFile(const std::string& path, const std::string& content,
     if (!written) {
         const std::string message = "could not save " + path + ": " + why;
         // Once per file and reason: a retry that fails alike says nothing new.
-        World* w = World::CurrentOrNull();
-        if (!w || w->saveStatus().Failed(SaveName(path), why)) Report("writeFailed", path, message);
+        if (!world || world->saveStatus().Failed(SaveName(path), why))
+            Report("writeFailed", path, message);
         if (error) *error = message;
         return false;
     }
-    if (World* w = World::CurrentOrNull()) w->saveStatus().Saved(SaveName(path));
-    if (World::CurrentOrNull())
+    if (world) world->saveStatus().Saved(SaveName(path));
+    if (world)
         Platform::Get().events().Record(
             "savefiles", "write",
             {{"file", std::filesystem::path(path).filename().string()}, {"text", content}});
