@@ -28,12 +28,24 @@ number() {  # number KEY: the whole number under KEY in the settings file, 0 if 
   echo "${v:-0}"
 }
 
+# The kill moments follow this machine's speed, not the clock: one unkilled
+# run on a scratch folder says how long the first level takes here (a
+# sanitizer build on a busy machine is many times slower than a plain one),
+# and the kills fall between a fifth of that and twice it, so most land
+# after a level's progress was saved and some in the middle of the next.
+started=$(date +%s%N)
+"$bin" --headless --data "$tmp/calibrate" --seed 1 --seconds 600 --until complete \
+  --script "$tmp/play.json" > /dev/null 2>&1
+first_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+[ "$first_ms" -lt 50 ] && first_ms=50
+span=$(( first_ms * 9 / 5 ))
+
 coins=0 level=0 failed=0 progressed=0
 for ((i = 1; i <= 50; i++)); do
   "$bin" --headless --data "$data" --seed "$i" --seconds 600 --script "$tmp/play.json" \
     > /dev/null 2> "$tmp/run.err" &
   pid=$!
-  ms=$((RANDOM % 1200))
+  ms=$(( first_ms / 5 + (RANDOM * 32768 + RANDOM) % span ))
   sleep "$((ms / 1000)).$(printf '%03d' $((ms % 1000)))"
   kill -9 "$pid" 2> /dev/null
   wait "$pid" 2> /dev/null
@@ -69,5 +81,5 @@ if [ "$level" -lt 1 ]; then
   echo "FAILED: no level was ever completed, so the kills tested nothing"
   failed=1
 fi
-echo "kill: 50 kills, coins $coins, level $level (progress after $progressed kills)"
+echo "kill: 50 kills, coins $coins, level $level (progress after $progressed kills; first level ${first_ms} ms)"
 exit $failed
