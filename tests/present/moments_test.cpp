@@ -309,9 +309,11 @@ TEST_F(MomentsTest, TheStripSayingProgressCannotBeSavedKeepsClearOfEveryScreen) 
             << "the text in its strip";
         EXPECT_GE(r.y0, 0.0f);
         EXPECT_LE(r.y1, 960.0f);
-        for (const DrawnText& t : s.texts)
-            if (&t != label && t.layer == TextLayer::Interface)
+        for (const DrawnText& t : s.texts) {
+            if (&t != label && t.layer == TextLayer::Interface) {
                 EXPECT_FALSE(Overlap(t.rect, r)) << "over \"" << t.text << "\"";
+            }
+        }
         for (const UiCommand& c : s.ui.commands) {
             const auto* shape = std::get_if<UiRect>(&c);
             if (!shape || (shape->color.w < 0.05f && shape->image.empty())) continue;
