@@ -177,21 +177,36 @@ private:
     nlohmann::json events_ = nlohmann::json::array();
 };
 
-// --watch: content files that change on disk reload into the running game;
-// each reload is told on the console once.
-void WatchContent(World& world) {
+// --watch: content files (and the platform settings) that change on disk
+// reload into the running game; each reload is told on the console once.
+void WatchContent(World& world, const Options& o) {
     ContentWatcher& watcher = world.Service<ContentWatcher>();
     watcher.Watch();
     UseLiveReloadRules(watcher);
+    if (!o.platformFile.empty()) {
+        const std::string file = o.platformFile;
+        World* w = &world;
+        watcher.WatchFile(file, [w, file] { w->Service<Platform>().LoadSettingsFile(file); });
+    }
     watcher.onReload = [](const ContentWatcher::Reload& r) {
         std::string files;
         for (const std::string& f : r.files) files += (files.empty() ? "" : ", ") + f;
         switch (r.result) {
-            case ContentWatcher::Reload::Result::Applied:
-                std::cerr << "stackrun: reloaded " << files << ": " << r.changes
-                          << (r.changes == 1 ? " change" : " changes")
-                          << " applied, the run goes on\n";
+            case ContentWatcher::Reload::Result::Applied: {
+                std::string what;
+                for (size_t i = 0; i < r.what.size() && i < 3; ++i)
+                    what += (i ? ", " : " (") + r.what[i];
+                if (r.what.size() > 3) what += ", ...";
+                if (!what.empty()) what += ")";
+                std::cerr << "stackrun: reloaded " << files << ": ";
+                if (r.changes == 0)
+                    std::cerr << "nothing changes in the running game";
+                else
+                    std::cerr << r.changes << (r.changes == 1 ? " change" : " changes")
+                              << " applied" << what;
+                std::cerr << ", the run goes on\n";
                 break;
+            }
             case ContentWatcher::Reload::Result::Restarted:
                 std::cerr << "stackrun: reloaded " << files << ": the level starts again ("
                           << r.reason << ")\n";
@@ -228,7 +243,7 @@ int RunInWindow(const Options& o) {
     auto game = std::make_unique<WindowGame>(wo);
     WindowGame* g = game.get();
     World& world = g->world;
-    if (o.watch) WatchContent(world);
+    if (o.watch) WatchContent(world, o);
     g->script = StartGame(world, o);
     std::string& scriptError = g->scriptError;
     auto scriptOk = [g](World&) {

@@ -10,6 +10,7 @@
 
 #include "engine/content_watch.h"
 
+#include <chrono>
 #include <system_error>
 #include <typeindex>
 
@@ -221,47 +222,88 @@ void ContentWatcher::EndFrame() {
     Poll();
 }
 
+void ContentWatcher::WatchFile(const std::filesystem::path& file, std::function<void()> reload) {
+    OtherFile& o = others_[file.string()];
+    o.reload = std::move(reload);
+    Look(file, o.file);
+    o.file.loaded = o.file.seen;
+}
+
+bool ContentWatcher::Look(const std::filesystem::path& path, WatchedFile& w) {
+    std::error_code ec;
+    const bool exists = std::filesystem::is_regular_file(path, ec);
+    std::filesystem::file_time_type time{};
+    uintmax_t size = 0;
+    if (exists) {
+        time = std::filesystem::last_write_time(path, ec);
+        size = std::filesystem::file_size(path, ec);
+    }
+    // A file changed in the last seconds is read again even with the same
+    // stamp: a file system that keeps whole seconds would hide a second save.
+    const bool recent =
+        exists && std::filesystem::file_time_type::clock::now() - time < std::chrono::seconds(3);
+    if (w.looked && !recent && exists == w.exists && time == w.time && size == w.size) return false;
+    w.looked = true;
+    w.exists = exists;
+    w.time = time;
+    w.size = size;
+    std::string text, error;
+    const size_t hash =
+        exists && ReadFileText(path, text, error) ? ContentLibrary::HashText(text) : 0;
+    if (hash == w.seen) return false;
+    w.seen = hash;
+    return true;
+}
+
 void ContentWatcher::Poll() {
     if (!world_) return;
     Track(world_->content().filesRead());
     bool settling = false, pending = false;
+    // A file that changed waits one more look: it may still be being written.
     for (auto& [file, w] : files_) {
-        const std::filesystem::path path = world_->content().Resolve(file);
-        std::error_code ec;
-        const bool exists = std::filesystem::is_regular_file(path, ec);
-        std::filesystem::file_time_type time{};
-        uintmax_t size = 0;
-        if (exists) {
-            time = std::filesystem::last_write_time(path, ec);
-            size = std::filesystem::file_size(path, ec);
-        }
-        if (!w.looked || exists != w.exists || time != w.time || size != w.size) {
-            w.looked = true;
-            w.exists = exists;
-            w.time = time;
-            w.size = size;
-            std::string text, error;
-            const size_t hash =
-                exists && ReadFileText(path, text, error) ? ContentLibrary::HashText(text) : 0;
-            if (hash != w.seen) {
-                w.seen = hash;
-                settling = true;  // wait one look: the file may still be being written
-            }
-        }
-        if (w.seen != w.loaded) pending = true;
+        settling |= Look(world_->content().Resolve(file), w);
+        pending |= w.seen != w.loaded;
+    }
+    for (auto& [file, o] : others_) {
+        settling |= Look(file, o.file);
+        pending |= o.file.seen != o.file.loaded;
     }
     if (pending && !settling) ReloadNow();
 }
 
 void ContentWatcher::ReloadNow() {
-    World& world = *world_;
-    ContentLibrary& lib = world.content();
     Reload r;
+    r.at = world_->clock().unscaledTime;
+    bool content = false;
     for (auto& [file, w] : files_)
         if (w.seen != w.loaded) {
             r.files.push_back(file);
             w.loaded = w.seen;
+            content = true;
         }
+    for (auto& [file, o] : others_) {
+        if (o.file.seen == o.file.loaded) continue;
+        r.files.push_back(file);
+        o.file.loaded = o.file.seen;
+        try {
+            o.reload();
+            otherError_.reset();
+            ++r.changes;
+        } catch (const ContentError& e) {
+            otherError_ = e;
+            r.result = Reload::Result::Failed;
+            r.error = e.what();
+        }
+    }
+    if (content)
+        ReloadContent(r);
+    else
+        Finish(r);
+}
+
+void ContentWatcher::ReloadContent(Reload& r) {
+    World& world = *world_;
+    ContentLibrary& lib = world.content();
 
     // Build everything the game has loaded again, from disk.
     ContentLibrary scratch(world, world.contentDir());
@@ -283,11 +325,15 @@ void ContentWatcher::ReloadNow() {
         error_ = e;
         r.result = Reload::Result::Failed;
         r.error = e.what();
-        Finish(std::move(r));
+        Finish(r);
         return;
     }
     Track(scratch.filesRead());
     error_.reset();
+    if (otherError_) {  // the other files' mistake stays the reload's
+        r.result = Reload::Result::Failed;
+        r.error = otherError_->what();
+    }
 
     const Image now = ImageOf(Tops(fresh));
     std::string restart;
@@ -371,36 +417,42 @@ void ContentWatcher::ReloadNow() {
             if (c.placeChanged) {
                 SetPlace(to.transform(), from.transform());
                 ++r.changes;
+                r.what.push_back(key + ":place");
             }
             std::vector<const TypeDesc*> types;
             for (auto& [d, comp] : Described(from)) types.push_back(d);
             for (size_t k = 0; k < c.comp.size(); ++k) {
-                if (c.comp[k].empty()) continue;
                 Component* dst = NthOfType(to, k, types);
                 const Component* src = NthOfType(from, k, types);
                 if (!dst) continue;
-                if (!dst->ApplyContentChange(*src, Fields(*types[k], c.comp[k]), map)) {
+                // A value the running object has already (a shared resource
+                // the game changed, say) is no change.
+                std::vector<const FieldDesc*> fields;
+                for (const FieldDesc* f : Fields(*types[k], c.comp[k]))
+                    if (f->write(dst) != f->write(src)) fields.push_back(f);
+                if (fields.empty()) continue;
+                if (!dst->ApplyContentChange(*src, fields, map)) {
                     restart =
                         types[k]->name + " on " + key + " cannot take the change while running";
                     break;
                 }
-                r.changes += int(c.comp[k].size());
+                r.changes += int(fields.size());
+                for (const FieldDesc* f : fields)
+                    r.what.push_back(key + ":" + types[k]->name + "." + f->name);
             }
         }
         if (restart.empty()) {
             if (!scene.empty()) lib.KeepSceneSource(kKey, scene, std::move(source));
             baseline_ = now;
-            r.result = Reload::Result::Applied;
-            Finish(std::move(r));
+            Finish(r);
             return;
         }
     }
 
     // Start the scene again from the new content.
     lib.AdoptTemplates(kKey, scratch, true);
-    r.result = Reload::Result::Restarted;
+    if (r.result != Reload::Result::Failed) r.result = Reload::Result::Restarted;
     r.reason = restart;
-    r.changes = 0;
     if (!scene.empty()) {
         lib.KeepSceneSource(kKey, scene, std::move(source));
         const int index = world.activeSceneIndex();
@@ -410,10 +462,10 @@ void ContentWatcher::ReloadNow() {
         else
             world.LoadSceneFile(scene, index);
     }
-    Finish(std::move(r));
+    Finish(r);
 }
 
-void ContentWatcher::Finish(Reload r) {
+void ContentWatcher::Finish(const Reload& r) {
     ++reloads_;
     std::string files;
     for (const std::string& f : r.files) files += (files.empty() ? "" : ", ") + f;

@@ -40,8 +40,10 @@ public:
         Result result = Result::Applied;
         std::vector<std::string> files;  // the content files that changed
         int changes = 0;                 // Applied: values carried into the game
+        std::vector<std::string> what;   // Applied: "Path/Of/Object:Type.field", "Path:place"
         std::string reason;              // Restarted: why the scene loaded again
         std::string error;               // Failed: the mistake, with file and JSON path
+        double at = 0;                   // unscaled seconds when it ran
     };
 
     // Starts watching the files the content loader reads from now on and
@@ -49,9 +51,15 @@ public:
     // compare against. Looks every `interval` seconds of unscaled time.
     void Watch(double interval = 0.5);
     bool watching() const { return world_ != nullptr; }
+    // Another file the game reads outside the content loader (the platform
+    // settings): when it changes, `reload` reads it again, throwing
+    // ContentError on a mistake.
+    void WatchFile(const std::filesystem::path& file, std::function<void()> reload);
 
-    // The mistake the content on disk holds now, if any.
-    const std::optional<ContentError>& error() const { return error_; }
+    // The mistake the files on disk hold now, if any (null when none).
+    const ContentError* error() const {
+        return error_ ? &*error_ : otherError_ ? &*otherError_ : nullptr;
+    }
     const std::optional<Reload>& lastReload() const { return last_; }
     int reloadCount() const { return reloads_; }
 
@@ -84,17 +92,25 @@ private:
         size_t seen = 0;      // hash of the bytes last looked at (0: unreadable)
         size_t loaded = 0;    // hash of the bytes the game last loaded or tried
     };
+    struct OtherFile {
+        WatchedFile file;
+        std::function<void()> reload;
+    };
     void Track(const std::map<std::string, size_t>& files);
+    // Looks at one file; true when its bytes changed since the last look.
+    static bool Look(const std::filesystem::path& path, WatchedFile& w);
     void ReloadNow();
-    void Finish(Reload r);
+    void ReloadContent(Reload& r);
+    void Finish(const Reload& r);
 
     World* world_ = nullptr;
     double interval_ = 0.5;
     double nextPoll_ = 0;
     std::map<std::string, WatchedFile> files_;
+    std::map<std::string, OtherFile> others_;
     std::optional<Image> baseline_;  // the running scene's build
     std::string baselineScene_;
-    std::optional<ContentError> error_;
+    std::optional<ContentError> error_, otherError_;
     std::optional<Reload> last_;
     int reloads_ = 0;
 };

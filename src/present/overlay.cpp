@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -65,11 +66,42 @@ PixelRect BannerRect(BannerPosition p, float w, float h, float bw, float bh) {
     return {x0, y0, x0 + bw, y0 + bh};
 }
 
+// A live reload that went in: a pill at the top for a moment, naming the
+// files and what became of the run.
+void AddReloaded(const ContentWatcher::Reload& r, double age, float w, float h, UiFrame& out) {
+    constexpr double kSeconds = 2.5;
+    if (age < 0 || age > kSeconds) return;
+    const float fade = float(std::clamp((kSeconds - age) / 0.4, 0.0, 1.0));
+    const float k = w / 360.0f;
+    std::string text = "Reloaded ";
+    for (size_t i = 0; i < r.files.size(); ++i)
+        text += (i ? ", " : "") + std::filesystem::path(r.files[i]).filename().string();
+    if (r.result == ContentWatcher::Reload::Result::Restarted)
+        text += ": the level starts again";
+    else if (r.changes > 0)
+        text += ": " + std::to_string(r.changes) + (r.changes == 1 ? " change" : " changes");
+    const float tw = std::min(w * 0.9f, 320 * k), th = 26 * k, top = h - 10 * k;
+    UiRect pill;
+    pill.rect = {(w - tw) * 0.5f, top - th, (w + tw) * 0.5f, top};
+    pill.color = Vec4(0.08f, 0.3f, 0.16f, 0.88f * fade);
+    pill.cornerRadius = th * 0.5f;
+    out.commands.push_back(pill);
+    out.commands.push_back(
+        Label(text, {pill.rect.x0 + 10 * k, pill.rect.y0, pill.rect.x1 - 10 * k, pill.rect.y1},
+              12 * k, Vec4(1, 1, 1, fade)));
+}
+
 // A content mistake found by a live reload: a card at the top with the file,
 // the JSON path and the loader's message, until the file loads cleanly.
-void AddContentMistake(World& world, float w, float h, UiFrame& out) {
+void AddLiveReload(World& world, float w, float h, UiFrame& out) {
     auto* watcher = world.FindService<ContentWatcher>();
-    if (!watcher || !watcher->error()) return;
+    if (!watcher) return;
+    if (!watcher->error()) {
+        if (const auto& r = watcher->lastReload();
+            r && r->result != ContentWatcher::Reload::Result::Failed)
+            AddReloaded(*r, world.clock().unscaledTime - r->at, w, h, out);
+        return;
+    }
     const ContentError& e = *watcher->error();
     const float k = w / 360.0f;
     const float margin = 8 * k, pad = 10 * k;
@@ -286,7 +318,7 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         t.box = {strip.rect.x0 + 10 * k, strip.rect.y0, strip.rect.x1 - 10 * k, strip.rect.y1};
         out.commands.push_back(t);
     }
-    AddContentMistake(world, w, h, out);
+    AddLiveReload(world, w, h, out);
 }
 
 bool OverlayTouch(World& world, const OverlayLayout& layout, Vec2 p) {

@@ -45,6 +45,8 @@ expect unknown-button 2 'input script: .*No/Such/Button' -- \
 expect bad-platform 2 'bad_platform.json.*reachability' -- \
   "$bin" --headless --data "$tmp/d1" --platform "$tmp/bad_platform.json"
 expect check-content 0 'scenes/game.json: ok' -- "$bin" --check scenes/game.json
+expect watch-is-for-the-window 2 '--watch works in the window' -- "$bin" --headless --watch
+expect help-watch-in-window 0 '--watch +reload a content file' -- "$bin" --help
 expect summary 0 '^\{.*"frames":300.*"scene":"scenes/smoke.json"' -- \
   "$bin" --headless --data "$tmp/d2" --scene scenes/smoke.json --seconds 5
 expect first-launch-waits-for-privacy 0 '"sceneIndex":0' -- \

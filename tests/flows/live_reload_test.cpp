@@ -216,6 +216,37 @@ TEST_F(LiveReloadTest, TheNextLevelLoadsFromTheLastGoodSceneWhileTheFileOnDiskIs
     EXPECT_TRUE(watcher().error()) << "the file is still broken";
 }
 
+TEST_F(LiveReloadTest, ThePlatformSettingsReloadAndTheirMistakesShowLikeTheContents) {
+    const std::filesystem::path file = dataDir() / "phone.json";
+    std::ofstream(file) << R"({"device": {"model": "Phone A"}})";
+    Platform::Get().LoadSettingsFile(file);
+    watcher().WatchFile(file, [file] { Platform::Get().LoadSettingsFile(file); });
+    auto save = [&](const char* text) {
+        std::ofstream(file, std::ios::trunc) << text;
+        const int before = watcher().reloadCount();
+        return world().RunUntil([&] { return watcher().reloadCount() > before; }, 120);
+    };
+    ASSERT_TRUE(save(R"({"device": {"model": "Phone B"}})"));
+    EXPECT_EQ(world().device().deviceModel, "Phone B");
+    EXPECT_FALSE(watcher().error());
+
+    ASSERT_TRUE(save(R"({"device": {"modle": "Phone C"}})"));
+    ASSERT_TRUE(watcher().error());
+    EXPECT_EQ(watcher().error()->file(), file.string());
+    EXPECT_EQ(watcher().error()->jsonPath(), "/device/modle");
+    EXPECT_EQ(world().device().deviceModel, "Phone B");
+
+    // A content file changed meanwhile reloads, and the platform's mistake stays shown.
+    Edit("templates/player/player.json", "\"ForwordSpeed\": 8", "\"ForwordSpeed\": 9");
+    EXPECT_FLOAT_EQ(player().ForwordSpeed, 9);
+    ASSERT_TRUE(watcher().error());
+    EXPECT_EQ(watcher().error()->jsonPath(), "/device/modle");
+
+    ASSERT_TRUE(save(R"({"device": {"model": "Phone C"}})"));
+    EXPECT_FALSE(watcher().error());
+    EXPECT_EQ(world().device().deviceModel, "Phone C");
+}
+
 TEST_F(LiveReloadTest, SavingTheSameBytesOrTouchingAFileDoesNotReload) {
     Write("levels/level01.json", Read("levels/level01.json"));
     std::filesystem::last_write_time(

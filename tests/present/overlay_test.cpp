@@ -172,6 +172,11 @@ TEST(ContentMistakeCardTest, ShowsFilePathAndMessageOverTheGameUntilTheFileIsFix
     ASSERT_TRUE(framesUntilReload());
     EXPECT_FALSE(watcher.error());
     EXPECT_EQ(texts().find("Content mistake"), std::string::npos);
+    EXPECT_NE(texts().find("Reloaded level01.json"), std::string::npos);
+    if (const char* dir = std::getenv("STACKRUN_SHOTS"))
+        WritePng(std::filesystem::path(dir) / "content_reloaded.png", run.Read());
+    for (int i = 0; i < 180; ++i) run.Frame();
+    EXPECT_EQ(texts().find("Reloaded"), std::string::npos) << "the note goes after a moment";
 }
 
 }  // namespace
