@@ -68,7 +68,7 @@ RoutineHandle Behaviour::StartRoutine(std::string_view name) {
         r,
         "no routine registered under this name: add it to the type's Describe with .routine(...)");
     if (!r) return {};
-    return StartRoutine(r->make(*this), std::string(name));
+    return StartRoutine(r->make(*this, {}), std::string(name));
 }
 
 void Behaviour::StopRoutine(RoutineHandle h) {

@@ -353,7 +353,15 @@ void ContentLibrary::ApplyOverrides(GameObject& obj, const nlohmann::json& set, 
 
 void ContentLibrary::ResolveRefs(LoadContext& ctx, const std::vector<GameObject*>& tops,
                                  std::vector<std::string>& stack) {
-    // Resolving may load templates, which defer their own references; take the list.
+    // Resolving may load templates, which defer their own references; take the
+    // list. Reads that wait for resolved references may defer more: go again.
+    do {
+        ResolvePending(ctx, tops, stack);
+    } while (ctx.RunAfterRefs() || !ctx.pending().empty());
+}
+
+void ContentLibrary::ResolvePending(LoadContext& ctx, const std::vector<GameObject*>& tops,
+                                    std::vector<std::string>& stack) {
     auto pending = std::move(ctx.pending());
     ctx.pending().clear();
     for (auto& p : pending) {

@@ -81,6 +81,8 @@ private:
                                             std::vector<std::string>& templateStack);
     void ResolveRefs(LoadContext& ctx, const std::vector<GameObject*>& tops,
                      std::vector<std::string>& templateStack);
+    void ResolvePending(LoadContext& ctx, const std::vector<GameObject*>& tops,
+                        std::vector<std::string>& templateStack);
     void ApplyOverrides(GameObject& obj, const nlohmann::json& set, LoadContext& ctx);
     GameObject& LoadTemplateFile(const std::string& file, std::vector<std::string>& stack);
 

@@ -46,12 +46,12 @@ Component& GameObject::AttachComponent(detail::EngineKey, std::unique_ptr<Compon
     return ref;
 }
 
-void GameObject::SendMessage(std::string_view method) {
+void GameObject::SendMessage(std::string_view method, std::span<const MethodArg> args) {
     // Copy: a message may add or remove components.
     std::vector<Ref<Component>> targets;
     for (auto& c : components_) targets.emplace_back(c.get());
     for (auto& r : targets)
-        if (Component* c = r.get()) CallMethod(*c, method);
+        if (Component* c = r.get()) CallMethod(*c, method, args);
 }
 
 bool GameObject::keptAcrossLoads() const {

@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/method_arg.h"
 #include "engine/object.h"
 
 namespace sr {
@@ -82,7 +84,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
     // Calls the method registered under `method` on every component that has one.
-    void SendMessage(std::string_view method);
+    void SendMessage(std::string_view method, std::span<const MethodArg> args = {});
 
     // Hierarchy (ownership lives here; Transform offers the usual view) ------
     GameObject* parent() const { return parent_; }

@@ -69,4 +69,17 @@ void LoadContext::DeferRef(const Json& value, ObjectId* slot, Resolver resolver)
     pending_.push_back(std::move(p));
 }
 
+bool LoadContext::RunAfterRefs() {
+    if (afterRefs_.empty()) return false;
+    auto queued = std::move(afterRefs_);
+    afterRefs_.clear();
+    const std::vector<std::string> here = path_;
+    for (auto& a : queued) {
+        path_ = a.path;
+        a.fn(*this);
+    }
+    path_ = here;
+    return true;
+}
+
 }  // namespace sr

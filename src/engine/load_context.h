@@ -57,6 +57,12 @@ public:
 
     // A reference field: "Root/Child" or "Root/Child:Type", or {"template": "file.json"}.
     void DeferRef(const Json& value, ObjectId* slot, Resolver resolver);
+    // Runs `fn` once the file's references are resolved (before its content
+    // checks), at the JSON path current now. It may read more values and
+    // defer more references; those are resolved before the file is done.
+    void AfterRefs(std::function<void(LoadContext&)> fn) {
+        afterRefs_.push_back({path_, std::move(fn)});
+    }
 
     // Engine use ---------------------------------------------------------------
     struct PendingRef {
@@ -75,6 +81,9 @@ public:
         std::string where;  // for copies of a template: "Child/Path:Type" inside it
     };
     std::vector<PendingCheck>& checks() { return checks_; }
+    // Runs the AfterRefs calls queued so far, each at its own path; returns
+    // whether there were any.
+    bool RunAfterRefs();
     // Loads a template for {"template": ...} references; set by the loader.
     std::function<GameObject*(const std::string& file, const LoadContext& from)> loadTemplate;
 
@@ -83,6 +92,11 @@ private:
     std::vector<std::string> path_;
     std::vector<PendingRef> pending_;
     std::vector<PendingCheck> checks_;
+    struct AfterRef {
+        std::vector<std::string> path;
+        std::function<void(LoadContext&)> fn;
+    };
+    std::vector<AfterRef> afterRefs_;
 };
 
 struct PathScope {

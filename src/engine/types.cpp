@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "engine/device.h"
 #include "engine/log.h"
+#include "engine/transform.h"
 #include "engine/world.h"
 
 namespace sr {
@@ -121,21 +123,64 @@ std::vector<const TypeDesc*> TypeRegistry::All() {
     return out;
 }
 
-bool CallMethod(Component& c, std::string_view method, const MethodArg& arg) {
+const char* ParamTypeText(ParamType t) {
+    switch (t) {
+        case ParamType::Int:
+            return "a whole number";
+        case ParamType::Float:
+            return "a number";
+        case ParamType::Bool:
+            return "true or false";
+        case ParamType::String:
+            return "a text";
+        case ParamType::Vec3:
+            return "a point [x, y, z]";
+        case ParamType::Transforms:
+            return "a list of objects [\"Root/Child\", ...]";
+    }
+    return "";
+}
+
+const std::vector<ParamType>* FindParams(const TypeDesc& d, std::string_view method) {
+    if (const MethodDesc* m = d.FindMethod(method)) return &m->params;
+    if (const RoutineDesc* r = d.FindRoutine(method)) return &r->params;
+    return nullptr;
+}
+
+bool CallMethod(Component& c, std::string_view method, std::span<const MethodArg> args) {
     const TypeDesc* d = TypeRegistry::Of(c);
     if (!d) return false;
     if (const MethodDesc* m = d->FindMethod(method)) {
-        m->call(c, arg);
+        m->call(c, args);
         return true;
     }
     if (const RoutineDesc* r = d->FindRoutine(method)) {
         if (auto* b = dynamic_cast<Behaviour*>(&c)) {
-            b->StartRoutine(r->make(c), std::string(method));
+            b->StartRoutine(r->make(c, args), std::string(method));
             return true;
         }
     }
     return false;
 }
+
+bool CallMethod(Component& c, std::string_view method, const MethodArg& arg) {
+    if (std::holds_alternative<std::monostate>(arg))
+        return CallMethod(c, method, std::span<const MethodArg>());
+    return CallMethod(c, method, std::span<const MethodArg>(&arg, 1));
+}
+
+namespace {
+
+// The component of the type named `type` on `g`, or null.
+Component* ComponentNamed(const GameObject& g, std::string_view type) {
+    const TypeDesc* d = TypeRegistry::Find(type);
+    if (!d) return nullptr;
+    for (auto& c : g.components())
+        if (TypeRegistry::Of(*c) == d) return c.get();
+    return nullptr;
+}
+
+}  // namespace
 
 void Event::Invoke() const {
     // Copies: a call may change this event (a panel rebinding its button).
@@ -143,18 +188,28 @@ void Event::Invoke() const {
     auto listenersCopy = listeners_;
     for (auto& call : callsCopy) {
         Object* target = call.target.get();
+        if (!call.targetTag.empty()) {
+            GameObject* tagged = World::Current().FindWithTag(call.targetTag);
+            target = tagged ? ComponentNamed(*tagged, call.targetComponent) : nullptr;
+            if (!target) {
+                Debug::LogWarning("event call: no active object tagged \"" + call.targetTag +
+                                  "\" with a " + call.targetComponent + " for \"" + call.method +
+                                  "\"");
+                continue;
+            }
+        }
         if (!target) continue;
         if (auto* g = dynamic_cast<GameObject*>(target)) {
             if (call.method == "SetActive") {
-                const bool* b = std::get_if<bool>(&call.arg);
+                const bool* b = call.args.empty() ? nullptr : std::get_if<bool>(&call.args[0]);
                 g->SetActive(b ? *b : true);
             } else if (call.method == "Destroy") {
                 Destroy(g);
             } else {
-                g->SendMessage(call.method);
+                g->SendMessage(call.method, call.args);
             }
         } else if (auto* c = dynamic_cast<Component*>(target)) {
-            if (!CallMethod(*c, call.method, call.arg))
+            if (!CallMethod(*c, call.method, call.args))
                 Debug::LogWarning("event call: " + std::string(c->typeName()) +
                                   " has no method \"" + call.method + "\"");
         }
@@ -378,6 +433,126 @@ Json Codec<Gradient>::write(const Gradient& v) {
             {"mode", v.mode == Gradient::Mode::Fixed ? "fixed" : "blend"}};
 }
 
+namespace {
+
+std::string ParamList(const std::vector<ParamType>& params) {
+    std::string s;
+    for (ParamType p : params) s += (s.empty() ? "" : ", ") + std::string(ParamTypeText(p));
+    return s.empty() ? "no arguments" : s;
+}
+
+std::string MethodNames(const TypeDesc& d) {
+    std::string s;
+    for (auto& m : d.methods) s += (s.empty() ? "" : ", ") + m.name;
+    for (auto& r : d.routines) s += (s.empty() ? "" : ", ") + r.name;
+    return s.empty() ? "none" : s;
+}
+
+// One argument read as `type`; references in it are resolved with the file's.
+MethodArg ReadArg(const Json& j, ParamType type, LoadContext& ctx) {
+    switch (type) {
+        case ParamType::Int:
+            if (!j.is_number_integer()) ctx.Expected(ParamTypeText(type), j);
+            return j.get<int>();
+        case ParamType::Float:
+            if (!j.is_number()) ctx.Expected(ParamTypeText(type), j);
+            return j.get<float>();
+        case ParamType::Bool:
+            if (!j.is_boolean()) ctx.Expected(ParamTypeText(type), j);
+            return j.get<bool>();
+        case ParamType::String:
+            if (!j.is_string()) ctx.Expected(ParamTypeText(type), j);
+            return j.get<std::string>();
+        case ParamType::Vec3: {
+            if (!j.is_array() || j.size() != 3) ctx.Expected(ParamTypeText(type), j);
+            Vec3 v{};
+            Codec<Vec3>::read(j, v, ctx);
+            return v;
+        }
+        case ParamType::Transforms:
+            if (!j.is_array()) ctx.Expected(ParamTypeText(type), j);
+            return TransformList{};  // filled by the caller, in place
+    }
+    return {};
+}
+
+// The parameters the call's method takes on its target, or a content error
+// at the call's "method".
+std::vector<ParamType> ParamsOf(const EventCall& call, LoadContext& ctx) {
+    PathScope at(ctx, "method");
+    const TypeDesc* d = nullptr;
+    std::string where;
+    if (!call.targetTag.empty()) {
+        d = TypeRegistry::Find(call.targetComponent);
+        where = call.targetComponent;
+    } else if (Object* o = call.target.get()) {
+        if (auto* g = dynamic_cast<GameObject*>(o)) {
+            if (call.method == "SetActive") return {ParamType::Bool};
+            if (call.method == "Destroy") return {};
+            // A message: every component of the object that has the method.
+            const std::vector<ParamType>* found = nullptr;
+            for (auto& c : g->components()) {
+                const TypeDesc* cd = TypeRegistry::Of(*c);
+                const std::vector<ParamType>* p = cd ? FindParams(*cd, call.method) : nullptr;
+                if (!p) continue;
+                if (found && *found != *p)
+                    ctx.Fail("the components of \"" + g->Path() +
+                             "\" take different arguments for \"" + call.method +
+                             "\": call one component (\"" + g->Path() + ":Type\")");
+                found = p;
+            }
+            if (!found)
+                ctx.Fail("no component of \"" + g->Path() + "\" has a method \"" + call.method +
+                         "\" (an object itself has SetActive and Destroy)");
+            return *found;
+        }
+        auto* c = dynamic_cast<Component*>(o);
+        d = c ? TypeRegistry::Of(*c) : nullptr;
+        where = c ? c->gameObject().Path() + ":" + (d ? d->name : "Transform") : "";
+    }
+    if (!d) ctx.Fail("the target has no methods to call");
+    const std::vector<ParamType>* p = FindParams(*d, call.method);
+    if (!p)
+        ctx.Fail(where + " has no method \"" + call.method + "\" (methods: " + MethodNames(*d) +
+                 ")");
+    return *p;
+}
+
+// Reads the call's arguments (`raw`, from "args" or, with `listed` false,
+// the single "arg") against the parameters of its method: their number and
+// types; references are resolved with the file's.
+void ReadArgs(EventCall& call, const Json& raw, LoadContext& ctx) {
+    const std::vector<ParamType> params = ParamsOf(call, ctx);
+    const size_t given = call.listed ? raw.size() : (raw.is_null() ? 0 : 1);
+    // A game object's SetActive without a value shows the object.
+    const bool optional = params.size() == 1 && given == 0 && call.method == "SetActive";
+    if (given != params.size() && !optional) {
+        PathScope at(ctx, call.listed ? "args" : raw.is_null() ? "method" : "arg");
+        ctx.Fail("expected " + std::to_string(params.size()) + " argument" +
+                 (params.size() == 1 ? "" : "s") + " for \"" + call.method + "\" (" +
+                 ParamList(params) + "), got " + std::to_string(given));
+    }
+    call.args.assign(given, MethodArg{});
+    for (size_t i = 0; i < given; ++i) {
+        PathScope list(ctx, call.listed ? "args" : "arg");
+        std::optional<PathScope> index;
+        if (call.listed) index.emplace(ctx, i);
+        const Json& a = call.listed ? raw[i] : raw;
+        call.args[i] = ReadArg(a, params[i], ctx);
+        if (auto* refs = std::get_if<TransformList>(&call.args[i])) {
+            // Sized first: each element's slot stays put until it resolves.
+            refs->resize(a.size());
+            for (size_t k = 0; k < a.size(); ++k) {
+                PathScope e(ctx, k);
+                if (a[k].is_null()) ctx.Expected("a reference to an object", a[k]);
+                Codec<Ref<Transform>>::read(a[k], (*refs)[k], ctx);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void Codec<Event>::read(const Json& j, Event& v, LoadContext& ctx) {
     if (!j.is_array()) ctx.Expected("a list of calls {\"target\": path, \"method\": name}", j);
     v.calls.clear();
@@ -387,44 +562,99 @@ void Codec<Event>::read(const Json& j, Event& v, LoadContext& ctx) {
         const Json& c = j[i];
         if (!c.is_object() || !c.contains("target") || !c.contains("method") ||
             !c["method"].is_string())
-            ctx.Expected("a call {\"target\": path, \"method\": name, \"arg\": value}", c);
+            ctx.Expected("a call {\"target\": path, \"method\": name, \"args\": [values]}", c);
         for (auto it = c.begin(); it != c.end(); ++it)
-            if (it.key() != "target" && it.key() != "method" && it.key() != "arg")
-                ctx.Fail("unknown key \"" + it.key() + "\" (target, method, arg)");
-        v.calls[i].method = c["method"].get<std::string>();
-        if (c.contains("arg")) {
-            const Json& a = c["arg"];
-            if (a.is_boolean())
-                v.calls[i].arg = a.get<bool>();
-            else if (a.is_number_integer())
-                v.calls[i].arg = a.get<int>();
-            else if (a.is_number())
-                v.calls[i].arg = a.get<float>();
-            else if (a.is_string())
-                v.calls[i].arg = a.get<std::string>();
-            else
-                ctx.Expected("an argument: true/false, a number or a text", a);
+            if (it.key() != "target" && it.key() != "method" && it.key() != "arg" &&
+                it.key() != "args")
+                ctx.Fail("unknown key \"" + it.key() + "\" (target, method, arg, args)");
+        if (c.contains("arg") && c.contains("args"))
+            ctx.Fail("give either \"arg\" (one value) or \"args\" (a list), not both");
+        EventCall& call = v.calls[i];
+        call.method = c["method"].get<std::string>();
+        Json raw = nullptr;
+        if (c.contains("args")) {
+            PathScope a(ctx, "args");
+            if (!c["args"].is_array()) ctx.Expected("a list of arguments", c["args"]);
+            raw = c["args"];
+            call.listed = true;
+        } else if (c.contains("arg")) {
+            raw = c["arg"];
+            if (raw.is_null()) {
+                PathScope a(ctx, "arg");
+                ctx.Expected("an argument", raw);
+            }
         }
-        PathScope st(ctx, "target");
-        Codec<Ref<Object>>::read(c["target"], v.calls[i].target, ctx);
+        {
+            PathScope st(ctx, "target");
+            const Json& t = c["target"];
+            if (t.is_object() && t.contains("tag")) {
+                for (auto it = t.begin(); it != t.end(); ++it)
+                    if (it.key() != "tag" && it.key() != "component")
+                        ctx.Fail("unknown key \"" + it.key() + "\" (tag, component)");
+                if (!t["tag"].is_string() || t["tag"].get<std::string>().empty() ||
+                    !t.contains("component") || !t["component"].is_string())
+                    ctx.Expected("{\"tag\": \"Player\", \"component\": \"Type\"}", t);
+                call.targetTag = t["tag"].get<std::string>();
+                call.targetComponent = t["component"].get<std::string>();
+                if (!TypeRegistry::Find(call.targetComponent)) {
+                    PathScope comp(ctx, "component");
+                    ctx.Fail("unknown component type \"" + call.targetComponent + "\"");
+                }
+            } else {
+                Codec<Ref<Object>>::read(t, call.target, ctx);
+            }
+        }
+        // The method and its arguments are checked against the target once
+        // the target is known.
+        EventCall* slot = &call;
+        ctx.AfterRefs([slot, raw](LoadContext& at) { ReadArgs(*slot, raw, at); });
     }
 }
 
 void Codec<Event>::copy(Event& d, const Event& s, CloneContext& ctx) {
     d.calls = s.calls;
-    for (auto& c : d.calls) c.target.SetId(detail::EngineKey{}, ctx.Map(c.target.id()));
+    for (auto& c : d.calls) {
+        c.target.SetId(detail::EngineKey{}, ctx.Map(c.target.id()));
+        for (auto& a : c.args)
+            if (auto* refs = std::get_if<TransformList>(&a))
+                for (auto& r : *refs) r.SetId(detail::EngineKey{}, ctx.Map(r.id()));
+    }
 }
+
+namespace {
+Json WriteArg(const MethodArg& a) {
+    return std::visit(
+        [](auto&& x) -> Json {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<X, std::monostate>)
+                return nullptr;
+            else if constexpr (std::is_same_v<X, Vec3>)
+                return Codec<Vec3>::write(x);
+            else if constexpr (std::is_same_v<X, TransformList>) {
+                Json list = Json::array();
+                for (auto& r : x) list.push_back(r ? Json(r->gameObject().Path()) : Json());
+                return list;
+            } else
+                return x;
+        },
+        a);
+}
+}  // namespace
 
 Json Codec<Event>::write(const Event& v) {
     Json a = Json::array();
     for (auto& c : v.calls) {
-        Json o = {{"target", detail::WriteRef(c.target.id())}, {"method", c.method}};
-        std::visit(
-            [&](auto&& x) {
-                using X = std::decay_t<decltype(x)>;
-                if constexpr (!std::is_same_v<X, std::monostate>) o["arg"] = x;
-            },
-            c.arg);
+        Json target = c.targetTag.empty()
+                          ? detail::WriteRef(c.target.id())
+                          : Json{{"tag", c.targetTag}, {"component", c.targetComponent}};
+        Json o = {{"target", target}, {"method", c.method}};
+        if (c.listed) {
+            Json args = Json::array();
+            for (auto& x : c.args) args.push_back(WriteArg(x));
+            o["args"] = args;
+        } else if (!c.args.empty()) {
+            o["arg"] = WriteArg(c.args[0]);
+        }
         a.push_back(o);
     }
     return a;

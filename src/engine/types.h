@@ -24,15 +24,18 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/method_arg.h"
 #include "engine/object.h"
 #include "engine/routine.h"
 
@@ -42,9 +45,6 @@ using Json = nlohmann::json;
 class LoadContext;
 class CloneContext;
 
-// A value passed to a method called by name.
-using MethodArg = std::variant<std::monostate, int, float, bool, std::string>;
-
 struct FieldDesc {
     std::string name;
     std::function<void(void* obj, const Json& j, LoadContext& ctx)> read;
@@ -52,16 +52,50 @@ struct FieldDesc {
     std::function<Json(const void* obj)> write;
 };
 
+// A method or routine called by name: its parameters in order and the call.
+// Missing or mistyped values (from code; content is checked when it loads)
+// arrive as the type's zero value.
 struct MethodDesc {
     std::string name;
-    enum class Arg { None, Int, Float, Bool, String } arg = Arg::None;
-    std::function<void(Component&, const MethodArg&)> call;
+    std::vector<ParamType> params;
+    std::function<void(Component&, std::span<const MethodArg>)> call;
 };
 
 struct RoutineDesc {
     std::string name;
-    std::function<Routine(Component&)> make;
+    std::vector<ParamType> params;
+    std::function<Routine(Component&, std::span<const MethodArg>)> make;
 };
+
+namespace detail {
+template <class V>
+constexpr ParamType ParamTypeOf() {
+    if constexpr (std::is_same_v<V, int>)
+        return ParamType::Int;
+    else if constexpr (std::is_same_v<V, float>)
+        return ParamType::Float;
+    else if constexpr (std::is_same_v<V, bool>)
+        return ParamType::Bool;
+    else if constexpr (std::is_same_v<V, std::string>)
+        return ParamType::String;
+    else if constexpr (std::is_same_v<V, Vec3>)
+        return ParamType::Vec3;
+    else if constexpr (std::is_same_v<V, TransformList>)
+        return ParamType::Transforms;
+    else
+        static_assert(sizeof(V) == 0,
+                      "methods by name take int, float, bool, string, Vec3 or TransformList");
+}
+
+template <class V>
+V ArgAs(std::span<const MethodArg> args, size_t i) {
+    if (i >= args.size()) return V{};
+    if (const V* p = std::get_if<V>(&args[i])) return *p;
+    if constexpr (std::is_same_v<V, float>)
+        if (const int* n = std::get_if<int>(&args[i])) return float(*n);
+    return V{};
+}
+}  // namespace detail
 
 struct TypeDesc {
     std::string name;
@@ -104,39 +138,34 @@ public:
         return *this;
     }
 
-    template <class C>
-    TypeInfo& method(const char* name, void (C::*fn)()) {
-        desc_.methods.push_back({name, MethodDesc::Arg::None, [fn](Component& c, const MethodArg&) {
-                                     (static_cast<T&>(c).*fn)();
-                                 }});
-        return *this;
-    }
-    template <class C, class A>
-    TypeInfo& method(const char* name, void (C::*fn)(A)) {
-        using V = std::decay_t<A>;
+    // A method callable by name: Invoke, SendMessage and events in content.
+    template <class C, class... A>
+    TypeInfo& method(const char* name, void (C::*fn)(A...)) {
         MethodDesc m;
         m.name = name;
-        if constexpr (std::is_same_v<V, int>)
-            m.arg = MethodDesc::Arg::Int;
-        else if constexpr (std::is_same_v<V, float>)
-            m.arg = MethodDesc::Arg::Float;
-        else if constexpr (std::is_same_v<V, bool>)
-            m.arg = MethodDesc::Arg::Bool;
-        else if constexpr (std::is_same_v<V, std::string>)
-            m.arg = MethodDesc::Arg::String;
-        else
-            static_assert(sizeof(V) == 0, "methods by name take int, float, bool or string");
-        m.call = [fn](Component& c, const MethodArg& a) {
-            V v{};
-            if (auto* p = std::get_if<V>(&a)) v = *p;
-            (static_cast<T&>(c).*fn)(v);
+        m.params = {detail::ParamTypeOf<std::decay_t<A>>()...};
+        m.call = [fn](Component& c, std::span<const MethodArg> args) {
+            [&]<size_t... I>(std::index_sequence<I...>) {
+                (static_cast<T&>(c).*fn)(detail::ArgAs<std::decay_t<A>>(args, I)...);
+            }
+            (std::index_sequence_for<A...>{});
         };
         desc_.methods.push_back(std::move(m));
         return *this;
     }
-    template <class C>
-    TypeInfo& routine(const char* name, Routine (C::*fn)()) {
-        desc_.routines.push_back({name, [fn](Component& c) { return (static_cast<T&>(c).*fn)(); }});
+    // A routine startable by name (StartRoutine, events in content).
+    template <class C, class... A>
+    TypeInfo& routine(const char* name, Routine (C::*fn)(A...)) {
+        RoutineDesc r;
+        r.name = name;
+        r.params = {detail::ParamTypeOf<std::decay_t<A>>()...};
+        r.make = [fn](Component& c, std::span<const MethodArg> args) {
+            return [&]<size_t... I>(std::index_sequence<I...>) {
+                return (static_cast<T&>(c).*fn)(detail::ArgAs<std::decay_t<A>>(args, I)...);
+            }
+            (std::index_sequence_for<A...>{});
+        };
+        desc_.routines.push_back(std::move(r));
         return *this;
     }
 
@@ -185,8 +214,13 @@ private:
     [[maybe_unused]] static const bool sr_registered_##T = \
         ::sr::TypeRegistry::RegisterComponent<T>(#T)
 
-// Calls a registered method by name; returns false when the type has none.
+// Calls a registered method (or starts a registered routine) by name;
+// returns false when the type has none.
+bool CallMethod(Component& c, std::string_view method, std::span<const MethodArg> args);
+// The same with one argument, or none when `arg` is empty.
 bool CallMethod(Component& c, std::string_view method, const MethodArg& arg = {});
+// The parameters of the method or routine named `method`, or null.
+const std::vector<ParamType>* FindParams(const TypeDesc& d, std::string_view method);
 
 // ---- content checks ---------------------------------------------------------------
 
@@ -250,12 +284,18 @@ const char* EnumName(E v) {
 
 // ---- designer-bound events ------------------------------------------------------------
 
-// One call of an event: a method by name on an object or component.
-// On a game object the methods are "SetActive" (bool) and "Destroy".
+// One call of an event: a method by name on an object or component, with
+// its arguments. On a game object the methods are "SetActive" (bool),
+// "Destroy", or a message to the object's components that have the method.
+// With `targetTag` set, the target is found when the event runs: the
+// `targetComponent` of the first active object with that tag (a level's
+// trigger calling the runner, which lives outside the level's file).
 struct EventCall {
     Ref<Object> target;
+    std::string targetTag, targetComponent;
     std::string method;
-    MethodArg arg;
+    std::vector<MethodArg> args;
+    bool listed = false;  // content gave "args": [...] rather than "arg": value
 };
 
 class Event {

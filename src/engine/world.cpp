@@ -579,6 +579,14 @@ GameObject* World::FindPath(std::string_view path) const {
 }
 
 GameObject* World::FindByName(std::string_view name) const {
+    return FindActive([name](const GameObject& g) { return g.name == name; });
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+    return FindActive([tag](const GameObject& g) { return g.tag == tag; });
+}
+
+GameObject* World::FindActive(const std::function<bool(const GameObject&)>& match) const {
     std::vector<GameObject*> stack;
     auto roots = Roots();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
@@ -586,7 +594,7 @@ GameObject* World::FindByName(std::string_view name) const {
         GameObject* g = stack.back();
         stack.pop_back();
         if (!g->activeInHierarchy_) continue;
-        if (g->name == name) return g;
+        if (match(*g)) return g;
         for (auto it = g->children_.rbegin(); it != g->children_.rend(); ++it)
             stack.push_back(it->get());
     }

@@ -158,6 +158,8 @@ public:
     GameObject* FindPath(std::string_view path) const;
     // First active object with the name, in hierarchy order.
     GameObject* FindByName(std::string_view name) const;
+    // First active object with the tag, in hierarchy order.
+    GameObject* FindWithTag(std::string_view tag) const;
     template <class T>
     T* FindFirstObjectOfType(bool includeInactive = false) const {
         for (GameObject* r : Roots())
@@ -306,6 +308,7 @@ private:
     std::vector<ServiceOrder> serviceOrders_;
     std::unordered_map<std::type_index, WorldService*> serviceIndex_;
 
+    GameObject* FindActive(const std::function<bool(const GameObject&)>& match) const;
     std::vector<std::unique_ptr<GameObject>> roots_;  // null: a root that left
     size_t rootHoles_ = 0;
     // Behaviours with OnEnable delivered that take Update, FixedUpdate and

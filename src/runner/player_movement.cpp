@@ -85,7 +85,11 @@ void PlayerMovement::Describe(TypeInfo<PlayerMovement>& t) {
         .method("StartWallToJump", &PlayerMovement::StartWallToJump)
         .method("StartFinishLine", &PlayerMovement::StartFinishLine)
         .method("RestorePathArea", &PlayerMovement::RestorePathArea)
-        .routine("WallToJump", &PlayerMovement::WallToJump);
+        .method("Hold", &PlayerMovement::Hold)
+        .routine("WallToJump", &PlayerMovement::WallToJump)
+        .routine("ChangePathArea", &PlayerMovement::ChangePathArea)
+        .routine("MoveOnPoints", &PlayerMovement::MoveOnPoints)
+        .routine("FinishLine", &PlayerMovement::FinishLine);
 }
 
 // ---- level start and the run ----------------------------------------------------------------
@@ -232,7 +236,12 @@ void PlayerMovement::Fall() {
     if (SoundManager* sound = SoundManager::Instance()) sound->PlayOnShot(SoundType::Fall, 1);
 }
 
-Routine PlayerMovement::MoveOnPoints(std::vector<Ref<Transform>> points) {
+void PlayerMovement::Hold() {
+    TempStop = true;
+    if (rigidbody) rigidbody->velocity = Vec3(0, 0, 0);
+}
+
+Routine PlayerMovement::MoveOnPoints(TransformList points) {
     Ref<PlayerMovement> self = this;
     if (anim) anim->SetTrigger("Running");
     for (const Ref<Transform>& point : points) {
@@ -245,6 +254,9 @@ Routine PlayerMovement::MoveOnPoints(std::vector<Ref<Transform>> points) {
             t += LegStep(math::Distance(start, p), 5);
             const Vec3 pos = math::Lerp(start, p, t);
             transform().SetPosition(pos);
+            // Carried along the points: no fall builds up under the body
+            // (over a gap, say) between the steps.
+            if (rigidbody) rigidbody->velocity = Vec3(0, 0, 0);
             targetRotation = math::LookRotation(p - pos);
             transform().SetRotation(
                 math::Slerp(transform().rotation(), targetRotation, Time::deltaTime() * 5));

@@ -52,7 +52,7 @@ public:
     // Scripted moves.
     Routine ChangePathArea(bool reset, float min, float max);
     void Fall();
-    Routine MoveOnPoints(std::vector<Ref<Transform>> points);
+    Routine MoveOnPoints(TransformList points);
     Routine MoveToPoint(Vec3 desirePos, std::function<void()> CallBack, bool canRotate);
     Routine WallToJump();
     Routine FinishLine(Vec3 destination);
@@ -68,6 +68,9 @@ public:
     void StartWallToJump();
     void StartFinishLine();  // FinishLine from where the character stands
     void RestorePathArea();  // ChangePathArea(true, ...)
+    // Takes the character out of the player's hands where it stands (before
+    // a MoveOnPoints, which lets go at its end).
+    void Hold();
 
     static void Describe(TypeInfo<PlayerMovement>& t);
 

@@ -32,6 +32,22 @@ public:
     AnimationCurve curve;
     Color color;
     Event onDone;
+    // What the calls by name were given.
+    bool aimOn = false;
+    int aimCount = 0;
+    Vec3 goal{0, 0, 0};
+    TransformList walked;
+    void SetSpeed(float s) { speed = s; }
+    void Aim(bool on, int count, float s) {
+        aimOn = on;
+        aimCount = count;
+        speed = s;
+    }
+    void Goto(Vec3 p) { goal = p; }
+    Routine Walk(TransformList points) {
+        walked = points;
+        co_await NextFrame();
+    }
     static void Describe(TypeInfo<Holder>& t) {
         t.field("speed", &Holder::speed)
             .field("left", &Holder::left)
@@ -39,7 +55,11 @@ public:
             .field("prefab", &Holder::prefab)
             .field("curve", &Holder::curve)
             .field("color", &Holder::color)
-            .field("onDone", &Holder::onDone);
+            .field("onDone", &Holder::onDone)
+            .method("SetSpeed", &Holder::SetSpeed)
+            .method("Aim", &Holder::Aim)
+            .method("Goto", &Holder::Goto)
+            .routine("Walk", &Holder::Walk);
     }
 };
 SR_COMPONENT(Holder);
@@ -98,6 +118,60 @@ TEST_F(ContentTest, FieldsRecordsEnumsCurvesAndEvents) {
     GameObject& copy = Instantiate(*h->prefab);
     EXPECT_TRUE(copy.activeInHierarchy());
     EXPECT_NE(copy.Find("Label"), nullptr);
+}
+
+// Calls in content carry their arguments, read as the method's parameters
+// say: switches, whole numbers, numbers, points and lists of objects; one
+// "arg" as before; a target found by tag when the event runs.
+TEST_F(ContentTest, EventCallsCarryTypedArguments) {
+    Write("walker.json", R"({"object": {"name": "Walker",
+        "components": [{"type": "Holder", "onDone": [
+            {"target": "Walker:Holder", "method": "Walk", "args": [["Walker/B", "Walker/A"]]}]}],
+        "children": [{"name": "A", "position": [0, 0, 1]}, {"name": "B", "position": [0, 0, 2]}]}})");
+    Write("s.json", R"({"objects": [
+      {"name": "H", "components": [{"type": "Holder", "onDone": [
+          {"target": "H:Holder", "method": "Aim", "args": [true, 3, 2]},
+          {"target": "H:Holder", "method": "Goto", "args": [[1, 2.5, -3]]},
+          {"target": "H", "method": "Walk", "args": [["P/Q", "P"]]},
+          {"target": {"tag": "Runner", "component": "Holder"}, "method": "SetSpeed", "arg": 7}]}]},
+      {"name": "P", "children": [{"name": "Q"}]},
+      {"name": "Runner", "tag": "Runner", "components": [{"type": "Holder"}]},
+      {"template": "walker.json", "name": "W1"},
+      {"template": "walker.json", "name": "W2"}
+    ]})");
+    world().LoadSceneFile("s.json");
+    auto& h = *Find("H").GetComponent<Holder>();
+    h.onDone.Invoke();
+    EXPECT_TRUE(h.aimOn);
+    EXPECT_EQ(h.aimCount, 3);
+    EXPECT_FLOAT_EQ(h.speed, 2) << "a whole number in content is a number for a number's place";
+    EXPECT_EQ(h.goal, Vec3(1, 2.5f, -3));
+    ASSERT_EQ(h.walked.size(), 2u) << "a routine by name takes its arguments too";
+    EXPECT_EQ(h.walked[0].get(), &Find("P/Q").transform());
+    EXPECT_EQ(h.walked[1].get(), &Find("P").transform());
+    EXPECT_FLOAT_EQ(Find("Runner").GetComponent<Holder>()->speed, 7)
+        << "the tagged object is found when the event runs";
+
+    // Copies of a template walk their own points.
+    for (const char* w : {"W1", "W2"}) {
+        auto& walker = *Find(w).GetComponent<Holder>();
+        walker.onDone.Invoke();
+        ASSERT_EQ(walker.walked.size(), 2u) << w;
+        EXPECT_EQ(walker.walked[0].get(), &Find(std::string(w) + "/B").transform()) << w;
+    }
+
+    // Written back as read: "args" stays a list, "arg" one value.
+    const Json out = Codec<Event>::write(h.onDone);
+    EXPECT_EQ(out[0]["args"], Json::parse("[true, 3, 2.0]"));
+    EXPECT_EQ(out[2]["args"], Json::parse(R"([["P/Q", "P"]])"));
+    EXPECT_EQ(out[3]["arg"], 7.0);
+    EXPECT_EQ(out[3]["target"], Json::parse(R"({"tag": "Runner", "component": "Holder"})"));
+
+    // No object with the tag: the call is left out, the rest still run.
+    Find("Runner").SetActive(false);
+    h.speed = 0;
+    h.onDone.Invoke();
+    EXPECT_FLOAT_EQ(h.speed, 2);
 }
 
 TEST_F(ContentTest, TemplateInstancesTakeOverrides) {
@@ -166,8 +240,8 @@ TEST_F(ContentTest, ContentChecksRunAfterLoadingAndNameTheirPlace) {
 }
 
 struct BadCase {
-    const char* scene;
-    const char* expected;  // part of the message, file and path included
+    std::string scene;
+    std::string expected;  // part of the message, file and path included
 };
 
 class ContentErrorTest : public ContentTest, public ::testing::WithParamInterface<BadCase> {};
@@ -205,6 +279,56 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"objects": [{"name": "X",, }]})", "bad.json: JSON syntax error at line 1"},
         BadCase{R"({"objects": [{"name": "X", "layer": 40}]})",
                 "/objects/0/layer: expected a layer"}),
+    [](const ::testing::TestParamInfo<BadCase>& info) {
+        return "case" + std::to_string(info.index);
+    });
+
+// Calls in content, checked against the method they name: how many
+// arguments, of which types, and what their references name.
+std::string SceneWithCall(const std::string& call) {
+    return R"({"objects": [{"name": "X", "children": [{"name": "P"}],
+        "components": [{"type": "Holder", "onDone": [)" +
+           call + "]}]}]}";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EventCalls, ContentErrorTest,
+    ::testing::Values(
+        BadCase{SceneWithCall(R"({"target": "X:Holder", "method": "Aim", "args": [true, 2]})"),
+                "bad.json: /objects/0/components/0/onDone/0/args: expected 3 arguments for "
+                "\"Aim\" (true or false, a whole number, a number), got 2"},
+        BadCase{
+            SceneWithCall(R"({"target": "X:Holder", "method": "Aim", "args": [true, "two", 1]})"),
+            "bad.json: /objects/0/components/0/onDone/0/args/1: expected a whole number, got "
+            "the text \"two\""},
+        BadCase{SceneWithCall(R"({"target": "X:Holder", "method": "Aim", "args": [1, 2, 3]})"),
+                "/onDone/0/args/0: expected true or false, got the number 1"},
+        BadCase{SceneWithCall(R"({"target": "X:Holder", "method": "Goto", "args": [[1, 2]]})"),
+                "/onDone/0/args/0: expected a point [x, y, z], got a list of 2"},
+        BadCase{SceneWithCall(
+                    R"({"target": "X:Holder", "method": "Walk", "args": [["X/P", "X/Gap"]]})"),
+                "bad.json: /objects/0/components/0/onDone/0/args/0/1: reference to nothing: no "
+                "object \"X/Gap\""},
+        BadCase{SceneWithCall(R"({"target": "X:Holder", "method": "Walk", "args": ["X/P"]})"),
+                "/onDone/0/args/0: expected a list of objects"},
+        BadCase{SceneWithCall(R"({"target": "X:Holder", "method": "SetSpeed", "arg": "fast"})"),
+                "/onDone/0/arg: expected a number, got the text \"fast\""},
+        BadCase{SceneWithCall(R"({"target": "X:Holder", "method": "SetSpeed"})"),
+                "/onDone/0/method: expected 1 argument for \"SetSpeed\" (a number), got 0"},
+        BadCase{SceneWithCall(R"({"target": "X:Holder", "method": "Fly"})"),
+                "/onDone/0/method: X:Holder has no method \"Fly\" (methods: SetSpeed, Aim"},
+        BadCase{SceneWithCall(R"({"target": "X/P", "method": "Aim", "args": []})"),
+                "/onDone/0/method: no component of \"X/P\" has a method \"Aim\""},
+        BadCase{
+            SceneWithCall(R"({"target": {"tag": "Player", "component": "Flyer"}, "method": "Go"})"),
+            "/onDone/0/target/component: unknown component type \"Flyer\""},
+        BadCase{
+            SceneWithCall(
+                R"({"target": {"tag": "P", "component": "Holder"}, "method": "Aim", "args": [true]})"),
+            "/onDone/0/args: expected 3 arguments"},
+        BadCase{
+            SceneWithCall(R"({"target": "X:Holder", "method": "SetSpeed", "arg": 1, "args": [1]})"),
+            "/onDone/0: give either \"arg\" (one value) or \"args\" (a list)"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
         return "case" + std::to_string(info.index);
     });
