@@ -4,8 +4,10 @@
 //
 // - One browser profile for the whole run (a fresh folder), so a reload
 //   finds what the game kept in IndexedDB.
-// - The game is asked where its buttons and the runner are
-//   (stackrun_query); every input is a touch event, as a finger makes it.
+// - The game is asked where its buttons and the runner are and what its
+//   walls hold (stackrun_query); every input is a touch event, as a finger
+//   makes it. The runs are played well (playWell), so no test hangs on a
+//   straight run surviving the level's content.
 // - Prints "N passed, N failed" at the end; exits 1 when any failed.
 
 import fs from 'node:fs';
@@ -169,20 +171,22 @@ async function tapAt(canvasPoint) {
 }
 
 // A finger that goes down, slides in steps, holds and lifts.
-async function slide(from, to, steps = 10) {
+async function slide(from, to, steps = 10, hold = 400) {
   await touch('touchStart', [from]);
   for (let i = 1; i <= steps; i++) {
     await touch('touchMove', [{ x: from.x + (to.x - from.x) * i / steps, y: from.y + (to.y - from.y) * i / steps }]);
     await page.waitForTimeout(40);
   }
-  await page.waitForTimeout(400);
+  await page.waitForTimeout(hold);
   await touch('touchEnd', []);
 }
 
+// A button is tapped once it shows and no ad lies over the game (an
+// interstitial may come up at any time; it ends by itself).
 async function tapObject(objectPath) {
   const q = await waitFor(objectPath, async () => {
-    const o = (await query(objectPath)).object;
-    return o && o.active && o.screen ? o : null;
+    const r = await query(objectPath), o = r.object;
+    return !r.fullScreenAd && o && o.active && o.screen ? o : null;
   }, 60);
   await tapAt(q.screen);
 }
@@ -194,6 +198,123 @@ async function screenshot(name) {
 }
 
 const summary = async () => (await query()).summary;
+
+// ---- a player who picks well ---------------------------------------------------
+// Reads the level's walls, pickups and gambling walls from the running game
+// and steers with one finger: to the side of each math wall that leaves more
+// cash, onto the pickups that add and round the ones that take, and splits
+// each bet, right first, then left. Content changes do not break it: it reads
+// what the level holds now.
+const cashOps = ['AddCash', 'SubtructCash', 'MultiplayCash', 'DivideCash'];
+function applyCash(type, value, cash) {
+  if (type === 'AddCash') return cash + value;
+  if (type === 'SubtructCash') return cash - value;
+  if (type === 'MultiplayCash') return cash * value;
+  return value ? Math.trunc(cash / value) : cash;
+}
+
+async function trackEvents(levelPath) {
+  const level = (await query(levelPath)).object;
+  assert(level && level.active, levelPath + ' is not in play');
+  const events = [];
+  for (const child of level.children) {
+    const o = (await query(levelPath + '/' + child.name)).object;
+    if (!o) continue;
+    const [x, , z] = o.position;
+    const pile = o.components.find((c) => c.type === 'CashController');
+    for (const c of o.components) {
+      if (c.type === 'MathWall')
+        events.push({ kind: 'wall', name: child.name, z, left: c.LeftSide, right: c.RightSide });
+      else if (c.type === 'GamblingWall') events.push({ kind: 'gamble', name: child.name, z });
+      else if (cashOps.includes(c.type) && c.StandAlone && !c.AddCashInMain)
+        // A pile of bills adds what it holds.
+        events.push({ kind: 'pickup', name: child.name, x, z, type: c.type,
+                      value: pile ? pile.totalCash : c.XValue });
+    }
+  }
+  assert(events.length > 0, levelPath + ' has no walls or pickups');
+  return events.sort((a, b) => a.z - b.z);
+}
+
+// Where the runner should be for the event ahead, with `cash` in hand.
+function lane(e, cash) {
+  if (e.kind === 'wall') {
+    const left = applyCash(e.left.type, e.left.XValue, cash);
+    const right = applyCash(e.right.type, e.right.XValue, cash);
+    return left > right ? -1 : 1;
+  }
+  if (e.kind === 'pickup') {
+    if (applyCash(e.type, e.value, cash) > cash) return e.x;
+    return Math.abs(e.x) < 0.6 ? 1.4 : -e.x;  // a lane clear of it
+  }
+  return 0;
+}
+
+// Plays the run of the level in play until `done()` says so, meeting
+// `events` (trackEvents, read before the run: the walls draw their sides when
+// the level loads); the finger goes down in the lower middle of the screen and
+// stays down.
+async function playWell(events, done, seconds = 200) {
+  const w = phone.width * phone.scale, h = phone.height * phone.scale;
+  const canvasWidth = (await toPage([w, 0])).x - (await toPage([0, 0])).x;
+  const down = await toPage([w * 0.5, h * 0.7]);
+  let next = 0, bet = null, offset = 0, pressed = false;
+  const until = Date.now() + seconds * 1000;
+  try {
+    while (Date.now() < until) {
+      if (await done()) return;
+      const q = await query('Player');
+      // An ad over the game takes the finger; it goes down again after it.
+      if (q.fullScreenAd || !pressed) {
+        if (pressed) await touch('touchEnd', []);
+        pressed = !q.fullScreenAd;
+        if (pressed) await touch('touchStart', [down]);
+        offset = 0;
+        await page.waitForTimeout(30);
+        continue;
+      }
+      const s = q.summary;
+      const pos = q.object.position;
+      assert(s.outcome !== 'fail', `the run failed at z ${pos[2].toFixed(1)} with the level's ` +
+             `good choices; events: ${events.map((e) => e.name).join(' ')}`);
+      const runner = q.object.components.find((c) => c.type === 'PlayerMovement');
+      let want;
+      if (runner && runner.CanAim) {
+        // Betting: the hand drains onto the side faced; face right until
+        // half is staked (a fifth of a second early, for the turn), then left.
+        if (!bet) bet = { cash: s.carriedCash };
+        const rate = Math.max(bet.cash / 5, 30);
+        want = s.carriedCash > bet.cash / 2 + 0.2 * rate ? 0.1 : -0.1;
+      } else {
+        bet = null;
+        while (next < events.length && events[next].z < pos[2] - 0.5) next++;
+        const target = next < events.length ? lane(events[next], s.carriedCash) : 0;
+        want = Math.max(-0.3, Math.min(0.3, (target - pos[0]) * 0.04));
+      }
+      if (Math.abs(want - offset) > 0.002) {
+        offset = want;
+        await touch('touchMove', [{ x: down.x + offset * canvasWidth, y: down.y }]);
+      }
+      await page.waitForTimeout(30);
+    }
+    throw new Error('the run did not get there in ' + seconds + ' s; last summary: ' +
+                    JSON.stringify(await summary()));
+  } finally {
+    if (pressed) await touch('touchEnd', []);
+  }
+}
+
+// Taps the screen until the run starts (the tap that starts it may meet an ad).
+async function tapToRun() {
+  const w = phone.width * phone.scale, h = phone.height * phone.scale;
+  await waitFor('the run', async () => {
+    if ((await summary()).outcome === 'running' && (await query('Canvas/GamePlay')).object?.active)
+      return true;
+    if (!(await query()).fullScreenAd) await tapAt([w * 0.5, h * 0.3]);
+    await page.waitForTimeout(500);
+    return false;
+  }, 60);
+}
 
 try {
   await check('first launch shows the privacy panel', async () => {
@@ -225,45 +346,41 @@ try {
     await screenshot('2-menu');
   });
 
-  let coinsBefore = 0;
+  let coinsBefore = 0, level1 = null;
   await check('a touch drag steers the runner', async () => {
     coinsBefore = (await summary()).coins;
     const w = phone.width * phone.scale, h = phone.height * phone.scale;
-    await tapAt([w * 0.5, h * 0.3]);  // tap to run
-    await waitFor('the run', async () => (await summary()).outcome === 'running' &&
-                  (await query('Canvas/GamePlay')).object?.active, 30);
-    await page.waitForTimeout(1500);
-    const x0 = (await query('Player')).object.position[0];
-    // Finger down in the middle, slide right, hold, lift.
-    const from = await toPage([w * 0.5, h * 0.7]), to = await toPage([w * 0.9, h * 0.7]);
-    await slide(from, to);
-    const x1 = (await query('Player')).object.position[0];
+    const s = await summary();
+    level1 = await trackEvents('Levels/' + s.level);
+    await tapToRun();
+    // One way, then the other, ending on the side the first wall wants.
+    const good = lane(level1[0], s.carriedCash) < 0 ? -1 : 1;
+    const middle = await toPage([w * 0.5, h * 0.7]);
+    for (const side of [-good, good]) {
+      const x0 = (await query('Player')).object.position[0];
+      const to = await toPage([w * (0.5 + 0.4 * side), h * 0.7]);
+      await slide(middle, to, 6, 200);
+      const x1 = (await query('Player')).object.position[0];
+      assert((x1 - x0) * side > 0.5, `the runner did not move ${side > 0 ? 'right' : 'left'} ` +
+             `(x ${x0.toFixed(2)} to ${x1.toFixed(2)})`);
+    }
     await screenshot('3-steered');
-    assert(x1 > x0 + 0.5, `the runner did not move right (x ${x0.toFixed(2)} to ${x1.toFixed(2)})`);
-    // And back to the left.
-    const left = await toPage([w * 0.1, h * 0.7]);
-    await slide(to, left);
-    const x2 = (await query('Player')).object.position[0];
-    assert(x2 < x1 - 0.5, `the runner did not move left (x ${x1.toFixed(2)} to ${x2.toFixed(2)})`);
-    // Back to the middle for the rest of the run.
-    await slide(left, from, 4);
   });
 
   let coinsAfter = 0;
   await check('the level runs to its end screen', async () => {
-    const end = await waitFor('the end of the level', async () => {
-      const s = await summary();
-      return s.outcome === 'complete' || s.outcome === 'fail' ? s : null;
-    }, 150);
+    assert(level1, 'level 1 was not started');
+    await playWell(level1, async () => ['complete', 'fail'].includes((await summary()).outcome));
+    const end = await summary();
     assert(end.outcome === 'complete', 'level 1 ended in ' + end.outcome);
-    const btn = await waitFor('the reward button', async () => {
-      const o = (await query('Canvas/LevelComplete/RewardBar/MultiBtn')).object;
-      return o && o.active ? o : null;
-    }, 30);
+    await waitFor('the reward button', async () => {
+      const r = await query('Canvas/LevelComplete/RewardBar/MultiBtn');
+      return !r.fullScreenAd && r.object && r.object.active;
+    }, 60);
     await page.waitForTimeout(1500);
     await screenshot('4-complete');
-    await tapAt(btn.screen);
-    await waitFor('the coins of the reward', async () => (await summary()).coins > coinsBefore, 30);
+    await tapObject('Canvas/LevelComplete/RewardBar/MultiBtn');
+    await waitFor('the coins of the reward', async () => (await summary()).coins > coinsBefore, 60);
     await page.waitForTimeout(2000);  // saved, and copied to IndexedDB
     coinsAfter = (await summary()).coins;
     await waitFor('the data folder kept in IndexedDB',
@@ -292,22 +409,65 @@ try {
     }));
     await load();
     await waitFor('level 3', async () => (await summary()).levelNo === 2, 60);
-    const w = phone.width * phone.scale, h = phone.height * phone.scale;
     await page.waitForTimeout(800);
-    await tapAt([w * 0.5, h * 0.3]);
-    await waitFor('the run', async () => (await summary()).outcome === 'running' &&
-                  (await query('Canvas/GamePlay')).object?.active, 30);
-    const customers = await waitFor('customers in the store', async () => {
+    const events = await trackEvents('Levels/' + (await summary()).level);
+    await tapToRun();
+    const customersIn = async () => {
       const o = (await query('IdleGame/Store/Customers')).object;
       return o && o.active && o.children.length > 0 ? o.children : null;
-    }, 150);
+    };
+    await playWell(events, customersIn);
+    const customers = await customersIn();
     // They walk (the navigation mesh works): the first one moves.
     await page.waitForTimeout(1500);
     const later = (await query('IdleGame/Store/Customers')).object.children;
-    const moved = later.length > 0 && Math.hypot(later[0][0] - customers[0][0],
-                                                 later[0][2] - customers[0][2]) > 0.2;
+    const first = later.find((c) => c.name === customers[0].name);
+    const moved = first && Math.hypot(first.position[0] - customers[0].position[0],
+                                      first.position[2] - customers[0].position[2]) > 0.2;
     await screenshot('6-store');
-    assert(moved, 'the first customer stands still: ' + JSON.stringify([customers[0], later[0]]));
+    assert(moved, 'the first customer stands still: ' + JSON.stringify([customers[0], first]));
+  });
+
+  await check('without WebGL 2 the page says so, readably', async () => {
+    const bare = await context.newPage();
+    const fetched = [];
+    bare.on('request', (r) => fetched.push(r.url()));
+    try {
+      // A browser that offers no WebGL 2 (or has it turned off).
+      await bare.addInitScript(() => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === 'webgl2' ? null : getContext.call(this, type, ...rest);
+        };
+      });
+      await bare.goto(url);
+      await bare.waitForFunction(() => window.stackrunState === 'failed', null, { timeout: 30000 });
+      const look = await bare.evaluate(() => {
+        const el = document.getElementById('status'), r = el.getBoundingClientRect();
+        const cs = getComputedStyle(el);
+        return { text: el.textContent, box: [r.left, r.top, r.right, r.bottom],
+                 size: parseFloat(cs.fontSize), clipped: el.scrollWidth > el.clientWidth,
+                 shown: cs.visibility !== 'hidden' && cs.display !== 'none' && Number(cs.opacity) > 0.9 };
+      });
+      assert(/needs WebGL 2/.test(look.text), 'the message does not name WebGL 2: ' + look.text);
+      assert(look.shown, 'the message is hidden');
+      assert(look.size >= 14, `the message is set in ${look.size}px type`);
+      assert(!look.clipped && look.box[0] >= 0 && look.box[1] >= 0 && look.box[2] <= phone.width &&
+             look.box[3] <= phone.height, 'the message runs off the screen: ' + JSON.stringify(look.box));
+      // Light letters on the dark cover: in the message's box some pixels are
+      // near white, and most are the cover's colour.
+      const file = path.join(shots, '7-no-webgl2.png');
+      const img = decodePng(await bare.screenshot({ path: file }));
+      const s = phone.scale, box = { x0: Math.round(look.box[0] * s), y0: Math.round(look.box[1] * s),
+                                     x1: Math.round(look.box[2] * s), y1: Math.round(look.box[3] * s) };
+      const light = shareNear(img, box, [255, 255, 255], 120), dark = shareNear(img, box, [0x1b, 0x1f, 0x3b], 60);
+      assert(light > 0.03 && dark > 0.5, `the message does not read as light on dark ` +
+             `(${(light * 100).toFixed(0)}% light, ${(dark * 100).toFixed(0)}% background)`);
+      const game = fetched.filter((u) => /stackrun\.(wasm|data|js)$/.test(u));
+      assert(game.length === 0, 'the game was downloaded anyway: ' + game.join(' '));
+    } finally {
+      await bare.close();
+    }
   });
 } finally {
   await context.close();

@@ -10,20 +10,25 @@
 
 #include "app/run_modes.h"
 #include "engine/camera/camera.h"
+#include "engine/snapshot.h"
 #include "engine/transform.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/world.h"
+#include "platform/platform.h"
 
-// {"summary": {...}, "object": {"active", "position", "screen", "children"} or
-// null}. The screen point is in canvas pixels from the top-left corner, as a
-// finger touches it: a widget's centre, or where the main camera sees an
-// object; "children" are the positions of its active children.
+// {"summary": {...}, "fullScreenAd": bool, "object": {"active", "position",
+// "screen", "components", "children"} or null}. "fullScreenAd": an
+// interstitial or a video is over the game (a finger's tap goes to it). The screen point is in
+// canvas pixels from the top-left corner, as a finger touches it: a widget's centre, or where the
+// main camera sees an object; "components" as --snapshot writes them; "children" are its active
+// children, {"name", "position"}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* stackrun_query(const char* path) {
     static std::string out;
     sr::World* world = sr::World::CurrentOrNull();
     if (!world) return "{}";
     nlohmann::json j;
     j["summary"] = sr::app::Summary(*world);
+    j["fullScreenAd"] = sr::Platform::Get().fullScreenAdShowing();
     j["object"] = nullptr;
     if (sr::GameObject* g = path && *path ? world->FindPath(path) : nullptr) {
         const sr::Vec3 p = g->transform().position();
@@ -36,11 +41,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* stackrun_query(const char* path) {
             const sr::Vec3 s = camera->WorldToScreenPoint(p);
             o["screen"] = {s.x, height - s.y};
         }
+        o["components"] = sr::ComponentsJson(*g);
         nlohmann::json children = nlohmann::json::array();
         for (const auto& child : g->children()) {
             if (!child->activeInHierarchy()) continue;
             const sr::Vec3 c = child->transform().position();
-            children.push_back({c.x, c.y, c.z});
+            children.push_back({{"name", child->name}, {"position", {c.x, c.y, c.z}}});
         }
         o["children"] = children;
         j["object"] = o;

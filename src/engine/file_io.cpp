@@ -265,6 +265,25 @@ void RemoveLeftoverTemporaries(const std::filesystem::path& file) {
     }
 }
 
+namespace {
+// rename() that refuses to replace a file already at `to`; -1 with errno set
+// (EEXIST when the name is taken) on failure.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither that kind of rename nor links; the
+    // game is its only user and runs on one thread, so a look first will do.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from.c_str(), to.c_str());
+#else
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#endif
+}
+}  // namespace
+
 std::filesystem::path MoveAside(const std::filesystem::path& file, const std::string& suffix,
                                 std::string& error) {
     for (int n = 1; n < 10000; ++n) {
@@ -272,8 +291,7 @@ std::filesystem::path MoveAside(const std::filesystem::path& file, const std::st
         aside += suffix;
         if (n > 1) aside += "." + std::to_string(n);
         // Refuses to replace a file already at the new name.
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
-            return aside;
+        if (RenameNoReplace(file, aside) == 0) return aside;
         if (errno == EINVAL || errno == ENOSYS) {
             // A file system without that kind of rename: a new link refuses
             // an existing name too.

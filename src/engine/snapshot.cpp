@@ -23,17 +23,7 @@ void Add(GameObject& g, nlohmann::json& objects, nlohmann::json& texts) {
     o["active"] = g.activeInHierarchy();
     o["activeSelf"] = g.activeSelf();
     o["position"] = Vec(g.transform().position());
-    nlohmann::json comps = nlohmann::json::array();
-    for (const auto& c : g.components()) {
-        const TypeDesc* d = TypeRegistry::Of(*c);
-        if (!d) continue;
-        nlohmann::json cj;
-        cj["type"] = d->name;
-        for (const FieldDesc& f : d->fields)
-            if (f.write) cj[f.name] = f.write(c.get());
-        comps.push_back(std::move(cj));
-    }
-    o["components"] = std::move(comps);
+    o["components"] = ComponentsJson(g);
     objects.push_back(std::move(o));
 
     if (const Text* t = g.GetComponent<Text>()) {
@@ -59,6 +49,20 @@ void Add(GameObject& g, nlohmann::json& objects, nlohmann::json& texts) {
 }
 
 }  // namespace
+
+nlohmann::json ComponentsJson(GameObject& g) {
+    nlohmann::json comps = nlohmann::json::array();
+    for (const auto& c : g.components()) {
+        const TypeDesc* d = TypeRegistry::Of(*c);
+        if (!d) continue;
+        nlohmann::json cj;
+        cj["type"] = d->name;
+        for (const FieldDesc& f : d->fields)
+            if (f.write) cj[f.name] = f.write(c.get());
+        comps.push_back(std::move(cj));
+    }
+    return comps;
+}
 
 nlohmann::json WorldSnapshot(World& world) {
     nlohmann::json s;

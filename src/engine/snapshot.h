@@ -19,8 +19,11 @@
 
 namespace sr {
 
+class GameObject;
 class World;
 
 nlohmann::json WorldSnapshot(World& world);
+// One object's components as the snapshot writes them.
+nlohmann::json ComponentsJson(GameObject& g);
 
 }  // namespace sr
