@@ -33,6 +33,7 @@
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
 #include "track/slide_on_money.h"
+#include "track/track_trigger.h"
 
 namespace sr {
 
@@ -78,6 +79,22 @@ float BetPause(const GamblingObj* g) {
     return 0.1f + anim + 1.0f;
 }
 
+// The x extent of an object's box collider in world space, or its position.
+std::pair<float, float> XExtent(const GameObject& g) {
+    const Transform& tr = g.transform();
+    if (const BoxCollider* box = g.GetComponent<BoxCollider>()) {
+        Vec3 a = tr.TransformPoint(box->center - box->size * 0.5f);
+        Vec3 b = tr.TransformPoint(box->center + box->size * 0.5f);
+        return {std::min(a.x, b.x), std::max(a.x, b.x)};
+    }
+    float x = tr.position().x;
+    return {x, x};
+}
+
+// The runner's walk along points: 5 units a second, each leg ending on the
+// frame that reaches its point (half a frame late, on average).
+constexpr float kWalkSpeed = 5, kFrame = 1.0f / 60;
+
 std::string StepLabel(int step) {
     return step < 0 ? "-" : Stairs::MultiplierLabel(step);
 }
@@ -109,6 +126,41 @@ GameParts LoadGameParts(World& world, const std::string& scene) {
     LoadContext ctx(world.content().Resolve(scene).string());
     if (!p.player) ctx.Fail("the level analyser needs the runner (a PlayerMovement) in the scene");
     return p;
+}
+
+// A marker's calls on the runner: a change of its path, a walk along points.
+void ReadMarker(const TrackTrigger& t, float z, const PlayerMovement& player, LevelModel& m) {
+    for (const EventCall& c : t.OnPlayerEnter.calls) {
+        const Object* target = c.target.get();
+        const bool onRunner = c.targetComponent == "PlayerMovement" ||
+                              (target && dynamic_cast<const PlayerMovement*>(target));
+        if (!onRunner) continue;
+        const auto arg = [&](size_t i) { return i < c.args.size() ? &c.args[i] : nullptr; };
+        if (c.method == "ChangePathArea") {
+            const bool* reset = arg(0) ? std::get_if<bool>(arg(0)) : nullptr;
+            const float* lo = arg(1) ? std::get_if<float>(arg(1)) : nullptr;
+            const float* hi = arg(2) ? std::get_if<float>(arg(2)) : nullptr;
+            if (reset && *reset)
+                m.areas.push_back({z, -player.RampWidth, player.RampWidth});
+            else if (lo && hi)
+                m.areas.push_back({z, *lo, *hi});
+        } else if (c.method == "MoveOnPoints") {
+            const TransformList* points = arg(0) ? std::get_if<TransformList>(arg(0)) : nullptr;
+            if (!points) continue;
+            PointWalk w;
+            w.name = t.gameObject().Path();
+            w.z = w.endZ = z;
+            Vec3 at(0, 0, z);
+            for (const Ref<Transform>& p : *points) {
+                if (!p) continue;
+                const Vec3 to = p->position();
+                w.seconds += math::Distance(at, to) / kWalkSpeed + 0.5f * kFrame;
+                at = to;
+            }
+            w.endZ = at.z;
+            m.walks.push_back(w);
+        }
+    }
 }
 
 LevelModel ModelOf(const GameObject& root, const GameParts& parts, const std::string& file) {
@@ -144,6 +196,7 @@ LevelModel ModelOf(const GameObject& root, const GameParts& parts, const std::st
         e.name = g.Path();
         e.z = nearZ - front;
         e.x = g.transform().position().x;
+        std::tie(e.xMin, e.xMax) = XExtent(g);
         if (const MathWall* w = g.GetComponent<MathWall>()) {
             e.kind = TrackEvent::Kind::Wall;
             e.z = g.transform().position().z - front;
@@ -174,11 +227,32 @@ LevelModel ModelOf(const GameObject& root, const GameParts& parts, const std::st
             finish = true;
         } else if (const CashDrop* d = g.GetComponent<CashDrop>()) {
             m.drops.push_back({nearZ, d->DropAmount});
+        } else if (const TrackTrigger* t = g.GetComponent<TrackTrigger>()) {
+            ReadMarker(*t, e.z, player, m);
         }
     });
     if (!finish) ctx.Fail("a level needs a finish line (an object with a FinishLine)");
     std::stable_sort(m.events.begin(), m.events.end(),
                      [](const TrackEvent& a, const TrackEvent& b) { return a.z < b.z; });
+    std::stable_sort(m.areas.begin(), m.areas.end(),
+                     [](const PathArea& a, const PathArea& b) { return a.z < b.z; });
+    std::stable_sort(m.walks.begin(), m.walks.end(),
+                     [](const PointWalk& a, const PointWalk& b) { return a.z < b.z; });
+    // What a narrowed path leaves the player at each wall and pickup.
+    const float reach = front;  // the runner touches what its body overlaps
+    for (TrackEvent& e : m.events) {
+        float lo = -player.RampWidth, hi = player.RampWidth;
+        for (const PathArea& a : m.areas)
+            if (a.z <= e.z) lo = a.min, hi = a.max;
+        if (e.kind == TrackEvent::Kind::Wall) {
+            e.possible[0] = lo < 0;
+            e.possible[1] = hi > 0;
+        } else if (e.kind == TrackEvent::Kind::Pickup) {
+            const float from = e.xMin - reach, to = e.xMax + reach;
+            e.possible[1] = lo < to && hi > from;
+            e.possible[0] = lo <= from || hi >= to;
+        }
+    }
     std::sort(m.drops.begin(), m.drops.end());
     // The ride starts where the stack stood when the runner climbed onto it:
     // the runner meets the gate half a physics step's travel past its face,
@@ -251,6 +325,14 @@ RideEnd RideFor(const LevelModel& m, int carried) {
     return r;
 }
 
+// Seconds of running from the start to `z`, walks along points included.
+float RunSeconds(const LevelModel& m, float z) {
+    float seconds = (z - m.startZ) / m.speed;
+    for (const PointWalk& w : m.walks)
+        if (w.z < z) seconds += w.seconds - (w.endZ - w.z) / m.speed;
+    return seconds;
+}
+
 }  // namespace
 
 PathResult Evaluate(const LevelModel& m, const std::vector<Choice>& choices) {
@@ -281,12 +363,12 @@ PathResult Evaluate(const LevelModel& m, const std::vector<Choice>& choices) {
             }
         }
         if (r.failed) {
-            r.seconds = (e.z - m.startZ) / m.speed + pause;
+            r.seconds = RunSeconds(m, e.z) + pause;
             return r;
         }
     }
     r.payout = cash;
-    r.seconds = (m.finishZ - m.startZ) / m.speed + pause;
+    r.seconds = RunSeconds(m, m.finishZ) + pause;
     if (m.ending == endingStyle::StairsEnding) {
         RideEnd ride = RideFor(m, cash);
         r.step = ride.step;
@@ -306,13 +388,15 @@ std::vector<Choice> GoodChoices(const LevelModel& m) {
                 const int left = CashController::Apply(e.leftType, e.leftValue, cash);
                 const int right = CashController::Apply(e.rightType, e.rightValue, cash);
                 c.pick = left > right ? 0 : 1;
-                cash = std::max(left, right);
+                if (!e.possible[c.pick]) c.pick = 1 - c.pick;
+                cash = c.pick == 0 ? left : right;
                 break;
             }
             case TrackEvent::Kind::Pickup: {
                 const int taken = CashController::Apply(e.leftType, e.leftValue, cash);
                 c.pick = taken > cash ? 1 : 0;
-                cash = std::max(taken, cash);
+                if (!e.possible[c.pick]) c.pick = 1 - c.pick;
+                if (c.pick) cash = taken;
                 break;
             }
             case TrackEvent::Kind::Gamble:
@@ -352,12 +436,12 @@ LevelReport Analyse(const LevelModel& m) {
         next.clear();
         for (int cash : amounts) switch (e.kind) {
                 case TrackEvent::Kind::Wall:
-                    keep(CashController::Apply(e.leftType, e.leftValue, cash));
-                    keep(CashController::Apply(e.rightType, e.rightValue, cash));
+                    if (e.possible[0]) keep(CashController::Apply(e.leftType, e.leftValue, cash));
+                    if (e.possible[1]) keep(CashController::Apply(e.rightType, e.rightValue, cash));
                     break;
                 case TrackEvent::Kind::Pickup:
-                    keep(cash);
-                    keep(CashController::Apply(e.leftType, e.leftValue, cash));
+                    if (e.possible[0]) keep(cash);
+                    if (e.possible[1]) keep(CashController::Apply(e.leftType, e.leftValue, cash));
                     break;
                 case TrackEvent::Kind::Gamble:
                     for (int quarter = 0; quarter <= 4; ++quarter) {
@@ -396,6 +480,11 @@ LevelReport Analyse(const LevelModel& m) {
     r.goodStepMargin = good.stepMargin;
     r.goodStepLabel = m.ending == endingStyle::StairsEnding ? StepLabel(good.step) : "";
     r.seconds = std::max(good.seconds, good2.seconds);
+    // The runner is carried over whatever lies under a walk along points.
+    for (const PointWalk& w : m.walks)
+        for (const TrackEvent& e : m.events)
+            if (e.z >= w.z && e.z <= w.endZ)
+                r.problems.push_back(e.name + " lies under the walk along points of " + w.name);
     return r;
 }
 

@@ -8,7 +8,9 @@
 // the staircase and its cash obstacles. The rules are the components' own:
 // CashController::Apply for every cash step, GamblingWall::RewardFor and
 // BetSeconds for a bet, SlideOnMoney::RideCash and DrainSeconds for the ride,
-// PlayerMovement::RunSpeed for the runner.
+// PlayerMovement::RunSpeed for the runner. The level's markers (TrackTrigger)
+// narrow the runner's path, which can leave a wall's side or a pickup out of
+// reach (or in the way), and walk it along points at 5 units a second.
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -25,14 +27,33 @@ class World;
 struct TrackEvent {
     enum class Kind { Wall, Pickup, Gamble };
     Kind kind = Kind::Wall;
-    std::string name;  // the object's path in the level
-    float z = 0;       // where the runner meets it (its trigger's near face)
-    float x = 0;       // pickups: the lane
+    std::string name;          // the object's path in the level
+    float z = 0;               // where the runner meets it (its trigger's near face)
+    float x = 0;               // pickups: the lane
+    float xMin = 0, xMax = 0;  // pickups: the sides of its trigger
     // Walls: the two sides; pickups: `left` is the operation (cash piles are
     // AddCash of their amount).
     MathTypes leftType = MathTypes::AddCash, rightType = MathTypes::AddCash;
     int leftValue = 0, rightValue = 0;
     float betPause = 0;  // gambling walls: seconds of outcome animation and sinking
+    // Which choices the path lets the player make here: walls, the left (0)
+    // and right (1) side; pickups, missing (0) and taking (1) it. A narrowed
+    // path may leave only one.
+    bool possible[2] = {true, true};
+};
+
+// The runner's path from `z` on, as the level's markers set it (ChangePathArea).
+struct PathArea {
+    float z = 0;
+    float min = 0, max = 0;
+};
+
+// A walk along points the level's markers start (MoveOnPoints): from the
+// runner meeting the marker at `z` to the last point at `endZ`.
+struct PointWalk {
+    std::string name;  // the marker's path
+    float z = 0, endZ = 0;
+    float seconds = 0;
 };
 
 // What the player does at one event: a wall's side (0 left, 1 right), a
@@ -49,6 +70,8 @@ struct LevelModel {
     float startZ = 0, finishZ = 0;  // the start position; the finish gate's near face
     float speed = 0;                // the runner's forward speed
     std::vector<TrackEvent> events;
+    std::vector<PathArea> areas;  // in z order; before the first, the full width
+    std::vector<PointWalk> walks;
     // Stairs ending: the ride's start, where each step begins and its name
     // (bottom first), the cash obstacles (z, amount), and the stack's cap.
     float rideStartZ = 0;
