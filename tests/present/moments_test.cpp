@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ads/ad_triggers.h"
+#include "ads/ads_initilizer.h"
 #include "cash/cash_controller.h"
 #include "cash/pickable.h"
 #include "engine/engine.h"
@@ -21,6 +23,7 @@
 #include "game/game_data.h"
 #include "game/game_manager.h"
 #include "image_checks.h"
+#include "platform/platform.h"
 #include "present/image.h"
 #include "present/present_service.h"
 #include "present/window.h"
@@ -30,6 +33,7 @@
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
 #include "track/slide_on_money.h"
+#include "track/track_trigger.h"
 
 namespace sr::present {
 namespace {
@@ -89,6 +93,14 @@ bool Cyan(Rgb c) {
 bool Pink(Rgb c) {
     return c.r > c.g + 40 && c.b > c.g + 10;
 }
+// The rails along a narrowed causeway.
+bool RailRed(Rgb c) {
+    return c.r > 170 && c.g < 110 && c.b < 100;
+}
+// The wood of the plank bridge.
+bool Wood(Rgb c) {
+    return c.r > c.g + 25 && c.g > c.b + 15 && c.r > 110 && c.r < 220;
+}
 
 class MomentsTest : public test::LevelTest {
 protected:
@@ -140,6 +152,14 @@ protected:
         world().RunUntil([&] { return hub().phase() == GameManager::Phase::Complete; }, 60 * 40);
         ASSERT_EQ(hub().phase(), GameManager::Phase::Complete);
         world().RunSeconds(1.5f);
+    }
+    // The near face of the first marker of the level on show calling `method`.
+    float MarkerZ(const std::string& method) {
+        float best = 1e9f;
+        for (TrackTrigger* t : world().FindObjectsOfType<TrackTrigger>())
+            for (const EventCall& c : t->OnPlayerEnter.calls)
+                if (c.method == method) best = std::min(best, t->transform().position().z);
+        return best;
     }
     // Level 1 started and lost: the fail screen is up.
     void FailLevelOne() {
@@ -357,6 +377,101 @@ TEST_F(MomentsTest, TheFailScreen) {
         const DrawnText* revive = Drawn(s, "REVIVE");
         ASSERT_TRUE(revive);
         EXPECT_LT(revive->rect.y1, 0.36f * float(h));
+    }
+}
+
+// Level 2's causeway narrows between red rails: the runner, pulled to the
+// right, keeps inside them, and the rails show on both sides of it.
+TEST_F(MomentsTest, TheNarrowedCauseway) {
+    Play(1);
+    hub().startGame();
+    world().RunSeconds(0.5f);
+    const float start = MarkerZ("ChangePathArea");
+    ASSERT_LT(start, 1e8f);
+    player().transform().SetPosition({1.8f, 0, start - 5});
+    world().RunUntil([&] { return player().transform().position().z >= start + 6; }, 60 * 5);
+    EXPECT_LT(player().transform().position().x, 1.0f) << "inside the narrow path";
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("narrow_" + std::to_string(w), 4, w, h);
+        ExpectReadable(s);
+        EXPECT_GT(Share(s.image, 0.05f, 0.35f, 0.5f, 0.75f, RailRed), 0.002) << "the left rail";
+        EXPECT_GT(Share(s.image, 0.5f, 0.35f, 0.95f, 0.75f, RailRed), 0.002) << "the right rail";
+    }
+}
+
+// Level 5's causeway breaks off over the water; the runner walks the plank
+// bridge across, out of the player's hands.
+TEST_F(MomentsTest, ThePlankBridgeOverTheGap) {
+    Play(4);
+    hub().startGame();
+    world().RunSeconds(0.5f);
+    const float start = MarkerZ("MoveOnPoints");
+    ASSERT_LT(start, 1e8f);
+    player().transform().SetPosition({0, 0, start - 4});
+    world().RunUntil([&] { return player().transform().position().z >= start + 4; }, 60 * 5);
+    EXPECT_TRUE(player().TempStop) << "on the planks";
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("gap_" + std::to_string(w), 4, w, h);
+        ExpectReadable(s);
+        EXPECT_GT(Share(s.image, 0.2f, 0.3f, 0.8f, 0.8f, Wood), 0.01) << "the planks";
+    }
+}
+
+// The in-game interstitial's countdown, on its panel over the run.
+TEST_F(MomentsTest, TheInGameAdCountdown) {
+    Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
+    LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
+    AdsInitilizer::instance->CallAdsNow();
+    world().RunSeconds(4);
+    Play(0);
+    // A short interval, so the countdown comes up in the middle of the run.
+    Find("Canvas/GamePlay").GetComponent<ShowAd_InGame>()->adAfterEach = 15;
+    hub().startGame();
+    GameObject& panel = Find("Canvas/GamePlay/AdTimer");
+    ASSERT_TRUE(world().RunUntil([&] { return panel.activeInHierarchy(); }, 60 * 40))
+        << "the countdown comes up during the run";
+    world().RunSeconds(3.5f);
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("ad_countdown_" + std::to_string(w), 4, w, h);
+        ExpectReadable(s);
+        const DrawnText* caption = Drawn(s, "AD IN");
+        const DrawnText* count = Drawn(s, "07");
+        ASSERT_TRUE(caption && count) << "the panel says an ad comes, in how many seconds";
+        EXPECT_GT(count->rect.x0, caption->rect.x1) << "the seconds after the words";
+        const DrawnText* hud = DrawnStarting(s, "LEVEL");
+        ASSERT_TRUE(hud);
+        EXPECT_FALSE(Overlap(caption->rect, hud->rect) || Overlap(count->rect, hud->rect))
+            << "clear of the HUD";
+        EXPECT_TRUE(DrawnStarting(s, "$")) << "over the running game";
+    }
+}
+
+// Cash gone: the runner stops where it lost, on the track and in sight,
+// before the fail screen comes up.
+TEST_F(MomentsTest, TheFailStop) {
+    Play(0);
+    hub().startGame();
+    world().RunSeconds(1);
+    hand().Action(MathTypes::SubtructCash, 100000);
+    world().RunSeconds(0.8f);
+    ASSERT_TRUE(player().failing());
+    ASSERT_EQ(hub().phase(), GameManager::Phase::Running) << "the fail screen is not up yet";
+    const Vec3 at = player().transform().position();
+    EXPECT_LE(std::abs(at.x), player().RampWidth);
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("fail_stop_" + std::to_string(w), 4, w, h);
+        ExpectReadable(s);
+        EXPECT_FALSE(Drawn(s, "Out of cash")) << "the runner first, then the screen";
+        // The runner stands on the road in the middle of the picture: its
+        // shirt and hair on the light road.
+        auto runner = [](Rgb c) { return (c.b > c.r + 60 && c.b > 150) || c.r + c.g + c.b < 200; };
+        EXPECT_GT(Share(s.image, 0.4f, 0.5f, 0.6f, 0.66f, runner), 0.08)
+            << "the runner in sight on the track";
+        EXPECT_NEAR(player().transform().position().z, at.z, 1e-3f) << "it stays where it lost";
     }
 }
 
