@@ -9,6 +9,14 @@
 // stack at its cap of 1,000 bills), from the finish to the end of the drain
 // (the setup is not timed).
 //
+// BM_LiveReload: a content file of the running level changes (a wall's value)
+// and the watcher takes it: the game scene built again from disk with every
+// template, compared with the running one and the value carried in. Timed
+// from the look that takes the change to the end of the reload.
+//
+// BM_WatchLook: one look at the running game's content files when none changed
+// (the watcher does it twice a second).
+//
 // BM_HandStackRiseAndFall: the hand stack rises to 5,000 and falls to 0 ten
 // times; it never holds more than 1,000 pooled bills plus the bills still
 // dropping, and after the first cycle nothing more is created for good
@@ -18,9 +26,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "cash/cash_controller.h"
+#include "engine/content_watch.h"
 #include "engine/engine.h"
 #include "engine/input/input_service.h"
 #include "game/game_manager.h"
@@ -121,6 +132,68 @@ void BM_StairsRideFrame(benchmark::State& state) {
     state.counters["frames_of_ride"] = double(frames) / double(state.iterations());
 }
 BENCHMARK(BM_StairsRideFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+
+// The game scene on a copy of the content, its files watched.
+struct WatchedGame {
+    test::TempDir data, content;
+    std::unique_ptr<World> world;
+    std::filesystem::path level;
+    std::string text;
+
+    WatchedGame() {
+        std::filesystem::copy(BuiltInContentDir(), content.path(),
+                              std::filesystem::copy_options::recursive);
+        // Files saved a while ago, as a designer's are between saves.
+        const auto hourAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& e : std::filesystem::recursive_directory_iterator(content.path()))
+            if (e.is_regular_file()) std::filesystem::last_write_time(e.path(), hourAgo);
+        WorldOptions o;
+        o.dataDir = data.path();
+        o.contentDir = content.path();
+        o.seeded = true;
+        world = std::make_unique<World>(o);
+        world->Service<ContentWatcher>().Watch();
+        world->SetBuildList({"scenes/game.json"});
+        world->LoadScene(0);
+        world->Step();
+        level = content.path() / "levels/level01.json";
+        std::ifstream in(level, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+        watcher().Poll();
+    }
+    ContentWatcher& watcher() { return world->Service<ContentWatcher>(); }
+};
+
+void BM_LiveReload(benchmark::State& state) {
+    WatchedGame game;
+    const std::string from = "\"XValue\": 20", to = "\"XValue\": 21";
+    bool changed = false;
+    for (auto _ : state) {
+        std::string text = game.text;
+        if (!changed) text.replace(text.find(from), from.size(), to);
+        changed = !changed;
+        std::ofstream(game.level, std::ios::binary | std::ios::trunc) << text;
+        game.watcher().Poll();  // sees the change, waits a look
+        const int before = game.watcher().reloadCount();
+        const auto t0 = std::chrono::steady_clock::now();
+        game.watcher().Poll();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        if (game.watcher().reloadCount() != before + 1 ||
+            game.watcher().lastReload()->result != ContentWatcher::Reload::Result::Applied)
+            state.SkipWithError("the change was not applied");
+    }
+}
+BENCHMARK(BM_LiveReload)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_WatchLook(benchmark::State& state) {
+    WatchedGame game;
+    for (auto _ : state) game.watcher().Poll();
+    if (game.watcher().reloadCount() != 0) state.SkipWithError("a look reloaded");
+}
+BENCHMARK(BM_WatchLook)->Unit(benchmark::kMicrosecond);
 
 void BM_HandStackRiseAndFall(benchmark::State& state) {
     for (auto _ : state) {

@@ -22,6 +22,14 @@ namespace {
 
 using Result = ContentWatcher::Reload::Result;
 
+// One edit a designer makes: `from` becomes `to` in `file`.
+struct FileEdit {
+    const char* what;
+    const char* file;
+    const char* from;
+    const char* to;
+};
+
 class LiveReloadTest : public test::GameSceneTest {
 protected:
     LiveReloadTest() {
@@ -59,6 +67,7 @@ protected:
             << "the change to " << file << " was not taken within two seconds";
         Step();  // a restart loads the scene at the end of the next frame
     }
+    void Edit(const FileEdit& e) { Edit(e.file, e.from, e.to); }
     Result LastResult() { return watcher().lastReload()->result; }
 
     // Starts the run and plays until the runner has passed `z`.
@@ -120,13 +129,7 @@ TEST_F(LiveReloadTest, AReferenceThatChangesPointsAtTheRunningObject) {
 }
 
 TEST_F(LiveReloadTest, ChangesTheRunningLevelCannotTakeStartTheLevelAgainAndKeepTheProgress) {
-    struct Case {
-        const char* what;
-        const char* file;
-        const char* from;
-        const char* to;
-    };
-    const Case cases[] = {
+    const FileEdit cases[] = {
         {"an object added", "levels/level01.json",
          "\"name\": \"Start\",\n        \"position\": [0, 0, 0]\n      },",
          "\"name\": \"Start\",\n        \"position\": [0, 0, 0]\n      },\n"
@@ -139,11 +142,11 @@ TEST_F(LiveReloadTest, ChangesTheRunningLevelCannotTakeStartTheLevelAgainAndKeep
     };
     GameData::Coins(1234);
     world().settings().Flush();
-    for (const Case& c : cases) {
+    for (const FileEdit& c : cases) {
         SCOPED_TRACE(c.what);
         RunPast(25);
         const int loads = world().sceneLoadCount();
-        Edit(c.file, c.from, c.to);
+        Edit(c);
         EXPECT_EQ(LastResult(), Result::Restarted);
         EXPECT_EQ(world().sceneLoadCount(), loads + 1);
         EXPECT_TRUE(Active("Canvas/MainMenu")) << "the level waits for the first touch again";
@@ -158,36 +161,39 @@ TEST_F(LiveReloadTest, ChangesTheRunningLevelCannotTakeStartTheLevelAgainAndKeep
 
 TEST_F(LiveReloadTest, AMistakeIsReportedWithFileAndPathWhileTheRunGoesOnUntilItIsFixed) {
     struct Case {
-        const char* what;
-        const char* file;
-        const char* from;
-        const char* to;
+        FileEdit edit;
         const char* path;     // JSON path of the mistake ("" for a syntax error)
         const char* message;  // part of the message
     };
     const Case cases[] = {
-        {"a syntax error", "levels/level01.json", "\"InitCash\": 20,", "\"InitCash\": 20,,", "",
+        {{"a syntax error", "levels/level01.json", "\"InitCash\": 20,", "\"InitCash\": 20,,"},
+         "",
          "JSON syntax error at line 7"},
-        {"an unknown field", "levels/level01.json", "\"InitCash\": 20", "\"InitCsh\": 20",
-         "/object/components/0/InitCsh", "unknown field \"InitCsh\" of LevelProperties"},
-        {"a wrong type", "templates/player/player.json", "\"ForwordSpeed\": 8",
-         "\"ForwordSpeed\": \"fast\"", "/object/components/", "the text \"fast\""},
-        {"a broken scene", "scenes/game.json", "\"objects\": [", "\"objects\": {", "",
+        {{"an unknown field", "levels/level01.json", "\"InitCash\": 20", "\"InitCsh\": 20"},
+         "/object/components/0/InitCsh",
+         "unknown field \"InitCsh\" of LevelProperties"},
+        {{"a wrong type", "templates/player/player.json", "\"ForwordSpeed\": 8",
+          "\"ForwordSpeed\": \"fast\""},
+         "/object/components/",
+         "the text \"fast\""},
+        {{"a broken scene", "scenes/game.json", "\"objects\": [", "\"objects\": {"},
+         "",
          "JSON syntax error"},
     };
     RunPast(3);
     const int loads = world().sceneLoadCount();
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string good = Read(c.file);
-        Edit(c.file, c.from, c.to);
+        SCOPED_TRACE(c.edit.what);
+        const char* file = c.edit.file;
+        const std::string good = Read(file);
+        Edit(c.edit);
         EXPECT_EQ(LastResult(), Result::Failed);
         ASSERT_TRUE(watcher().error());
         const ContentError& e = *watcher().error();
-        EXPECT_NE(e.file().find(c.file), std::string::npos) << e.what();
+        EXPECT_NE(e.file().find(file), std::string::npos) << e.what();
         EXPECT_EQ(e.jsonPath().rfind(c.path, 0), 0u) << e.what();
         EXPECT_NE(e.message().find(c.message), std::string::npos) << e.what();
-        EXPECT_NE(watcher().lastReload()->error.find(c.file), std::string::npos);
+        EXPECT_NE(watcher().lastReload()->error.find(file), std::string::npos);
 
         // The run goes on with the content it had.
         const float z = player().transform().position().z;
@@ -197,7 +203,7 @@ TEST_F(LiveReloadTest, AMistakeIsReportedWithFileAndPathWhileTheRunGoesOnUntilIt
 
         // Saving the file fixed takes the mistake away.
         const int before = watcher().reloadCount();
-        Write(c.file, good);
+        Write(file, good);
         ASSERT_TRUE(world().RunUntil([&] { return watcher().reloadCount() > before; }, 120));
         EXPECT_FALSE(watcher().error());
         EXPECT_EQ(LastResult(), Result::Applied);
