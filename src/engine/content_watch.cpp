@@ -449,8 +449,21 @@ void ContentWatcher::ReloadContent(Reload& r) {
         }
     }
 
-    // Start the scene again from the new content.
+    // Start the scene again from the new content. Objects kept across scene
+    // loads (a registry of templates, say) are pointed at the new templates.
+    CloneContext renewed;
+    for (const auto& [file, root] : lib.Templates(kKey)) {
+        auto it = freshTemplates.find(file);
+        if (it == freshTemplates.end()) continue;
+        const auto fresh = ByKey({it->second});
+        for (const auto& [key, g] : ByKey({root}))
+            if (auto f = fresh.find(key); f != fresh.end()) Pair(renewed, *g, *f->second);
+    }
     lib.AdoptTemplates(kKey, scratch, true);
+    Walk(world.Roots(), "", [&](const std::string&, GameObject& g) {
+        for (auto& [d, c] : Described(g))
+            for (const FieldDesc& f : d->fields) f.copy(c, c, renewed);
+    });
     if (r.result != Reload::Result::Failed) r.result = Reload::Result::Restarted;
     r.reason = restart;
     if (!scene.empty()) {

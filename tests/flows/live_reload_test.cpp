@@ -139,6 +139,8 @@ TEST_F(LiveReloadTest, ChangesTheRunningLevelCannotTakeStartTheLevelAgainAndKeep
         {"the starting cash", "levels/level01.json", "\"InitCash\": 20", "\"InitCash\": 27"},
         {"a template the game makes bills from took a child", "templates/cash/bill.json",
          "\"children\": [", "\"children\": [\n      {\"name\": \"Shine\"},"},
+        {"the walls' panel template took a child", "templates/pickables/math_side.json",
+         "\"children\": [", "\"children\": [\n      {\"name\": \"Shine\"},"},
     };
     GameData::Coins(1234);
     world().settings().Flush();
@@ -156,6 +158,14 @@ TEST_F(LiveReloadTest, ChangesTheRunningLevelCannotTakeStartTheLevelAgainAndKeep
     }
     EXPECT_EQ(hand().totalCash, 27);
     EXPECT_TRUE(world().FindPath("Levels/Level01/Marker"));
+    // The registry kept across levels builds the walls from the new panel.
+    ASSERT_TRUE(PickableManager::Instance);
+    EXPECT_EQ(PickableManager::Instance->getPickable(PickableTypes::Math),
+              &world().content().Template("templates/pickables/math_side.json"));
+    RunSeconds(0.1f);
+    const MathWall& wall = Wall("Wall2");
+    ASSERT_TRUE(wall.LeftSide.Obj);
+    EXPECT_TRUE(wall.LeftSide.Obj->gameObject().transform().Find("Shine"));
     EXPECT_NEAR(Find("Levels/Level01/Wall1").transform().position().z, 21, 1e-4f);
 }
 
