@@ -42,17 +42,21 @@ namespace {
 constexpr float kMinRunSeconds = 25, kMaxRunSeconds = 45;
 constexpr int kFirstLevelGoodSteps = 4;
 
-// The near and far faces along z of an object's box collider in world space,
-// or of the object's position when it has none.
-std::pair<float, float> ZExtent(const GameObject& g) {
+// The extent along `axis` (0 x, 2 z) of an object's box collider in world
+// space, or of the object's position when it has none.
+std::pair<float, float> Extent(const GameObject& g, int axis) {
     const Transform& tr = g.transform();
     if (const BoxCollider* box = g.GetComponent<BoxCollider>()) {
         Vec3 a = tr.TransformPoint(box->center - box->size * 0.5f);
         Vec3 b = tr.TransformPoint(box->center + box->size * 0.5f);
-        return {std::min(a.z, b.z), std::max(a.z, b.z)};
+        return {std::min(a[axis], b[axis]), std::max(a[axis], b[axis])};
     }
-    float z = tr.position().z;
-    return {z, z};
+    float v = tr.position()[axis];
+    return {v, v};
+}
+// The near and far faces along z.
+std::pair<float, float> ZExtent(const GameObject& g) {
+    return Extent(g, 2);
 }
 
 template <class T>
@@ -77,18 +81,6 @@ float BetPause(const GamblingObj* g) {
                 if (!s.name.empty() && (s.name[0] == 'A' || s.name[0] == 'B'))
                     anim = std::max(anim, s.length);
     return 0.1f + anim + 1.0f;
-}
-
-// The x extent of an object's box collider in world space, or its position.
-std::pair<float, float> XExtent(const GameObject& g) {
-    const Transform& tr = g.transform();
-    if (const BoxCollider* box = g.GetComponent<BoxCollider>()) {
-        Vec3 a = tr.TransformPoint(box->center - box->size * 0.5f);
-        Vec3 b = tr.TransformPoint(box->center + box->size * 0.5f);
-        return {std::min(a.x, b.x), std::max(a.x, b.x)};
-    }
-    float x = tr.position().x;
-    return {x, x};
 }
 
 // The runner's walk along points: 5 units a second, each leg ending on the
@@ -196,7 +188,7 @@ LevelModel ModelOf(const GameObject& root, const GameParts& parts, const std::st
         e.name = g.Path();
         e.z = nearZ - front;
         e.x = g.transform().position().x;
-        std::tie(e.xMin, e.xMax) = XExtent(g);
+        std::tie(e.xMin, e.xMax) = Extent(g, 0);
         if (const MathWall* w = g.GetComponent<MathWall>()) {
             e.kind = TrackEvent::Kind::Wall;
             e.z = g.transform().position().z - front;

@@ -61,7 +61,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"particle_without_templates",
                    R"({"objects": [{"name": "Fx", "components": [
                        {"type": "ParticleManager", "particleData": [{"Type": "heart"}]}]}]})",
-                   "/particleData/0/Particles: no effect template for heart"}),
+                   "/particleData/0/Particles: no effect template for heart"},
+        BadContent{"marker_without_trigger",
+                   R"({"objects": [{"name": "M", "components": [{"type": "TrackTrigger"},
+                       {"type": "BoxCollider"}]}]})",
+                   "/objects/0/components/0: a TrackTrigger needs a trigger collider"},
+        BadContent{"narrowing_without_its_limits",
+                   R"({"objects": [{"name": "M", "components": [{"type": "TrackTrigger",
+                       "OnPlayerEnter": [{"target": {"tag": "Player", "component": "PlayerMovement"},
+                                          "method": "ChangePathArea", "args": [false, -1]}]},
+                       {"type": "BoxCollider", "isTrigger": true}]}]})",
+                   "/objects/0/components/0/OnPlayerEnter/0/args: expected 3 arguments for "
+                   "\"ChangePathArea\" (true or false, a number, a number), got 2"},
+        BadContent{"walk_to_a_point_not_in_the_level",
+                   R"({"objects": [{"name": "M", "components": [{"type": "TrackTrigger",
+                       "OnPlayerEnter": [{"target": {"tag": "Player", "component": "PlayerMovement"},
+                                          "method": "MoveOnPoints", "args": [["M/A", "M/B"]]}]},
+                       {"type": "BoxCollider", "isTrigger": true}],
+                       "children": [{"name": "A"}]}]})",
+                   "/objects/0/components/0/OnPlayerEnter/0/args/0/1: reference to nothing: no "
+                   "object \"M/B\""},
+        BadContent{
+            "finish_run_to_a_number",
+            R"({"objects": [{"name": "M", "components": [{"type": "TrackTrigger",
+                       "OnPlayerEnter": [{"target": {"tag": "Player", "component": "PlayerMovement"},
+                                          "method": "FinishLine", "arg": 4}]},
+                       {"type": "BoxCollider", "isTrigger": true}]}]})",
+            "/objects/0/components/0/OnPlayerEnter/0/arg: expected a point [x, y, z], got the "
+            "number 4"}),
     [](const ::testing::TestParamInfo<BadContent>& info) { return info.param.what; });
 
 TEST(GameContentTest, TheGameSceneAndEveryTemplateItUsesLoad) {
