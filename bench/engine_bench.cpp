@@ -46,6 +46,17 @@ protected:
 };
 SR_COMPONENT(Ticker);
 
+// Ticks in all three of the frame's walks.
+class EveryHookTicker : public Ticker {
+public:
+    static void Describe(TypeInfo<EveryHookTicker>&) {}
+
+protected:
+    void FixedUpdate() override { ++ticks; }
+    void LateUpdate() override { ++ticks; }
+};
+SR_COMPONENT(EveryHookTicker);
+
 class Idle : public Behaviour {
 public:
     static void Describe(TypeInfo<Idle>&) {}
@@ -59,18 +70,35 @@ WorldOptions Options(const test::TempDir& dir) {
     return o;
 }
 
-void BM_BehaviourTicks(benchmark::State& state) {
+// Frames of N behaviours of type T ticking.
+template <class T>
+void TickFrames(benchmark::State& state) {
     test::TempDir dir;
     World world(Options(dir));
     const int n = int(state.range(0));
-    for (int i = 0; i < n; ++i) world.CreateObject("T").AddComponent<Ticker>();
+    for (int i = 0; i < n; ++i) world.CreateObject("T").AddComponent<T>();
     world.Step();
     for (auto _ : state) world.Step();
     state.SetItemsProcessed(state.iterations() * n);
     state.counters["ns_per_behaviour"] = benchmark::Counter(
         double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_BehaviourTicks(benchmark::State& state) {
+    TickFrames<Ticker>(state);
+}
 BENCHMARK(BM_BehaviourTicks)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same with every behaviour taking Update, FixedUpdate and LateUpdate: a
+// frame visits each about three times.
+void BM_BehaviourTicksEveryHook(benchmark::State& state) {
+    TickFrames<EveryHookTicker>(state);
+}
+BENCHMARK(BM_BehaviourTicksEveryHook)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RoutineResumes(benchmark::State& state) {
     test::TempDir dir;

@@ -3,6 +3,11 @@
 
 #include "engine/component.h"
 
+#include <algorithm>
+#include <mutex>
+#include <new>
+#include <vector>
+
 #include "engine/assert.h"
 #include "engine/load_context.h"
 #include "engine/log.h"
@@ -12,6 +17,80 @@
 #include "engine/world.h"
 
 namespace sr {
+
+namespace {
+
+// Blocks of one size (a multiple of 16 bytes) cut from big slabs in turn;
+// a freed block is the next one handed out. Slabs stay for the process.
+class ComponentPools {
+public:
+    void* Take(size_t size) {
+        const size_t k = (size + kStep - 1) / kStep;
+        if (k >= kClasses) return ::operator new(size);
+        std::lock_guard<std::mutex> lock(mutex_);
+        SizeClass& c = classes_[k];
+        if (c.free) {
+            void* p = c.free;
+            c.free = *static_cast<void**>(p);
+            return p;
+        }
+        const size_t block = k * kStep;
+        if (size_t(c.end - c.next) < block) {
+            const size_t bytes = std::max(kSlabBytes, block * 16) / block * block;
+            c.next = static_cast<char*>(::operator new(bytes));
+            c.end = c.next + bytes;
+        }
+        void* p = c.next;
+        c.next += block;
+        return p;
+    }
+    void Give(void* p, size_t size) {
+        const size_t k = (size + kStep - 1) / kStep;
+        if (k >= kClasses) {
+            ::operator delete(p);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex_);
+        SizeClass& c = classes_[k];
+        *static_cast<void**>(p) = c.free;
+        c.free = p;
+    }
+
+private:
+    static constexpr size_t kStep = 16, kClasses = 64, kSlabBytes = 64 * 1024;
+    struct SizeClass {
+        void* free = nullptr;
+        char* next = nullptr;
+        char* end = nullptr;
+    };
+    std::mutex mutex_;
+    SizeClass classes_[kClasses];
+};
+
+ComponentPools& Pools() {
+    // Never destroyed: a component with static lifetime may go after it.
+    static ComponentPools* pools = new ComponentPools;
+    return *pools;
+}
+
+}  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// Checked builds keep one heap block per component, so a use after free is caught.
+void* Component::operator new(size_t size) {
+    return ::operator new(size);
+}
+void Component::operator delete(void* p, size_t) noexcept {
+    ::operator delete(p);
+}
+#else
+void* Component::operator new(size_t size) {
+    return Pools().Take(size);
+}
+void Component::operator delete(void* p, size_t size) noexcept {
+    Pools().Give(p, size);
+}
+#endif
 
 Component::~Component() = default;
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/assert.h"
@@ -31,6 +32,11 @@ class Component : public Object {
 public:
     Component() = default;
     ~Component() override;
+    // Components come from pools, one per size: the behaviours of one type
+    // lie side by side in the order they were made, as the frame's walks
+    // visit them, instead of scattered between their objects.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size) noexcept;
 
     GameObject& gameObject() const {
         SR_ASSERT(gameObject_, "component used before it is attached: add it with AddComponent");
@@ -102,6 +108,10 @@ public:
         kAllHooks = 7
     };
     virtual int frameHooks() const { return kAllHooks; }
+    // Engine only: the hooks the component's own type declares (see
+    // detail::DeclaredHooks), so a behaviour that ticks only in Update is
+    // not called in the other two walks.
+    void SetDeclaredHooks(detail::EngineKey, int hooks) { declaredHooks_ = uint8_t(hooks); }
 
 protected:
 private:
@@ -111,6 +121,7 @@ private:
     bool enabledInWorld_ = false;  // OnEnable delivered, OnDisable not yet
     bool startQueued_ = false;
     bool destroyed_ = false;
+    uint8_t declaredHooks_ = kAllHooks;
     size_t liveIndex_ = SIZE_MAX;
     size_t hookIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
@@ -149,6 +160,36 @@ private:
     bool enabled_ = true;
     RoutineState* routines_ = nullptr;  // the first routine it owns (scheduler use)
 };
+
+namespace detail {
+
+// Which of Update, FixedUpdate and LateUpdate T or a class between it and
+// Component declares: &Probe::Update names the nearest declaration, so its
+// type is a member of Component only when nobody overrides it. The hooks
+// are protected, as everywhere in the game; a final type counts as ticking
+// in all three.
+template <class T>
+struct HookProbe : T {
+    static constexpr int Declared() {
+        using Plain = void (Component::*)();
+        int m = 0;
+        if (!std::is_same_v<decltype(&HookProbe::Update), Plain>) m |= Component::kUpdateHook;
+        if (!std::is_same_v<decltype(&HookProbe::FixedUpdate), Plain>)
+            m |= Component::kFixedUpdateHook;
+        if (!std::is_same_v<decltype(&HookProbe::LateUpdate), Plain>)
+            m |= Component::kLateUpdateHook;
+        return m;
+    }
+};
+template <class T>
+constexpr int DeclaredHooks() {
+    if constexpr (std::is_final_v<T>)
+        return Component::kAllHooks;
+    else
+        return HookProbe<T>::Declared();
+}
+
+}  // namespace detail
 
 // Shorthand for a behaviour's enabled flag in content and clones.
 inline constexpr const char* kEnabledField = "enabled";

@@ -20,6 +20,11 @@
 
 namespace sr {
 
+namespace detail {
+template <class T>
+constexpr int DeclaredHooks();  // engine/component.h
+}  // namespace detail
+
 class Component;
 class Transform;
 class World;
@@ -75,6 +80,7 @@ public:
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        c->SetDeclaredHooks(detail::EngineKey{}, detail::DeclaredHooks<T>());
         T& ref = *c;
         AttachComponent(detail::EngineKey{}, std::move(c));
         return ref;

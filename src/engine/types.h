@@ -181,7 +181,11 @@ public:
     static bool RegisterComponent(const char* name) {
         static_assert(std::is_base_of_v<Component, T>);
         TypeDesc& d = Add(name, typeid(T));
-        d.create = [] { return std::unique_ptr<Component>(new T()); };
+        d.create = [] {
+            auto c = std::unique_ptr<Component>(new T());
+            c->SetDeclaredHooks(detail::EngineKey{}, detail::DeclaredHooks<T>());
+            return c;
+        };
         if constexpr (std::is_base_of_v<Behaviour, T>) AddEnabledField(d);
         TypeInfo<T> info(d);
         T::Describe(info);

@@ -173,6 +173,8 @@ void World::RunStart() {
         if (c->destroyed_ || c->started_) continue;
         if (!c->enabledInWorld_) continue;  // queued again when enabled
         c->started_ = true;
+        for (int k = 0; k < 3; ++k)
+            if (size_t i = c->hookIndex_[k]; i < hooks_[k].size()) hooks_[k][i].started = true;
         c->Start();
     }
 }
@@ -198,23 +200,23 @@ void World::DoPhysics() {
 }
 
 void World::CallHook(void (Component::*hook)(), int list) {
-    const std::vector<Component*>& walk = hooks_[list];
+    const std::vector<HookEntry>& walk = hooks_[list];
     const size_t n = walk.size();  // what is added during the walk waits for the next
-    // Behaviours lie all over the heap: ask for the ones a few places ahead
-    // (their flags, table pointer and first fields) while this one ticks, so
-    // a tick costs the same with 100,000 as with 1,000.
+    // Ask for the behaviours a few places ahead (their table pointer and
+    // first fields) while this one ticks, so a tick costs the same with
+    // 100,000 as with 1,000.
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(walk[i + kAhead]);
+            const char* ahead = reinterpret_cast<const char*>(walk[i + kAhead].component);
             if (ahead) {
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
             }
         }
-        Component* c = walk[i];
-        if (!c || !c->started_ || c->destroyed_) continue;
-        (c->*hook)();
+        const HookEntry& e = walk[i];
+        if (!e.component || !e.started) continue;
+        (e.component->*hook)();
     }
 }
 
@@ -300,10 +302,10 @@ void World::EndOfFrame() {
         for (int k = 0; k < 3; ++k) {
             auto& list = hooks_[k];
             size_t n = 0;
-            for (Component* c : list)
-                if (c) {
-                    c->hookIndex_[k] = n;
-                    list[n++] = c;
+            for (const HookEntry& e : list)
+                if (e.component) {
+                    e.component->hookIndex_[k] = n;
+                    list[n++] = e;
                 }
             list.resize(n);
         }
@@ -390,8 +392,8 @@ void World::CompactRoots() {
 void World::RemoveFromLive(Component& c) {
     for (int k = 0; k < 3; ++k) {
         size_t i = c.hookIndex_[k];
-        if (i < hooks_[k].size() && hooks_[k][i] == &c) {
-            hooks_[k][i] = nullptr;
+        if (i < hooks_[k].size() && hooks_[k][i].component == &c) {
+            hooks_[k][i].component = nullptr;
             ++liveRemoved_;
         }
         c.hookIndex_[k] = SIZE_MAX;
@@ -454,11 +456,11 @@ void World::ComponentAdded(detail::EngineKey, Component& c) {
     bool want = c.IsEnabled();
     if (want && !c.enabledInWorld_) {
         c.enabledInWorld_ = true;
-        const int mask = c.frameHooks();
+        const int mask = c.frameHooks() & c.declaredHooks_;
         for (int k = 0; k < 3; ++k)
             if (mask & (1 << k)) {
                 c.hookIndex_[k] = hooks_[k].size();
-                hooks_[k].push_back(&c);
+                hooks_[k].push_back({&c, c.started_});
             }
         if (!c.started_ && !c.startQueued_) {
             c.startQueued_ = true;

@@ -312,8 +312,14 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;  // null: a root that left
     size_t rootHoles_ = 0;
     // Behaviours with OnEnable delivered that take Update, FixedUpdate and
-    // LateUpdate (one list each), in activation order; null = removed.
-    std::vector<Component*> hooks_[3];
+    // LateUpdate (one list each), in activation order; null = removed. Each
+    // entry carries whether the behaviour has started, so a walk reads one
+    // dense array and touches a behaviour only to call it.
+    struct HookEntry {
+        Component* component;
+        bool started;
+    };
+    std::vector<HookEntry> hooks_[3];
     std::vector<Ref<Component>> startQueue_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;

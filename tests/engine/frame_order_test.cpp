@@ -155,6 +155,39 @@ TEST_F(FrameOrderTest, SendMessageCallsRegisteredMethods) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"G:Ping"}));
 }
 
+// A behaviour ticks in the hooks any class of its line declares: its own, a
+// base's, both; copies and objects read from content alike.
+class FixedTicker : public Behaviour {
+public:
+    static void Describe(TypeInfo<FixedTicker>&) {}
+
+protected:
+    void FixedUpdate() override { g_log.push_back(name() + ":FixedUpdate"); }
+};
+SR_COMPONENT(FixedTicker);
+
+class FixedAndLateTicker : public FixedTicker {
+public:
+    static void Describe(TypeInfo<FixedAndLateTicker>&) {}
+
+protected:
+    void LateUpdate() override { g_log.push_back(name() + ":LateUpdate"); }
+};
+SR_COMPONENT(FixedAndLateTicker);
+
+TEST_F(FrameOrderTest, HooksDeclaredAnywhereInTheLineAreCalled) {
+    world().CreateObject("Base").AddComponent<FixedTicker>();
+    GameObject& derived = world().CreateObject("Derived");
+    derived.AddComponent<FixedAndLateTicker>();
+    Instantiate(derived).name = "Copy";
+    world().Step();
+    g_log.clear();
+    world().Step();  // owes a physics step
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Base:FixedUpdate", "Derived:FixedUpdate",
+                                               "Copy:FixedUpdate", "Derived:LateUpdate",
+                                               "Copy:LateUpdate"}));
+}
+
 // Services that record each phase they take part in.
 template <ServiceOrder Order>
 class PhaseRecorder : public WorldService {
