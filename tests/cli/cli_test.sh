@@ -72,6 +72,17 @@ echo '{"seed": -3, "events": []}' > "$tmp/bad_recording.json"
 expect bad-recording 2 'bad_recording.json: "seed" must be a whole number' -- \
   "$bin" --headless --data "$tmp/d5" --script "$tmp/bad_recording.json"
 # A recording's run: its seed, screen and length, unless the options say otherwise.
+# A level's marker calling the runner with too few values for its path.
+cat > "$tmp/narrow.json" <<'JSON'
+{"object": {"name": "N", "components": [{"type": "LevelProperties", "InitCash": 5}], "children": [
+  {"name": "M", "components": [{"type": "TrackTrigger", "OnPlayerEnter": [
+    {"target": {"tag": "Player", "component": "PlayerMovement"}, "method": "ChangePathArea",
+     "args": [false, -1]}]}, {"type": "BoxCollider", "isTrigger": true}]}]}}
+JSON
+expect levels-bad-call 2 'narrow.json: /object/children/0/components/0/OnPlayerEnter/0/args: expected 3 arguments' -- \
+  "$bin" tool levels "$tmp/narrow.json"
+expect check-bad-call 2 'narrow.json: /object/children/0/components/0/OnPlayerEnter/0/args: expected 3 arguments' -- \
+  "$bin" --check "$tmp/narrow.json"
 echo '{"seed": 5, "screen": [540, 960], "fps": 30, "frames": 45, "events": []}' > "$tmp/recording.json"
 expect recording-run 0 '"frames":45,.*"seconds":1.50*1?,.*"seed":5' -- \
   "$bin" --headless --data "$tmp/d5" --script "$tmp/recording.json"
