@@ -18,6 +18,15 @@
 
 namespace sr {
 
+#if defined(__SANITIZE_ADDRESS__)
+// Checked builds keep one heap block per component, so a use after free is caught.
+void* Component::operator new(size_t size) {
+    return ::operator new(size);
+}
+void Component::operator delete(void* p, size_t) noexcept {
+    ::operator delete(p);
+}
+#else
 namespace {
 
 // Blocks of one size (a multiple of 16 bytes) cut from big slabs in turn;
@@ -75,15 +84,6 @@ ComponentPools& Pools() {
 
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
-// Checked builds keep one heap block per component, so a use after free is caught.
-void* Component::operator new(size_t size) {
-    return ::operator new(size);
-}
-void Component::operator delete(void* p, size_t) noexcept {
-    ::operator delete(p);
-}
-#else
 void* Component::operator new(size_t size) {
     return Pools().Take(size);
 }
