@@ -14,7 +14,9 @@
 #include "engine/ui/text.h"
 #include "game/game_data.h"
 #include "game/level_properties.h"
+#include "store/idle_game_manager.h"
 #include "support/game_scene.h"
+#include "support/store_entry.h"
 #include "track/math_wall.h"
 
 namespace sr {
@@ -230,6 +232,29 @@ TEST_F(LiveReloadTest, TheNextLevelLoadsFromTheLastGoodSceneWhileTheFileOnDiskIs
     EXPECT_EQ(world().sceneLoadCount(), loads + 1);
     EXPECT_TRUE(Active("Canvas/MainMenu"));
     EXPECT_TRUE(watcher().error()) << "the file is still broken";
+}
+
+TEST_F(LiveReloadTest, TheStoreTakesNewValuesWhileCustomersShopAndStartsAgainOnNewObjects) {
+    ASSERT_TRUE(test::OpenStore(world()));
+    RunSeconds(3);
+    const int loads = world().sceneLoadCount();
+    Edit("templates/managers/idle_game_manager.json", "\"offset\": [0, 17, -7.5]",
+         "\"offset\": [0, 18, -7.5]");
+    EXPECT_EQ(LastResult(), Result::Applied);
+    IdleGameManager* store = world().FindFirstObjectOfType<IdleGameManager>();
+    ASSERT_TRUE(store);
+    EXPECT_FLOAT_EQ(store->offset.y, 18);
+    RunSeconds(5);
+    EXPECT_EQ(world().sceneLoadCount(), loads);
+    EXPECT_EQ(hub().CurrentLevel()->gameObject().name, "Level03");
+
+    Edit("templates/managers/idle_game_manager.json", "\"name\": \"TopCamera\",",
+         "\"name\": \"Sign\"\n      },\n      {\n        \"name\": \"TopCamera\",");
+    EXPECT_EQ(LastResult(), Result::Restarted);
+    EXPECT_EQ(world().sceneLoadCount(), loads + 1);
+    EXPECT_EQ(hub().CurrentLevel()->gameObject().name, "Level03");
+    EXPECT_TRUE(Active("Canvas/MainMenu"));
+    RunSeconds(1);
 }
 
 TEST_F(LiveReloadTest, ThePlatformSettingsReloadAndTheirMistakesShowLikeTheContents) {
