@@ -108,6 +108,11 @@ void ShowAd_InGame::OnEnable() {
     StartRoutine(adAfter(adAfterEach), "adAfter");
 }
 
+void ShowAd_InGame::StopForEnding() {
+    StopRoutine("adAfter");
+    if (adTimer) adTimer->SetActive(false);
+}
+
 Routine ShowAd_InGame::adAfter(int delay) {
     for (;;) {
         bool waited = false;

@@ -52,6 +52,11 @@ public:
     // "adAfter" as the game reads it: a whole number, else 0.
     static int ParseAdAfter(const std::string& text);
 
+    // The level's ending has begun: no interstitial comes over the stairs
+    // ride or the store, so the wait stops and a showing countdown goes.
+    // The next level's play screen starts a fresh wait.
+    void StopForEnding();
+
 protected:
     void OnEnable() override;
 

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 
+#include "ads/ad_triggers.h"
 #include "cash/cash_controller.h"
 #include "engine/input/touch_field.h"
 #include "engine/physics/collider.h"
@@ -30,9 +31,11 @@ SR_COMPONENT(Stairs);
 void FinishLine::Describe(TypeInfo<FinishLine>&) {}
 
 namespace {
-// The ending is watched, not steered: the steering hint and the amount over
-// the runner's head go.
+// The ending is watched, not steered: the steering hint, the in-play ad's
+// countdown and the amount over the runner's head go.
 void HideRunInterface(GameManager& gm) {
+    if (gm.GamePlayScreen)
+        if (auto* ad = gm.GamePlayScreen->GetComponent<ShowAd_InGame>()) ad->StopForEnding();
     if (gm.TouchFeild)
         if (auto* field = gm.TouchFeild->GetComponent<TouchField>()) field->RetireHint();
     CashController* hand = gm.HandStack();

@@ -14,6 +14,7 @@
 #include "engine/json_util.h"
 #include "flows/good_player.h"
 #include "game/game_data.h"
+#include "track/slide_on_money.h"
 
 namespace sr::test {
 namespace {
@@ -152,6 +153,41 @@ TEST_F(ShippedGameTest, ASecondLaunchShowsTheBannerAgain) {
     EXPECT_TRUE(BannerShowing("SecondNetwork"));
     EXPECT_GE(First({{"sdk", "secondnetwork"}, {"kind", "loaded"}, {"adType", "banner"}}), 0);
     EXPECT_EQ(First({{"sdk", "secondnetwork"}, {"kind", "loadFailed"}}), -1);
+}
+
+// The in-play interstitial belongs to the run: once the finish is crossed,
+// no countdown and no interstitial come over the stairs ride. At a 15 s
+// interval a countdown runs ten seconds of every fifteen, so without the
+// stop one would show during the ride.
+TEST_F(ShippedGameTest, NoInGameCountdownOrInterstitialOverTheStairsRide) {
+    Platform::Get().Configure(
+        std::string_view(R"({"remoteConfig": {"values": {"adAfter": "15"}}})"), "test");
+    GameData::IsRated(1);
+    Launch();
+    Press("Canvas/PP/Box/AcceptBtn");
+    ASSERT_TRUE(world().RunUntil([&] { return InGame(); }, 120));
+    RunSeconds(3);
+    Tap();
+    FingerDown();
+    long rideStart = -1;
+    bool countdownInRide = false, countdownInRun = false;
+    for (int frame = 0; frame < 60 * 120; ++frame) {
+        if (hub().phase() != GameManager::Phase::Running) break;
+        Steer();
+        Step();
+        const bool countdown = Find("Canvas/GamePlay/AdTimer").activeInHierarchy();
+        if (rideStart < 0 && hub().Ending1 && hub().Ending1->canWork)
+            rideStart = long(events().all().size());
+        (rideStart < 0 ? countdownInRun : countdownInRide) |= countdown;
+    }
+    Up();
+    ASSERT_EQ(hub().phase(), GameManager::Phase::Complete);
+    ASSERT_GE(rideStart, 0) << "the level ended without a stairs ride";
+    EXPECT_TRUE(countdownInRun) << "the countdown never came during the run";
+    EXPECT_FALSE(countdownInRide) << "the in-game countdown showed over the stairs ride";
+    EXPECT_EQ(
+        First({{"sdk", "mediation"}, {"kind", "show"}, {"adType", "interstitial"}}, rideStart), -1)
+        << "an interstitial over the stairs ride";
 }
 
 }  // namespace
