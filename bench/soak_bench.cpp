@@ -71,9 +71,8 @@ void BM_Soak10Hours(benchmark::State& state) {
             world.Step();
             if (frame == hour) rss1h = ResidentMB();
             if (frame % hour == 0)
-                std::fprintf(stderr,
-                             "hour %ld: resident %.1f MB, heap in use %.1f MB, log lines %zu\n",
-                             frame / hour, ResidentMB(), HeapInUseMB(), world.logLines().size());
+                std::fprintf(stderr, "hour %ld: resident %.1f MB, heap in use %.1f MB\n",
+                             frame / hour, ResidentMB(), HeapInUseMB());
             if (frame % 30 != 0 || world.clock().unscaledTime < busyUntil) continue;
             if (Active(world, "Canvas/RatePanel")) {
                 act(R"([{"at": 0, "press": "Canvas/RatePanel/Box/CloseBtn"}])");
