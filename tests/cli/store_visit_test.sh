@@ -3,7 +3,8 @@
 # level 3 into the store, bags from the supplier to the first stall, the
 # counter's pile collected, the stall behind the zone unlocked, DONE. The
 # summary line, the settings file's coin balance and the store's save files
-# must agree. Then the same visit killed with SIGKILL while the zone drains:
+# must agree; with a save file that cannot be written the run fails and says
+# so once. Then the same visit killed with SIGKILL while the zone drains:
 # every coin that left the balance on disk is in the zone's price on disk.
 # The script is made by tests/cli/make_store_visit.py.
 # Usage: store_visit_test.sh path/to/stackrun path/to/store_visit.json
@@ -86,6 +87,33 @@ for entry in open(data + "/events.jsonl"):
 check(rises > 0, "the first stall was never restocked")
 for p in problems:
     print("FAILED: " + p)
+sys.exit(1 if problems else 0)
+PY
+
+# The same visit with a save file that cannot be written (a folder in its
+# place): the visit plays to the end, says so once, fails, and saves the rest.
+data="$tmp/unsaved"
+fresh "$data"
+mkdir -p "$data/Stall1.txt/in the way"
+unsaved=$("$bin" --headless --scene scenes/game.json --script "$visit" --data "$data" \
+          --seconds 120 --until complete 2> "$tmp/unsaved.err")
+rc=$?
+[ "$rc" -eq 1 ] || fail "a store save file that cannot be written: the run exited $rc, not 1"
+said=$(grep -c "cannot save the store's save file Stall1.txt: .*progress is not on disk" \
+       "$tmp/unsaved.err")
+[ "$said" -eq 1 ] || fail "the unwritable Stall1.txt was reported $said times, not once: $(head -5 "$tmp/unsaved.err")"
+grep -q "progress is not saved" "$tmp/unsaved.err" || fail "the run did not end saying progress is not saved"
+python3 - "$data" "$unsaved" <<'PY' || failed=1
+import json, sys
+data, line = sys.argv[1], sys.argv[2]
+s = json.loads(line)
+problems = []
+if s.get("outcome") != "complete": problems.append("the visit did not complete: " + line[:300])
+if s.get("saved") is not False: problems.append("the summary says saved %r" % s.get("saved"))
+coins = json.load(open(data + "/settings.json"))["ints"].get("Coins")
+if coins != s.get("coins"): problems.append("settings.json holds %r coins, the summary %r" % (coins, s.get("coins")))
+for p in problems:
+    print("FAILED: unsaved visit: " + p)
 sys.exit(1 if problems else 0)
 PY
 
