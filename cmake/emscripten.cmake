@@ -48,6 +48,11 @@ set(OPENAL_LIBRARY -lopenal)
 set(OPENAL_INCLUDE_DIR "")
 set(HAVE_WINDOW ON)
 
+# The page ships at -O2: its wasm is within 2% of -O3's size, and the link's
+# optimiser takes half the time.
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+
 # Exceptions carry content and script errors to their messages.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
