@@ -53,8 +53,12 @@ public:
         // that walks every component's bases (interface layout asks for its
         // RectTransform and Canvas many times a frame).
         if constexpr (std::is_final_v<T>) {
+            // (Seen through a type that depends on T, so that Component need
+            // only be complete where this is used: clang checks typeid early.)
+            using Base = std::conditional_t<std::is_final_v<T>, Component, T>;
             for (auto& c : components_)
-                if (c && typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+                if (c && typeid(static_cast<const Base&>(*c)) == typeid(T))
+                    return static_cast<T*>(c.get());
         } else {
             for (auto& c : components_)
                 if (auto* t = dynamic_cast<T*>(c.get())) return t;
