@@ -77,13 +77,29 @@ private:
     size_t next_ = 0;
 };
 
-void BM_StoreFrame(benchmark::State& state) {
-    test::TempDir data;
+// The folder a bench writes its files in: the one STACKRUN_BENCH_DATA names
+// (emptied), else the scratch folder.
+std::filesystem::path BenchDataDir(const test::TempDir& scratch, const char* name) {
+    const char* d = std::getenv("STACKRUN_BENCH_DATA");
+    if (!d) return scratch.path();
+    std::filesystem::path dir = std::filesystem::path(d) / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// The store's bench world: the game on `dir`, seeded.
+WorldOptions StoreOptions(const std::filesystem::path& dir) {
     WorldOptions o;
-    o.dataDir = data.path();
+    o.dataDir = dir;
     o.seeded = true;
     o.seed = 7;
-    World world(o);
+    return o;
+}
+
+void BM_StoreFrame(benchmark::State& state) {
+    test::TempDir data;
+    World world(StoreOptions(data.path()));
     if (!test::OpenStore(world)) {
         state.SkipWithError("the store never opened");
         return;
@@ -104,17 +120,7 @@ BENCHMARK(BM_StoreFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
     test::TempDir scratch;
-    std::filesystem::path dir = scratch.path();
-    if (const char* d = std::getenv("STACKRUN_BENCH_DATA")) {
-        dir = std::filesystem::path(d) / "store_unlock_bench";
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    WorldOptions o;
-    o.dataDir = dir;
-    o.seeded = true;
-    o.seed = 7;
-    World world(o);
+    World world(StoreOptions(BenchDataDir(scratch, "store_unlock_bench")));
     if (!test::OpenStore(world)) {
         state.SkipWithError("the store never opened");
         return;
@@ -172,12 +178,7 @@ BENCHMARK(BM_StoreFrameWalkingAndUnlocking)->Unit(benchmark::kMicrosecond);
 
 void BM_SaveFileWrite(benchmark::State& state) {
     test::TempDir scratch;
-    std::filesystem::path dir = scratch.path();
-    if (const char* d = std::getenv("STACKRUN_BENCH_DATA")) {
-        dir = std::filesystem::path(d) / "save_file_bench";
-        std::filesystem::create_directories(dir);
-    }
-    const std::string path = (dir / "Stall1.txt").string();
+    const std::string path = (BenchDataDir(scratch, "save_file_bench") / "Stall1.txt").string();
     const bool sync = state.range(0) != 0;
     int i = 0;
     for (auto _ : state) {

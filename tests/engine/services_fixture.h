@@ -24,15 +24,6 @@ protected:
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path) << text;
     }
-    // The message of the ContentError a scene load throws, or "" when it loads.
-    std::string LoadError(const std::string& json) {
-        try {
-            LoadSceneJson(json);
-        } catch (const ContentError& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 }  // namespace sr::test

@@ -48,14 +48,6 @@ protected:
     int coins() { return Find("Canvas/Gen").transform().childCount(); }
     Transform& coin(int i) { return Find("Canvas/Gen").transform().GetChild(i); }
     Vec3 counter() { return Find("Canvas/Counter").transform().position(); }
-    std::string LoadError(const std::string& json) {
-        try {
-            LoadSceneJson(json);
-        } catch (const ContentError& e) {
-            return e.what();
-        }
-        return "";
-    }
 };
 
 TEST_F(CoinsTest, ABatchSpawnsItsCoinsOneByOneAroundTheGenerator) {

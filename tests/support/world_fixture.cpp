@@ -48,6 +48,15 @@ void WorldTest::LoadSceneJson(const std::string& json) {
     world_->LoadSceneFile(file);
 }
 
+std::string WorldTest::LoadError(const std::string& json) {
+    try {
+        LoadSceneJson(json);
+    } catch (const ContentError& e) {
+        return e.what();
+    }
+    return "";
+}
+
 GameObject& WorldTest::Find(const std::string& path) {
     GameObject* g = world_->FindPath(path);
     if (!g) throw std::runtime_error("no object at " + path);

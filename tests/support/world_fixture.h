@@ -43,6 +43,8 @@ protected:
     void LoadScene(const std::string& file) { world_->LoadSceneFile(file); }
     // Loads a scene file written by the test (JSON text), under the data folder.
     void LoadSceneJson(const std::string& json);
+    // The message of the ContentError a scene load throws, or "" when it loads.
+    std::string LoadError(const std::string& json);
     void Step(int frames = 1) { world_->RunFrames(frames); }
     void RunSeconds(float seconds) { world_->RunSeconds(seconds); }
     GameObject& Find(const std::string& path);

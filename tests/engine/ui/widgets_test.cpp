@@ -12,17 +12,7 @@
 namespace sr {
 namespace {
 
-class WidgetsTest : public test::WorldTest {
-protected:
-    std::string LoadError(const std::string& json) {
-        try {
-            LoadSceneJson(json);
-        } catch (const ContentError& e) {
-            return e.what();
-        }
-        return "";
-    }
-};
+class WidgetsTest : public test::WorldTest {};
 
 TEST_F(WidgetsTest, FillAmountAlwaysReadsBetweenZeroAndOne) {
     LoadSceneJson(R"({"objects": [{"name": "Bar", "components": [
