@@ -1,7 +1,8 @@
 // Signed-distance glyph atlas and text layout.
 //
-// - The atlas is baked once per font: printable ASCII plus the symbols the
-//   game's labels use (multiply and divide signs, bullets, a few shapes).
+// - The character set is printable ASCII plus the symbols the game's labels
+//   use (multiply and divide signs, bullets, a few shapes); each glyph of it is
+//   baked once, on first use, and packed left to right, row by row.
 // - Layout is deterministic and independent of GL, so it is tested headless.
 
 #include "present/font.h"
@@ -12,6 +13,9 @@
 #include <cmath>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
+
+#include "engine/assert.h"
 
 namespace sr::present {
 
@@ -22,14 +26,27 @@ struct Font::Impl {
 
 namespace {
 
-std::vector<uint32_t> BakedCodepoints() {
-    std::vector<uint32_t> cps;
-    for (uint32_t c = 32; c < 127; ++c) cps.push_back(c);
-    for (uint32_t c : {0x00D7u, 0x00F7u, 0x2022u, 0x2026u, 0x2212u, 0x20ACu, 0x00A3u, 0x2605u,
-                       0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x00B0u, 0x00E9u})
-        cps.push_back(c);
+const std::vector<uint32_t>& CharacterSet() {
+    static const std::vector<uint32_t> cps = [] {
+        std::vector<uint32_t> v;
+        for (uint32_t c = 32; c < 127; ++c) v.push_back(c);
+        for (uint32_t c : {0x00D7u, 0x00F7u, 0x2022u, 0x2026u, 0x2212u, 0x20ACu, 0x00A3u, 0x2605u,
+                           0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x00B0u, 0x00E9u})
+            v.push_back(c);
+        return v;
+    }();
     return cps;
 }
+
+bool InCharacterSet(uint32_t cp) {
+    if (cp >= 32 && cp < 127) return true;
+    const auto& set = CharacterSet();
+    return std::find(set.begin() + 95, set.end(), cp) != set.end();
+}
+
+// Stands for a character of the set the font lacks, and for any character
+// outside the set.
+const Glyph kNoGlyph{};
 
 }  // namespace
 
@@ -83,61 +100,74 @@ Font::Font(const std::filesystem::path& ttf) : impl_(new Impl) {
     ascent_ = float(asc) * impl_->scale;
     descent_ = float(desc) * impl_->scale;
     lineHeight_ = float(asc - desc + gap) * impl_->scale;
-    Bake();
 }
 
 Font::~Font() {
     delete impl_;
 }
 
-void Font::Bake() {
-    atlas_.assign(size_t(atlasWidth_) * size_t(atlasHeight_), 0);
-    int penX = 1, penY = 1, rowHeight = 0;
+const Glyph& Font::Bake(uint32_t cp) const {
+    auto found = glyphs_.find(cp);
+    if (found != glyphs_.end()) return found->second;
+    int glyphIndex = stbtt_FindGlyphIndex(&impl_->info, int(cp));
+    if (glyphIndex == 0 && cp != ' ') return glyphs_[cp] = kNoGlyph;  // the font lacks it
+    Glyph g;
+    int adv = 0, lsb = 0;
+    stbtt_GetGlyphHMetrics(&impl_->info, glyphIndex, &adv, &lsb);
+    g.advance = float(adv) * impl_->scale;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
     const float distScale = 128.0f / float(kPadding);
-    for (uint32_t cp : BakedCodepoints()) {
-        int glyphIndex = stbtt_FindGlyphIndex(&impl_->info, int(cp));
-        if (glyphIndex == 0 && cp != ' ') continue;
-        Glyph g;
-        int adv = 0, lsb = 0;
-        stbtt_GetGlyphHMetrics(&impl_->info, glyphIndex, &adv, &lsb);
-        g.advance = float(adv) * impl_->scale;
-        int w = 0, h = 0, xoff = 0, yoff = 0;
-        unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->scale, glyphIndex, kPadding,
-                                               128, distScale, &w, &h, &xoff, &yoff);
-        if (sdf && w > 0 && h > 0) {
-            if (penX + w + 1 > atlasWidth_) {
-                penX = 1;
-                penY += rowHeight + 1;
-                rowHeight = 0;
-            }
-            if (penY + h + 1 > atlasHeight_) {
-                stbtt_FreeSDF(sdf, nullptr);
-                throw std::runtime_error("glyph atlas too small");
-            }
-            for (int y = 0; y < h; ++y)
-                std::copy_n(sdf + y * w, w, atlas_.begin() + (penY + y) * atlasWidth_ + penX);
-            g.visible = true;
-            g.x0 = float(xoff);
-            g.x1 = float(xoff + w);
-            g.y1 = float(-yoff);  // stb's y grows down from the baseline
-            g.y0 = float(-(yoff + h));
-            g.u0 = float(penX) / float(atlasWidth_);
-            g.u1 = float(penX + w) / float(atlasWidth_);
-            g.v0 = float(penY) / float(atlasHeight_);
-            g.v1 = float(penY + h) / float(atlasHeight_);
-            penX += w + 1;
-            rowHeight = std::max(rowHeight, h);
+    unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->scale, glyphIndex, kPadding, 128,
+                                           distScale, &w, &h, &xoff, &yoff);
+    if (sdf && w > 0 && h > 0) {
+        if (penX_ + w + 1 > atlasWidth_) {
+            penX_ = 1;
+            penY_ += rowHeight_ + 1;
+            rowHeight_ = 0;
         }
-        if (sdf) stbtt_FreeSDF(sdf, nullptr);
-        glyphs_[cp] = g;
+        // The atlas holds the whole character set of the game's font with
+        // room to spare.
+        SR_ASSERT(penY_ + h + 1 <= atlasHeight_, "glyph atlas too small: make it taller");
+        patches_.push_back({penX_, penY_, w, h, std::vector<uint8_t>(sdf, sdf + w * h)});
+        g.visible = true;
+        g.x0 = float(xoff);
+        g.x1 = float(xoff + w);
+        g.y1 = float(-yoff);  // stb's y grows down from the baseline
+        g.y0 = float(-(yoff + h));
+        g.u0 = float(penX_) / float(atlasWidth_);
+        g.u1 = float(penX_ + w) / float(atlasWidth_);
+        g.v0 = float(penY_) / float(atlasHeight_);
+        g.v1 = float(penY_ + h) / float(atlasHeight_);
+        penX_ += w + 1;
+        rowHeight_ = std::max(rowHeight_, h);
     }
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return glyphs_[cp] = g;
 }
 
 const Glyph& Font::glyph(uint32_t codepoint) const {
     auto it = glyphs_.find(codepoint);
-    if (it != glyphs_.end()) return it->second;
+    const Glyph* g = it != glyphs_.end()         ? &it->second
+                     : InCharacterSet(codepoint) ? &Bake(codepoint)
+                                                 : nullptr;
+    // The set's characters the font lacks, and those outside the set, fall back.
+    if (g && (g->visible || g->advance > 0)) return *g;
     if (codepoint == 0x2212) return glyph('-');
-    return glyphs_.at('?');
+    return codepoint == '?' ? kNoGlyph : glyph('?');
+}
+
+std::vector<Font::AtlasPatch> Font::TakeAtlasPatches() const {
+    return std::exchange(patches_, {});
+}
+
+bool Font::BakeAhead(int count) const {
+    const auto& set = CharacterSet();
+    for (; aheadNext_ < set.size() && count > 0; ++aheadNext_)
+        if (!glyphs_.count(set[aheadNext_])) {
+            Bake(set[aheadNext_]);
+            --count;
+        }
+    return aheadNext_ < set.size();
 }
 
 float Font::Measure(std::string_view utf8, float size) const {

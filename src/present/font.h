@@ -4,6 +4,10 @@
 //
 // - One atlas serves every size: glyphs are baked once at kBakeSize pixels per
 //   em as distance fields, so labels scale and get an outline in the shader.
+// - A glyph is baked when a text first needs it, or ahead of that on a quiet
+//   frame (BakeAhead): the first picture waits only for its own letters. The
+//   atlas lives on the GPU alone; each baked glyph is handed over once as a
+//   patch (TakeAtlasPatches), so no copy of the atlas stays in memory.
 // - Layout works in pixels with a bottom-left origin: a line's baseline is at
 //   its y, glyph quads extend up from it.
 // - Characters the font lacks are drawn as '?'.
@@ -49,10 +53,22 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    const std::vector<uint8_t>& atlas() const { return atlas_; }
     int atlasWidth() const { return atlasWidth_; }
     int atlasHeight() const { return atlasHeight_; }
+    // Bakes the glyph the first time it is asked for.
     const Glyph& glyph(uint32_t codepoint) const;
+
+    // A glyph baked since the last TakeAtlasPatches: its place in the atlas
+    // and its distance field, rows top down (v grows with the row).
+    struct AtlasPatch {
+        int x = 0, y = 0, width = 0, height = 0;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<AtlasPatch> TakeAtlasPatches() const;
+    // Bakes up to `count` glyphs of the game's character set that no text has
+    // needed yet; false once every one is baked.
+    bool BakeAhead(int count) const;
+    int bakedGlyphs() const { return int(glyphs_.size()); }
 
     // Line metrics at `size` pixels per em.
     float ascent(float size) const { return ascent_ * size / kBakeSize; }
@@ -73,13 +89,18 @@ public:
     std::vector<uint8_t> Rasterize(uint32_t codepoint, float size, int& w, int& h) const;
 
 private:
-    void Bake();
+    // Bakes a codepoint of the character set into the atlas (once).
+    const Glyph& Bake(uint32_t codepoint) const;
     std::vector<unsigned char> ttf_;
     struct Impl;
     Impl* impl_ = nullptr;
-    std::vector<uint8_t> atlas_;
     int atlasWidth_ = 1024, atlasHeight_ = 512;
-    std::unordered_map<uint32_t, Glyph> glyphs_;
+    // Baking on demand fills these from const lookups; the font is used from
+    // one thread.
+    mutable std::unordered_map<uint32_t, Glyph> glyphs_;
+    mutable std::vector<AtlasPatch> patches_;
+    mutable int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+    mutable size_t aheadNext_ = 0;  // index into the character set
     float ascent_ = 0, descent_ = 0, lineHeight_ = 0;
 };
 

@@ -111,6 +111,35 @@ void Texture::Upload(int width, int height, int channels, const void* pixels, bo
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
 }
 
+void Texture::UploadLevel(int level, int width, int height, int channels, const void* pixels,
+                          int topLevel) {
+    if (level == 0) {
+        width_ = width;
+        height_ = height;
+    }
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    GLenum format = channels == 1 ? GL_RED : GL_RGBA;
+    GLenum internal = channels == 1 ? GL_R8 : GL_RGBA8;
+    glTexImage2D(GL_TEXTURE_2D, level, GLint(internal), width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
+    if (level != 0) return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    topLevel > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, topLevel);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void Texture::UploadRegion(int level, int x, int y, int width, int height, int channels,
+                           const void* pixels) {
+    glBindTexture(GL_TEXTURE_2D, id_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, level, x, y, width, height, channels == 1 ? GL_RED : GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels);
+}
+
 void Texture::Bind(int unit) const {
     glActiveTexture(GLenum(GL_TEXTURE0 + unit));
     glBindTexture(GL_TEXTURE_2D, id_);

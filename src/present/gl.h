@@ -82,6 +82,13 @@ public:
     GLuint id() const { return id_; }
     // RGBA8 or R8 (channels 4 or 1), linear filtering, clamped.
     void Upload(int width, int height, int channels, const void* pixels, bool mipmaps = false);
+    // Mip level `level` whole (level 0 sets the size); with `topLevel` > 0,
+    // sampling blends levels 0 ... topLevel, which must all be uploaded.
+    void UploadLevel(int level, int width, int height, int channels, const void* pixels,
+                     int topLevel = 0);
+    // A part of a level already uploaded.
+    void UploadRegion(int level, int x, int y, int width, int height, int channels,
+                      const void* pixels);
     void Bind(int unit) const;
     int width() const { return width_; }
     int height() const { return height_; }

@@ -10,12 +10,18 @@
 
 namespace sr::present {
 
-Presenter::Presenter()
-    : font_(std::make_unique<Font>(DefaultFontPath())),
-      particles_(std::make_unique<SpriteAtlas>(PaintParticleSheet(*font_))),
-      icons_(std::make_unique<SpriteAtlas>(PaintIconSheet(*font_))),
-      scene_(std::make_unique<SceneRenderer>(*particles_)),
-      ui_(std::make_unique<UiRenderer>(*font_, *icons_)) {}
+Presenter::Presenter() : font_(std::make_unique<Font>(DefaultFontPath())) {
+    const Font* font = font_.get();
+    particles_ = std::make_unique<SpriteAtlas>(
+        64, int(ParticleSprite::Count), [font](SpriteSheet& cell, int look) {
+            PaintParticle(*font, ParticleSprite(look), cell, 0);
+        });
+    icons_ = std::make_unique<SpriteAtlas>(
+        96, int(Icon::Count),
+        [font](SpriteSheet& cell, int look) { PaintIcon(*font, Icon(look), cell, 0); });
+    scene_ = std::make_unique<SceneRenderer>(*particles_);
+    ui_ = std::make_unique<UiRenderer>(*font_, *icons_);
+}
 
 Presenter::~Presenter() = default;
 
@@ -174,6 +180,16 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, con
     for (size_t i : draw) out.commands.push_back(std::move(placed[i].text));
 }
 
+void Presenter::PrepareAhead() {
+    // A little a frame, so no frame takes long: glyphs first (every text needs
+    // them), then the looks of the play (particles), then the icons.
+    if (aheadDone_) return;
+    bool more = font_->BakeAhead(4);
+    if (!more) more = particles_->PaintAhead(1);
+    if (!more) more = icons_->PaintAhead(1);
+    aheadDone_ = !more;
+}
+
 void Presenter::Render(const SceneView& scene, const UiFrame& ui, int width, int height) {
     scene_->Draw(scene, width, height);
     ui_->ClearDrawnTexts();
@@ -183,6 +199,7 @@ void Presenter::Render(const SceneView& scene, const UiFrame& ui, int width, int
     uiDrawCalls_ = ui_->drawCalls();
     ui_->Draw(ui, width, height, TextLayer::Interface);
     uiDrawCalls_ += ui_->drawCalls();
+    PrepareAhead();
 }
 
 }  // namespace sr::present

@@ -20,6 +20,8 @@ public:
     ~Presenter();
 
     const Font& font() const { return *font_; }
+    const SpriteAtlas& icons() const { return *icons_; }
+    const SpriteAtlas& particles() const { return *particles_; }
     // Interface pictures are <folder>/<sprite name>.png where such a file exists.
     void SetImageFolder(const std::filesystem::path& folder);
     // Sky and meshes, world labels, then the interface on top.
@@ -35,13 +37,20 @@ public:
     static void ProjectLabels(const SceneView& scene, int width, int height, const Font& font,
                               UiFrame& out);
 
+    // Whether every glyph and look is made (after a few dozen frames).
+    bool preparedAll() const { return aheadDone_; }
+
 private:
+    // Makes some of the glyphs and looks no frame has needed yet.
+    void PrepareAhead();
+
     std::unique_ptr<Font> font_;
     std::unique_ptr<SpriteAtlas> particles_, icons_;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     UiFrame labels_;
     int uiDrawCalls_ = 0;
+    bool aheadDone_ = false;
 };
 
 }  // namespace sr::present

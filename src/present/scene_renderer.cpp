@@ -162,6 +162,13 @@ void main() {
 
 const float kQuadCorners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
 
+// Programs are compiled when a frame first draws with them: the first
+// picture (often only the interface) waits for none of the others.
+gl::Program& Compiled(gl::Program& p, const char* name, const char* vs, const char* fs) {
+    if (!p.id()) p = gl::Program(name, vs, fs);
+    return p;
+}
+
 }  // namespace
 
 struct SceneRenderer::GpuMesh {
@@ -170,12 +177,7 @@ struct SceneRenderer::GpuMesh {
     GLsizei indexCount = 0;
 };
 
-SceneRenderer::SceneRenderer(const SpriteAtlas& particles)
-    : particles_(particles),
-      meshProgram_("mesh", kMeshVs, kMeshFs),
-      skyProgram_("sky", kSkyVs, kSkyFs),
-      shadowProgram_("shadow", kShadowVs, kShadowFs),
-      billboardProgram_("billboard", kBillboardVs, kBillboardFs) {
+SceneRenderer::SceneRenderer(const SpriteAtlas& particles) : particles_(particles) {
     quadVao_.Bind();
     quadVbo_.Upload(GL_ARRAY_BUFFER, kQuadCorners, sizeof kQuadCorners, GL_STATIC_DRAW);
     gl::FloatAttribute(0, 2, 2 * sizeof(float), 0);
@@ -244,7 +246,7 @@ void SceneRenderer::DrawSky(const SceneView& view) {
     }
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
-    skyProgram_.Use();
+    Compiled(skyProgram_, "sky", kSkyVs, kSkyFs).Use();
     glm::mat4 inv = glm::inverse(viewProjection_);
     glUniformMatrix4fv(skyProgram_.Uniform("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
     glUniform3fv(skyProgram_.Uniform("uEye"), 1, &view.eye.x);
@@ -260,7 +262,7 @@ void SceneRenderer::DrawSky(const SceneView& view) {
 void SceneRenderer::DrawMeshes(const std::vector<MeshInstance>& list, bool sorted,
                                const SceneView& view) {
     if (list.empty()) return;
-    meshProgram_.Use();
+    Compiled(meshProgram_, "mesh", kMeshVs, kMeshFs).Use();
     glUniformMatrix4fv(meshProgram_.Uniform("uViewProj"), 1, GL_FALSE, &viewProjection_[0][0]);
     glUniform3fv(meshProgram_.Uniform("uEye"), 1, &view.eye.x);
     Vec3 light = glm::normalize(view.lightDirection);
@@ -340,7 +342,7 @@ void SceneRenderer::DrawShadows(const SceneView& view) {
         quadScratch_.insert(quadScratch_.end(),
                             {s.position.x, s.position.y + 0.015f, s.position.z, s.radius});
     }
-    shadowProgram_.Use();
+    Compiled(shadowProgram_, "shadow", kShadowVs, kShadowFs).Use();
     glUniformMatrix4fv(shadowProgram_.Uniform("uViewProj"), 1, GL_FALSE, &viewProjection_[0][0]);
     glUniform1f(shadowProgram_.Uniform("uStrength"), view.shadows.front().strength);
     quadVao_.Bind();
@@ -363,7 +365,7 @@ void SceneRenderer::DrawBillboards(const SceneView& view) {
                             {b.position.x, b.position.y, b.position.z, b.size, b.color.x, b.color.y,
                              b.color.z, b.color.w, b.rotation, float(int(b.sprite))});
     }
-    billboardProgram_.Use();
+    Compiled(billboardProgram_, "billboard", kBillboardVs, kBillboardFs).Use();
     glUniformMatrix4fv(billboardProgram_.Uniform("uView"), 1, GL_FALSE, &view.view[0][0]);
     glUniformMatrix4fv(billboardProgram_.Uniform("uProj"), 1, GL_FALSE, &view.projection[0][0]);
     glUniform1f(billboardProgram_.Uniform("uCells"), float(particles_.cells()));

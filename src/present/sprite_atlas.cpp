@@ -7,9 +7,12 @@
 
 #include "present/sprite_atlas.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
+#include "engine/assert.h"
 #include "present/font.h"
 #include "present/gl.h"
 
@@ -207,7 +210,35 @@ void Face(Painter& pt, int mood) {
     }
 }
 
-SpriteSheet NewSheet(int cellSize, int cells) {
+// The next smaller mip level of a square cell of `n` pixels (n even): each
+// texel the mean of the four it covers.
+std::vector<uint8_t> HalfSize(const std::vector<uint8_t>& rgba, int n) {
+    const int h = n / 2;
+    std::vector<uint8_t> out(size_t(h) * size_t(h) * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < h; ++x)
+            for (int k = 0; k < 4; ++k) {
+                auto at = [&](int dx, int dy) {
+                    return int(rgba[(size_t(2 * y + dy) * size_t(n) + size_t(2 * x + dx)) * 4 +
+                                    size_t(k)]);
+                };
+                out[(size_t(y) * size_t(h) + size_t(x)) * 4 + size_t(k)] =
+                    uint8_t((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+            }
+    return out;
+}
+
+// Mip levels of a cell of `cellSize` that keep whole cells: halving while the
+// size stays even.
+int TopLevel(int cellSize) {
+    int top = 0;
+    for (int n = cellSize; n % 2 == 0 && n > 1; n /= 2) ++top;
+    return top;
+}
+
+}  // namespace
+
+SpriteSheet BlankSheet(int cellSize, int cells) {
     SpriteSheet s;
     s.cellSize = cellSize;
     s.cells = cells;
@@ -217,222 +248,337 @@ SpriteSheet NewSheet(int cellSize, int cells) {
     return s;
 }
 
-}  // namespace
+void PaintParticle(const Font& font, ParticleSprite sprite, SpriteSheet& sheet, int cell) {
+    Painter p(sheet, cell);
+    switch (sprite) {
+        case ParticleSprite::Soft:
+            p.Soft(Vec4(1));
+            break;
+        case ParticleSprite::Dollar:
+            p.Glyph(font, '$', 0.85f, Hex(0x3fbf4a), Hex(0x1d5e24));
+            break;
+        case ParticleSprite::Heart:
+            p.Fill(Heart({0, 0}, 0.7f), Hex(0xff3b6b));
+            break;
+        case ParticleSprite::Star:
+            p.Fill(Polygon(StarPoints({0, 0}, 0.95f, 0.42f, 5)), Hex(0xffd23f));
+            break;
+        case ParticleSprite::Sparkle:
+            p.Fill(Polygon(StarPoints({0, 0}, 0.95f, 0.18f, 4)), Vec4(1));
+            break;
+        case ParticleSprite::EmojiHappy:
+        case ParticleSprite::EmojiSad:
+        case ParticleSprite::EmojiWow:
+        case ParticleSprite::EmojiLove:
+            Face(p, int(sprite) - int(ParticleSprite::EmojiHappy));
+            break;
+        case ParticleSprite::Confetti:
+            p.Fill(RoundRect({-0.35f, -0.7f}, {0.35f, 0.7f}, 0.1f), Vec4(1));
+            break;
+        default:
+            break;
+    }
+}
 
 SpriteSheet PaintParticleSheet(const Font& font, int cellSize) {
-    SpriteSheet s = NewSheet(cellSize, int(ParticleSprite::Count));
-    auto P = [&](ParticleSprite k) { return Painter(s, int(k)); };
-    P(ParticleSprite::Soft).Soft(Vec4(1));
-    P(ParticleSprite::Dollar).Glyph(font, '$', 0.85f, Hex(0x3fbf4a), Hex(0x1d5e24));
-    P(ParticleSprite::Heart).Fill(Heart({0, 0}, 0.7f), Hex(0xff3b6b));
-    P(ParticleSprite::Star).Fill(Polygon(StarPoints({0, 0}, 0.95f, 0.42f, 5)), Hex(0xffd23f));
-    P(ParticleSprite::Sparkle).Fill(Polygon(StarPoints({0, 0}, 0.95f, 0.18f, 4)), Vec4(1));
-    {
-        auto p = P(ParticleSprite::EmojiHappy);
-        Face(p, 0);
-    }
-    {
-        auto p = P(ParticleSprite::EmojiSad);
-        Face(p, 1);
-    }
-    {
-        auto p = P(ParticleSprite::EmojiWow);
-        Face(p, 2);
-    }
-    {
-        auto p = P(ParticleSprite::EmojiLove);
-        Face(p, 3);
-    }
-    P(ParticleSprite::Confetti).Fill(RoundRect({-0.35f, -0.7f}, {0.35f, 0.7f}, 0.1f), Vec4(1));
+    SpriteSheet s = BlankSheet(cellSize, int(ParticleSprite::Count));
+    for (int i = 0; i < int(ParticleSprite::Count); ++i)
+        PaintParticle(font, ParticleSprite(i), s, i);
     return s;
+}
+
+void PaintIcon(const Font& font, Icon icon, SpriteSheet& sheet, int cell) {
+    Painter p(sheet, cell);
+    const Vec4 white(1), gold = Hex(0xffc93c), goldDark = Hex(0xd18f00);
+    auto speaker = [&](Painter& pt) {
+        pt.Fill(Polygon({{-0.8f, -0.3f},
+                         {-0.4f, -0.3f},
+                         {0.05f, -0.7f},
+                         {0.05f, 0.7f},
+                         {-0.4f, 0.3f},
+                         {-0.8f, 0.3f}}),
+                white);
+    };
+    auto phone = [&](Painter& pt) {
+        pt.Fill(Minus(RoundRect({-0.35f, -0.75f}, {0.35f, 0.75f}, 0.12f),
+                      RoundRect({-0.24f, -0.55f}, {0.24f, 0.6f}, 0.04f)),
+                white);
+    };
+    switch (icon) {
+        case Icon::Coin: {
+            p.Fill(Circle({0, 0}, 0.95f), goldDark);
+            p.Fill(Circle({0, 0}, 0.8f), gold);
+            p.Fill(Ring({0, 0}, 0.66f, 0.72f), goldDark);
+            p.Glyph(font, '$', 0.95f, Hex(0xb87400), Vec4(0));
+            break;
+        }
+        case Icon::Star: {
+            p.Fill(Polygon(StarPoints({0, -0.05f}, 0.98f, 0.45f, 5)), Hex(0xe89b00));
+            p.Fill(Polygon(StarPoints({0, -0.05f}, 0.8f, 0.37f, 5)), Hex(0xffd23f));
+            break;
+        }
+        case Icon::StarEmpty: {
+            p.Fill(Polygon(StarPoints({0, -0.05f}, 0.98f, 0.45f, 5)), Hex(0x9aa0a8));
+            p.Fill(Polygon(StarPoints({0, -0.05f}, 0.8f, 0.37f, 5)), Hex(0xd5d9de));
+            break;
+        }
+        case Icon::Heart:
+            p.Fill(Heart({0, 0}, 0.8f), Hex(0xff3b6b));
+            break;
+        case Icon::Lock: {
+            p.Fill(Arc({0, 0.2f}, 0.3f, 0.45f, 0, kPi), white);
+            p.Fill(RoundRect({-0.45f, 0.05f}, {-0.3f, 0.25f}, 0.0f), white);
+            p.Fill(RoundRect({0.3f, 0.05f}, {0.45f, 0.25f}, 0.0f), white);
+            p.Fill(RoundRect({-0.65f, -0.85f}, {0.65f, 0.15f}, 0.15f), white);
+            p.Fill(Circle({0, -0.3f}, 0.12f), Hex(0x555555));
+            break;
+        }
+        case Icon::Gear: {
+            std::vector<Vec2> teeth;
+            for (int i = 0; i < 32; ++i) {
+                float a = 2 * kPi * float(i) / 32;
+                float r = (i / 2) % 2 ? 0.68f : 0.92f;
+                teeth.push_back(Vec2(std::cos(a), std::sin(a)) * r);
+            }
+            p.Fill(Minus(Polygon(teeth), Circle({0, 0}, 0.3f)), white);
+            break;
+        }
+        case Icon::Sound: {
+            speaker(p);
+            p.Fill(Arc({0.05f, 0}, 0.3f, 0.42f, -kPi / 4, kPi / 4), white);
+            p.Fill(Arc({0.05f, 0}, 0.58f, 0.7f, -kPi / 4, kPi / 4), white);
+            break;
+        }
+        case Icon::SoundOff: {
+            speaker(p);
+            p.Fill(Capsule({0.3f, -0.3f}, {0.85f, 0.3f}, 0.08f), white);
+            p.Fill(Capsule({0.3f, 0.3f}, {0.85f, -0.3f}, 0.08f), white);
+            break;
+        }
+        case Icon::Vibrate: {
+            phone(p);
+            for (float sx : {-1.0f, 1.0f}) {
+                p.Fill(Capsule({sx * 0.55f, -0.4f}, {sx * 0.7f, -0.15f}, 0.05f), white);
+                p.Fill(Capsule({sx * 0.7f, -0.15f}, {sx * 0.55f, 0.1f}, 0.05f), white);
+                p.Fill(Capsule({sx * 0.55f, 0.1f}, {sx * 0.7f, 0.35f}, 0.05f), white);
+            }
+            break;
+        }
+        case Icon::VibrateOff: {
+            phone(p);
+            p.Fill(Capsule({-0.75f, -0.75f}, {0.75f, 0.75f}, 0.08f), white);
+            break;
+        }
+        case Icon::Close: {
+            p.Fill(Capsule({-0.6f, -0.6f}, {0.6f, 0.6f}, 0.16f), white);
+            p.Fill(Capsule({-0.6f, 0.6f}, {0.6f, -0.6f}, 0.16f), white);
+            break;
+        }
+        case Icon::Play:
+            p.Fill(Polygon({{-0.45f, -0.75f}, {0.75f, 0}, {-0.45f, 0.75f}}), white);
+            break;
+        case Icon::Arrow:
+            p.Fill(Polygon({{-0.8f, -0.2f},
+                            {0.1f, -0.2f},
+                            {0.1f, -0.55f},
+                            {0.85f, 0},
+                            {0.1f, 0.55f},
+                            {0.1f, 0.2f},
+                            {-0.8f, 0.2f}}),
+                   white);
+            break;
+        case Icon::Hand: {
+            p.Fill(Capsule({-0.05f, 0.1f}, {-0.05f, 0.8f}, 0.14f), white);
+            p.Fill(RoundRect({-0.4f, -0.85f}, {0.55f, 0.15f}, 0.25f), white);
+            p.Fill(Capsule({0.2f, 0.0f}, {0.2f, 0.25f}, 0.12f), white);
+            p.Fill(Capsule({0.42f, -0.05f}, {0.42f, 0.15f}, 0.11f), white);
+            p.Fill(Capsule({-0.35f, -0.25f}, {-0.6f, 0.05f}, 0.11f), white);
+            break;
+        }
+        case Icon::Video: {
+            p.Fill(RoundRect({-0.85f, -0.5f}, {0.35f, 0.5f}, 0.15f), white);
+            p.Fill(Polygon({{0.35f, -0.1f}, {0.85f, -0.45f}, {0.85f, 0.45f}, {0.35f, 0.1f}}),
+                   white);
+            p.Fill(Polygon({{-0.4f, -0.25f}, {0.0f, 0}, {-0.4f, 0.25f}}), Hex(0x333333));
+            break;
+        }
+        case Icon::Check:
+            p.Fill(Union(Capsule({-0.65f, 0.0f}, {-0.2f, -0.5f}, 0.14f),
+                         Capsule({-0.2f, -0.5f}, {0.7f, 0.6f}, 0.14f)),
+                   white);
+            break;
+        case Icon::Gift: {
+            p.Fill(RoundRect({-0.75f, -0.85f}, {0.75f, 0.25f}, 0.08f), Hex(0xe8453c));
+            p.Fill(RoundRect({-0.85f, 0.2f}, {0.85f, 0.5f}, 0.06f), Hex(0xff6a5c));
+            p.Fill(RoundRect({-0.12f, -0.85f}, {0.12f, 0.5f}, 0), Hex(0xffd23f));
+            p.Fill(Ellipse({-0.3f, 0.68f}, {0.28f, 0.16f}), Hex(0xffd23f));
+            p.Fill(Ellipse({0.3f, 0.68f}, {0.28f, 0.16f}), Hex(0xffd23f));
+            break;
+        }
+        case Icon::Shirt:
+            p.Fill(Polygon({{-0.45f, -0.85f},
+                            {0.45f, -0.85f},
+                            {0.45f, 0.2f},
+                            {0.65f, 0.05f},
+                            {0.9f, 0.45f},
+                            {0.45f, 0.8f},
+                            {0.18f, 0.8f},
+                            {0, 0.62f},
+                            {-0.18f, 0.8f},
+                            {-0.45f, 0.8f},
+                            {-0.9f, 0.45f},
+                            {-0.65f, 0.05f},
+                            {-0.45f, 0.2f}}),
+                   white);
+            break;
+        case Icon::Cash: {
+            p.Fill(RoundRect({-0.92f, -0.52f}, {0.92f, 0.52f}, 0.1f), Hex(0x2f8f3f));
+            p.Fill(RoundRect({-0.8f, -0.4f}, {0.8f, 0.4f}, 0.06f), Hex(0x56b35a));
+            p.Fill(Ellipse({0, 0}, {0.3f, 0.3f}), Hex(0x9ee39a));
+            p.Glyph(font, '$', 0.55f, Hex(0x1d5e24), Vec4(0));
+            break;
+        }
+        case Icon::Ring:
+            p.Fill(Ring({0, 0}, 0.8f, 0.97f), white);
+            break;
+        case Icon::Logo: {
+            p.Fill(Circle({0, 0}, 0.95f), goldDark);
+            p.Fill(Circle({0, 0}, 0.82f), gold);
+            p.Glyph(font, '$', 1.0f, white, Hex(0xb87400));
+            break;
+        }
+        case Icon::EmojiHappy:
+        case Icon::EmojiSad:
+        case Icon::EmojiWow:
+        case Icon::EmojiLove:
+            Face(p, int(icon) - int(Icon::EmojiHappy));
+            break;
+        case Icon::Needle: {
+            // A pointer: a bar ending in a tip at the bottom, with a dark rim so
+            // it shows over every zone colour.
+            const Vec4 rim = Hex(0x222233);
+            p.Fill(Polygon({{-0.75f, -0.25f}, {0, -1.0f}, {0.75f, -0.25f}}), rim);
+            p.Fill(RoundRect({-0.5f, -0.4f}, {0.5f, 1.0f}, 0.3f), rim);
+            p.Fill(Polygon({{-0.5f, -0.3f}, {0, -0.85f}, {0.5f, -0.3f}}), white);
+            p.Fill(RoundRect({-0.3f, -0.4f}, {0.3f, 0.9f}, 0.2f), white);
+            break;
+        }
+        case Icon::Burst:
+            p.Fill(Polygon(StarPoints({0, 0}, 0.98f, 0.55f, 14)), white);
+            break;
+        case Icon::ArrowsLeftRight:
+            p.Fill(Polygon({{-0.95f, 0},
+                            {-0.45f, -0.55f},
+                            {-0.45f, -0.2f},
+                            {0.45f, -0.2f},
+                            {0.45f, -0.55f},
+                            {0.95f, 0},
+                            {0.45f, 0.55f},
+                            {0.45f, 0.2f},
+                            {-0.45f, 0.2f},
+                            {-0.45f, 0.55f}}),
+                   white);
+            break;
+        default:
+            break;
+    }
 }
 
 SpriteSheet PaintIconSheet(const Font& font, int cellSize) {
-    SpriteSheet s = NewSheet(cellSize, int(Icon::Count));
-    auto P = [&](Icon k) { return Painter(s, int(k)); };
-    const Vec4 white(1), gold = Hex(0xffc93c), goldDark = Hex(0xd18f00);
-    {
-        auto p = P(Icon::Coin);
-        p.Fill(Circle({0, 0}, 0.95f), goldDark);
-        p.Fill(Circle({0, 0}, 0.8f), gold);
-        p.Fill(Ring({0, 0}, 0.66f, 0.72f), goldDark);
-        p.Glyph(font, '$', 0.95f, Hex(0xb87400), Vec4(0));
-    }
-    {
-        auto p = P(Icon::Star);
-        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.98f, 0.45f, 5)), Hex(0xe89b00));
-        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.8f, 0.37f, 5)), Hex(0xffd23f));
-    }
-    {
-        auto p = P(Icon::StarEmpty);
-        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.98f, 0.45f, 5)), Hex(0x9aa0a8));
-        p.Fill(Polygon(StarPoints({0, -0.05f}, 0.8f, 0.37f, 5)), Hex(0xd5d9de));
-    }
-    P(Icon::Heart).Fill(Heart({0, 0}, 0.8f), Hex(0xff3b6b));
-    {
-        auto p = P(Icon::Lock);
-        p.Fill(Arc({0, 0.2f}, 0.3f, 0.45f, 0, kPi), white);
-        p.Fill(RoundRect({-0.45f, 0.05f}, {-0.3f, 0.25f}, 0.0f), white);
-        p.Fill(RoundRect({0.3f, 0.05f}, {0.45f, 0.25f}, 0.0f), white);
-        p.Fill(RoundRect({-0.65f, -0.85f}, {0.65f, 0.15f}, 0.15f), white);
-        p.Fill(Circle({0, -0.3f}, 0.12f), Hex(0x555555));
-    }
-    {
-        auto p = P(Icon::Gear);
-        std::vector<Vec2> teeth;
-        for (int i = 0; i < 32; ++i) {
-            float a = 2 * kPi * float(i) / 32;
-            float r = (i / 2) % 2 ? 0.68f : 0.92f;
-            teeth.push_back(Vec2(std::cos(a), std::sin(a)) * r);
-        }
-        p.Fill(Minus(Polygon(teeth), Circle({0, 0}, 0.3f)), white);
-    }
-    auto speaker = [&](Painter& p) {
-        p.Fill(Polygon({{-0.8f, -0.3f},
-                        {-0.4f, -0.3f},
-                        {0.05f, -0.7f},
-                        {0.05f, 0.7f},
-                        {-0.4f, 0.3f},
-                        {-0.8f, 0.3f}}),
-               white);
-    };
-    {
-        auto p = P(Icon::Sound);
-        speaker(p);
-        p.Fill(Arc({0.05f, 0}, 0.3f, 0.42f, -kPi / 4, kPi / 4), white);
-        p.Fill(Arc({0.05f, 0}, 0.58f, 0.7f, -kPi / 4, kPi / 4), white);
-    }
-    {
-        auto p = P(Icon::SoundOff);
-        speaker(p);
-        p.Fill(Capsule({0.3f, -0.3f}, {0.85f, 0.3f}, 0.08f), white);
-        p.Fill(Capsule({0.3f, 0.3f}, {0.85f, -0.3f}, 0.08f), white);
-    }
-    auto phone = [&](Painter& p) {
-        p.Fill(Minus(RoundRect({-0.35f, -0.75f}, {0.35f, 0.75f}, 0.12f),
-                     RoundRect({-0.24f, -0.55f}, {0.24f, 0.6f}, 0.04f)),
-               white);
-    };
-    {
-        auto p = P(Icon::Vibrate);
-        phone(p);
-        for (float sx : {-1.0f, 1.0f}) {
-            p.Fill(Capsule({sx * 0.55f, -0.4f}, {sx * 0.7f, -0.15f}, 0.05f), white);
-            p.Fill(Capsule({sx * 0.7f, -0.15f}, {sx * 0.55f, 0.1f}, 0.05f), white);
-            p.Fill(Capsule({sx * 0.55f, 0.1f}, {sx * 0.7f, 0.35f}, 0.05f), white);
-        }
-    }
-    {
-        auto p = P(Icon::VibrateOff);
-        phone(p);
-        p.Fill(Capsule({-0.75f, -0.75f}, {0.75f, 0.75f}, 0.08f), white);
-    }
-    {
-        auto p = P(Icon::Close);
-        p.Fill(Capsule({-0.6f, -0.6f}, {0.6f, 0.6f}, 0.16f), white);
-        p.Fill(Capsule({-0.6f, 0.6f}, {0.6f, -0.6f}, 0.16f), white);
-    }
-    P(Icon::Play).Fill(Polygon({{-0.45f, -0.75f}, {0.75f, 0}, {-0.45f, 0.75f}}), white);
-    P(Icon::Arrow)
-        .Fill(Polygon({{-0.8f, -0.2f},
-                       {0.1f, -0.2f},
-                       {0.1f, -0.55f},
-                       {0.85f, 0},
-                       {0.1f, 0.55f},
-                       {0.1f, 0.2f},
-                       {-0.8f, 0.2f}}),
-              white);
-    {
-        auto p = P(Icon::Hand);
-        p.Fill(Capsule({-0.05f, 0.1f}, {-0.05f, 0.8f}, 0.14f), white);
-        p.Fill(RoundRect({-0.4f, -0.85f}, {0.55f, 0.15f}, 0.25f), white);
-        p.Fill(Capsule({0.2f, 0.0f}, {0.2f, 0.25f}, 0.12f), white);
-        p.Fill(Capsule({0.42f, -0.05f}, {0.42f, 0.15f}, 0.11f), white);
-        p.Fill(Capsule({-0.35f, -0.25f}, {-0.6f, 0.05f}, 0.11f), white);
-    }
-    {
-        auto p = P(Icon::Video);
-        p.Fill(RoundRect({-0.85f, -0.5f}, {0.35f, 0.5f}, 0.15f), white);
-        p.Fill(Polygon({{0.35f, -0.1f}, {0.85f, -0.45f}, {0.85f, 0.45f}, {0.35f, 0.1f}}), white);
-        p.Fill(Polygon({{-0.4f, -0.25f}, {0.0f, 0}, {-0.4f, 0.25f}}), Hex(0x333333));
-    }
-    P(Icon::Check)
-        .Fill(Union(Capsule({-0.65f, 0.0f}, {-0.2f, -0.5f}, 0.14f),
-                    Capsule({-0.2f, -0.5f}, {0.7f, 0.6f}, 0.14f)),
-              white);
-    {
-        auto p = P(Icon::Gift);
-        p.Fill(RoundRect({-0.75f, -0.85f}, {0.75f, 0.25f}, 0.08f), Hex(0xe8453c));
-        p.Fill(RoundRect({-0.85f, 0.2f}, {0.85f, 0.5f}, 0.06f), Hex(0xff6a5c));
-        p.Fill(RoundRect({-0.12f, -0.85f}, {0.12f, 0.5f}, 0), Hex(0xffd23f));
-        p.Fill(Ellipse({-0.3f, 0.68f}, {0.28f, 0.16f}), Hex(0xffd23f));
-        p.Fill(Ellipse({0.3f, 0.68f}, {0.28f, 0.16f}), Hex(0xffd23f));
-    }
-    P(Icon::Shirt)
-        .Fill(Polygon({{-0.45f, -0.85f},
-                       {0.45f, -0.85f},
-                       {0.45f, 0.2f},
-                       {0.65f, 0.05f},
-                       {0.9f, 0.45f},
-                       {0.45f, 0.8f},
-                       {0.18f, 0.8f},
-                       {0, 0.62f},
-                       {-0.18f, 0.8f},
-                       {-0.45f, 0.8f},
-                       {-0.9f, 0.45f},
-                       {-0.65f, 0.05f},
-                       {-0.45f, 0.2f}}),
-              white);
-    for (auto [icon, face] : {std::pair{Icon::EmojiHappy, 0}, std::pair{Icon::EmojiSad, 1},
-                              std::pair{Icon::EmojiWow, 2}, std::pair{Icon::EmojiLove, 3}}) {
-        auto p = P(icon);
-        Face(p, face);
-    }
-    {
-        auto p = P(Icon::Cash);
-        p.Fill(RoundRect({-0.92f, -0.52f}, {0.92f, 0.52f}, 0.1f), Hex(0x2f8f3f));
-        p.Fill(RoundRect({-0.8f, -0.4f}, {0.8f, 0.4f}, 0.06f), Hex(0x56b35a));
-        p.Fill(Ellipse({0, 0}, {0.3f, 0.3f}), Hex(0x9ee39a));
-        p.Glyph(font, '$', 0.55f, Hex(0x1d5e24), Vec4(0));
-    }
-    P(Icon::Ring).Fill(Ring({0, 0}, 0.8f, 0.97f), white);
-    {
-        // A pointer: a bar ending in a tip at the bottom, with a dark rim so it
-        // shows over every zone colour.
-        auto p = P(Icon::Needle);
-        const Vec4 rim = Hex(0x222233);
-        p.Fill(Polygon({{-0.75f, -0.25f}, {0, -1.0f}, {0.75f, -0.25f}}), rim);
-        p.Fill(RoundRect({-0.5f, -0.4f}, {0.5f, 1.0f}, 0.3f), rim);
-        p.Fill(Polygon({{-0.5f, -0.3f}, {0, -0.85f}, {0.5f, -0.3f}}), white);
-        p.Fill(RoundRect({-0.3f, -0.4f}, {0.3f, 0.9f}, 0.2f), white);
-    }
-    P(Icon::Burst).Fill(Polygon(StarPoints({0, 0}, 0.98f, 0.55f, 14)), white);
-    {
-        auto p = P(Icon::Logo);
-        p.Fill(Circle({0, 0}, 0.95f), goldDark);
-        p.Fill(Circle({0, 0}, 0.82f), gold);
-        p.Glyph(font, '$', 1.0f, white, Hex(0xb87400));
-    }
-    P(Icon::ArrowsLeftRight)
-        .Fill(Polygon({{-0.95f, 0},
-                       {-0.45f, -0.55f},
-                       {-0.45f, -0.2f},
-                       {0.45f, -0.2f},
-                       {0.45f, -0.55f},
-                       {0.95f, 0},
-                       {0.45f, 0.55f},
-                       {0.45f, 0.2f},
-                       {-0.45f, 0.2f},
-                       {-0.45f, 0.55f}}),
-              white);
+    SpriteSheet s = BlankSheet(cellSize, int(Icon::Count));
+    for (int i = 0; i < int(Icon::Count); ++i) PaintIcon(font, Icon(i), s, i);
     return s;
 }
 
+SpriteAtlas::SpriteAtlas(int cellSize, int cells, CellPainter paint)
+    : texture_(std::make_unique<gl::Texture>()),
+      cellSize_(cellSize),
+      cells_(cells),
+      topLevel_(TopLevel(cellSize)),
+      paint_(std::move(paint)),
+      painted_(size_t(cells), false),
+      unpainted_(cells) {
+    SR_ASSERT(cellSize > 0 && cells > 0 && paint_, "a sprite atlas needs cells and a painter");
+    Allocate(nullptr);
+}
+
 SpriteAtlas::SpriteAtlas(const SpriteSheet& sheet)
-    : texture_(std::make_unique<gl::Texture>()), cells_(sheet.cells) {
-    texture_->Upload(sheet.width(), sheet.cellSize, 4, sheet.rgba.data(), true);
+    : texture_(std::make_unique<gl::Texture>()),
+      cellSize_(sheet.cellSize),
+      cells_(sheet.cells),
+      topLevel_(TopLevel(sheet.cellSize)),
+      painted_(size_t(sheet.cells), true) {
+    Allocate(&sheet);
 }
 
 SpriteAtlas::~SpriteAtlas() = default;
+
+void SpriteAtlas::Allocate(const SpriteSheet* painted) {
+    if (!painted) {
+        // Every level, transparent: cells are painted into it later.
+        for (int level = 0, n = cellSize_; level <= topLevel_; ++level, n /= 2)
+            texture_->UploadLevel(level, n * cells_, n, 4, BlankSheet(n, cells_).rgba.data(),
+                                  topLevel_);
+        return;
+    }
+    // Every level at once, each cell filtered within itself.
+    const SpriteSheet& sheet = *painted;
+    std::vector<std::vector<uint8_t>> cells;
+    const size_t cellBytes = size_t(cellSize_) * size_t(cellSize_) * 4;
+    for (int c = 0; c < cells_; ++c) {
+        std::vector<uint8_t>& cell = cells.emplace_back(cellBytes);
+        for (int y = 0; y < cellSize_; ++y)
+            std::copy_n(
+                &sheet.rgba[(size_t(y) * size_t(sheet.width()) + size_t(c * cellSize_)) * 4],
+                size_t(cellSize_) * 4, &cell[size_t(y) * size_t(cellSize_) * 4]);
+    }
+    for (int level = 0, n = cellSize_; level <= topLevel_; ++level, n /= 2) {
+        std::vector<uint8_t> row(size_t(n) * size_t(n * cells_) * 4);
+        for (int c = 0; c < cells_; ++c) {
+            if (level > 0) cells[size_t(c)] = HalfSize(cells[size_t(c)], n * 2);
+            for (int y = 0; y < n; ++y)
+                std::copy_n(&cells[size_t(c)][size_t(y) * size_t(n) * 4], size_t(n) * 4,
+                            &row[(size_t(y) * size_t(n * cells_) + size_t(c * n)) * 4]);
+        }
+        texture_->UploadLevel(level, n * cells_, n, 4, row.data(), topLevel_);
+    }
+}
+
+void SpriteAtlas::UploadCell(const SpriteSheet& oneCell, int cell) const {
+    std::vector<uint8_t> level = oneCell.rgba;
+    for (int l = 0, n = cellSize_; l <= topLevel_; ++l, n /= 2) {
+        if (l > 0) level = HalfSize(level, n * 2);
+        texture_->UploadRegion(l, cell * n, 0, n, n, 4, level.data());
+    }
+}
+
+void SpriteAtlas::Paint(int cell) const {
+    SR_ASSERT(cell >= 0 && cell < cells_, "sprite cell out of range: check the look's number");
+    if (painted_[size_t(cell)]) return;
+    SpriteSheet one = BlankSheet(cellSize_, 1);
+    paint_(one, cell);
+    UploadCell(one, cell);
+    painted_[size_t(cell)] = true;
+    --unpainted_;
+}
+
+const gl::Texture& SpriteAtlas::texture(int cell) const {
+    Paint(cell);
+    return *texture_;
+}
+
+const gl::Texture& SpriteAtlas::texture() const {
+    for (int c = 0; c < cells_ && unpainted_ > 0; ++c) Paint(c);
+    return *texture_;
+}
+
+bool SpriteAtlas::PaintAhead(int count) const {
+    for (int c = 0; c < cells_ && unpainted_ > 0 && count > 0; ++c)
+        if (!painted_[size_t(c)]) {
+            Paint(c);
+            --count;
+        }
+    return unpainted_ > 0;
+}
 
 }  // namespace sr::present

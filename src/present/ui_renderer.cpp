@@ -128,7 +128,9 @@ uint32_t Pack(const Vec4& c) {
 }  // namespace
 
 UiRenderer::UiRenderer(const Font& font, const SpriteAtlas& icons) : font_(font), icons_(icons) {
-    fontTexture_.Upload(font.atlasWidth(), font.atlasHeight(), 1, font.atlas().data());
+    // Empty until glyphs are baked into it (UploadGlyphs).
+    const std::vector<uint8_t> blank(size_t(font.atlasWidth()) * size_t(font.atlasHeight()), 0);
+    fontTexture_.Upload(font.atlasWidth(), font.atlasHeight(), 1, blank.data());
     vao_.Bind();
     glBindBuffer(GL_ARRAY_BUFFER, vbo_.id());
     glBufferData(GL_ARRAY_BUFFER, sizeof(Vertex) * 6, nullptr, GL_DYNAMIC_DRAW);
@@ -219,7 +221,7 @@ void UiRenderer::AddRect(const UiRect& r) {
     Kind kind = radialCut ? Kind::RadialShape : Kind::Shape;
     if (picture || r.icon != Icon::None) {
         kind = radialCut ? Kind::RadialPicture : Kind::Picture;
-        texture = picture ? picture : &icons_.texture();
+        texture = picture ? picture : &icons_.texture(int(r.icon));
         if (picture) {
             u1 = 1;
         } else {
@@ -378,6 +380,9 @@ void UiRenderer::Draw(const UiFrame& frame, int width, int height, TextLayer lay
             AddText(std::get<UiText>(cmd));
     }
     if (vertices_.empty()) return;
+    // Glyphs baked by this frame's texts (or ahead of them) join the atlas.
+    for (const Font::AtlasPatch& p : font_.TakeAtlasPatches())
+        fontTexture_.UploadRegion(0, p.x, p.y, p.width, p.height, 1, p.pixels.data());
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -69,6 +69,55 @@ TEST_F(FontTest, LayoutScalesWrapsAndBreaks) {
     EXPECT_TRUE(f.Layout("   ", 40).quads.empty());
 }
 
+// Glyphs are baked when a text first needs them, or ahead of that; either way
+// every glyph gets its own place in the atlas (a gap around it, so filtering
+// never reads a neighbour), is handed to the GPU once, and lays out the same.
+TEST(Font, GlyphsBakeOnFirstUseEachInItsOwnPlace) {
+    Font lazy(DefaultFontPath());
+    EXPECT_EQ(lazy.bakedGlyphs(), 0);
+    TextLayout shown = lazy.Layout("STACK RUN", 40);
+    EXPECT_EQ(lazy.bakedGlyphs(), 9);  // S T A C K, the space, R U N
+    std::vector<Font::AtlasPatch> patches = lazy.TakeAtlasPatches();
+    EXPECT_EQ(patches.size(), 8u);  // the space has no ink
+    EXPECT_TRUE(lazy.TakeAtlasPatches().empty()) << "a glyph is handed over once";
+    lazy.Layout("RUN", 40);
+    EXPECT_TRUE(lazy.TakeAtlasPatches().empty()) << "baked glyphs are reused";
+
+    while (lazy.BakeAhead(5)) {
+    }
+    EXPECT_FALSE(lazy.BakeAhead(5));
+    for (Font::AtlasPatch& p : lazy.TakeAtlasPatches()) patches.push_back(std::move(p));
+    EXPECT_GT(patches.size(), 100u);
+    for (size_t i = 0; i < patches.size(); ++i) {
+        const Font::AtlasPatch& a = patches[i];
+        SCOPED_TRACE(i);
+        ASSERT_EQ(a.pixels.size(), size_t(a.width) * size_t(a.height));
+        EXPECT_TRUE(a.x >= 1 && a.y >= 1 && a.x + a.width + 1 <= lazy.atlasWidth() &&
+                    a.y + a.height + 1 <= lazy.atlasHeight());
+        for (size_t j = 0; j < i; ++j) {
+            const Font::AtlasPatch& b = patches[j];
+            const bool apart = a.x >= b.x + b.width + 1 || b.x >= a.x + a.width + 1 ||
+                               a.y >= b.y + b.height + 1 || b.y >= a.y + a.height + 1;
+            EXPECT_TRUE(apart) << "glyph " << i << " touches glyph " << j;
+        }
+    }
+
+    // Baked ahead in the set's order, the same text lays out the same.
+    Font ahead(DefaultFontPath());
+    while (ahead.BakeAhead(50)) {
+    }
+    TextLayout same = ahead.Layout("STACK RUN", 40);
+    ASSERT_EQ(same.quads.size(), shown.quads.size());
+    EXPECT_FLOAT_EQ(same.width, shown.width);
+    for (size_t i = 0; i < shown.quads.size(); ++i) {
+        const GlyphQuad &a = shown.quads[i], &b = same.quads[i];
+        EXPECT_FLOAT_EQ(a.x0, b.x0);
+        EXPECT_FLOAT_EQ(a.y1, b.y1);
+        EXPECT_NEAR(a.u1 - a.u0, b.u1 - b.u0, 1e-6);
+        EXPECT_NEAR(a.v1 - a.v0, b.v1 - b.v0, 1e-6);
+    }
+}
+
 TEST(Font, MissingFileIsNamed) {
     try {
         Font f("/no/such/font.ttf");
