@@ -191,6 +191,32 @@ void BM_DestroyRoutineOwners(benchmark::State& state) {
 }
 BENCHMARK(BM_DestroyRoutineOwners)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Destroying N children of one parent in one frame, first to last (a pile
+// of bills, a rack of garments): the time per child must stay flat as N grows.
+void BM_DestroyChildrenOfOneParent(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    GameObject& parent = world.CreateObject("Parent");
+    const int n = int(state.range(0));
+    std::vector<GameObject*> made;
+    for (auto _ : state) {
+        state.PauseTiming();
+        made.clear();
+        for (int i = 0; i < n; ++i) made.push_back(&world.CreateObject("C", &parent.transform()));
+        world.Step();
+        state.ResumeTiming();
+        for (GameObject* g : made) Destroy(g);
+        world.Step();
+    }
+    state.counters["ns_per_child"] = benchmark::Counter(
+        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DestroyChildrenOfOneParent)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
 // A world of N objects each owning a waiting routine, torn down.
 void BM_WorldTeardown(benchmark::State& state) {
     test::TempDir dir;

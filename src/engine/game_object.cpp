@@ -71,8 +71,9 @@ GameObject* GameObject::Find(std::string_view path) const {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         const GameObject* next = nullptr;
+        // A child destroyed this frame may still be listed until the frame ends.
         for (auto& ch : cur->children_)
-            if (ch->name == part) {
+            if (ch->name == part && ch->alive()) {
                 next = ch.get();
                 break;
             }

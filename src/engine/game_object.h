@@ -124,6 +124,7 @@ private:
     bool isTemplate_ = false;
     bool destroyQueued_ = false;
     bool keptRoot_ = false;        // a root marked to survive scene loads
+    bool sweepQueued_ = false;     // has destroyed children still in its list
     int sceneHandle_ = 0;          // scene a root belongs to
     size_t rootIndex_ = SIZE_MAX;  // place in the world's roots, while a root
 };

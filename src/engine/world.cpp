@@ -288,8 +288,11 @@ void World::EndOfFrame() {
     while (!destroyQueue_.empty()) {
         std::vector<Ref<Object>> q;
         q.swap(destroyQueue_);
+        batchUnlink_ = true;
         for (auto& r : q)
             if (Object* o = r.get()) DestroyNow(o);
+        batchUnlink_ = false;
+        SweepDestroyedChildren();
     }
     if (pendingScene_ >= 0) {
         int index = pendingScene_;
@@ -375,6 +378,27 @@ std::unique_ptr<GameObject> World::Unlink(GameObject& obj) {
             return owned;
         }
     return nullptr;
+}
+
+void World::SweepDestroyedChildren() {
+    // A parent destroyed in the same batch lies in the graveyard until the
+    // end of the frame, so every queued pointer is still valid here.
+    for (GameObject* parent : sweepParents_) {
+        parent->sweepQueued_ = false;
+        auto& list = parent->children_;
+        size_t n = 0;
+        for (auto& child : list) {
+            if (child->alive()) {
+                if (&list[n] != &child) list[n] = std::move(child);
+                ++n;
+                continue;
+            }
+            child->parent_ = nullptr;
+            graveyard_.push_back(std::move(child));
+        }
+        list.resize(n);
+    }
+    sweepParents_.clear();
 }
 
 void World::CompactRoots() {
@@ -543,7 +567,15 @@ void World::TearDown(GameObject& root, bool detach) {
     }
     if (detach && root.world_ == this) {
         // The hooks above may have re-parented parts; detach what is left.
-        if (auto owned = Unlink(root)) graveyard_.push_back(std::move(owned));
+        if (batchUnlink_ && root.parent_) {
+            GameObject* parent = root.parent_;
+            if (!parent->sweepQueued_) {
+                parent->sweepQueued_ = true;
+                sweepParents_.push_back(parent);
+            }
+        } else if (auto owned = Unlink(root)) {
+            graveyard_.push_back(std::move(owned));
+        }
     }
     for (GameObject* g : all) g->world_ = nullptr;
     if (!inFrame_ && !tearingDown_) {

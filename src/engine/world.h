@@ -284,6 +284,10 @@ private:
     // constant time: its place is left empty until the roots are compacted).
     std::unique_ptr<GameObject> Unlink(GameObject& obj);
     void CompactRoots();
+    // Takes the destroyed children out of the parents queued while the end of
+    // the frame destroys a batch: one pass over each parent's list, so
+    // destroying many siblings stays linear in their number.
+    void SweepDestroyedChildren();
 
     WorldOptions options_;
     World* previous_ = nullptr;
@@ -324,6 +328,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> componentGraveyard_;
     std::vector<Ref<Object>> destroyQueue_;
+    bool batchUnlink_ = false;  // destroyed children wait for SweepDestroyedChildren
+    std::vector<GameObject*> sweepParents_;
     std::vector<DelayedDestroy> delayedDestroy_;
     std::vector<std::string> buildList_;
     int pendingScene_ = -1;

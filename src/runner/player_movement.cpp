@@ -6,7 +6,9 @@
 //   world +z at ForwordSpeed x MoveBehavior(1), sideways in proportion to the
 //   drag (capped at 20 units/s); the yaw is only a visual turn.
 // - Every frame while not held, the local x is clamped into minWidth ...
-//   maxWidth.
+//   maxWidth. A path narrowed under a runner outside it closes in on it at
+//   kEdgePull units a second (a runner inside it feels nothing); a wider
+//   path is there at once.
 // - Scripted moves that may outlive the character (they can be started on
 //   the level hub) check that it still exists after every wait.
 // - The fail sequence stops the runner where it lost, on the track, and
@@ -16,6 +18,7 @@
 
 #include "runner/player_movement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -104,6 +107,8 @@ void PlayerMovement::Reset() {
     CanAim = false;
     minWidth = -RampWidth;
     maxWidth = RampWidth;
+    edgeMin_ = minWidth;
+    edgeMax_ = maxWidth;
     if (MovingCamera) MovingCamera->SetActive(false);
     if (FinishCamera) FinishCamera->SetActive(false);
     if (anim) anim->SetTrigger("Idle");
@@ -153,7 +158,18 @@ bool PlayerMovement::RunFailed() {
 void PlayerMovement::Update() {
     if (TempStop) return;
     Vec3 p = transform().localPosition();
-    p.x = math::Clamp(p.x, minWidth, maxWidth);
+    // Each limit moves toward its target by at most `step`, but never stays
+    // further out than the runner needs: it closes on the runner, not on
+    // empty track. Limits that cross (a path set the wrong way round) clamp
+    // as the plain clamp does.
+    const float step = kEdgePull * Time::deltaTime();
+    edgeMin_ = minWidth <= edgeMin_
+                   ? minWidth
+                   : std::max(std::min(edgeMin_ + step, minWidth), std::min(p.x, minWidth));
+    edgeMax_ = maxWidth >= edgeMax_
+                   ? maxWidth
+                   : std::min(std::max(edgeMax_ - step, maxWidth), std::max(p.x, maxWidth));
+    p.x = math::Clamp(p.x, edgeMin_, edgeMax_);
     transform().SetLocalPosition(p);
 }
 
@@ -364,6 +380,10 @@ Routine PlayerMovement::OnFail() {
     p.x = math::Clamp(p.x, minWidth, maxWidth);
     transform().SetLocalPosition(p);
     failPosition_ = p;
+    // Nothing is steered from here on (a revive carries the run on, past the
+    // hint's use): the steering hint goes.
+    if (GameManager* hub = GameManager::Instance(); hub && hub->TouchFeild)
+        if (auto* field = hub->TouchFeild->GetComponent<TouchField>()) field->RetireHint();
     if (anim) anim->SetTrigger("Sad");
     SoundManager::Play(SoundType::Fail);
     co_await WaitForSeconds(2);

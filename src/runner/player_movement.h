@@ -81,6 +81,11 @@ protected:
 private:
     // Lets go of the character after a scripted move, unless the run has failed.
     void Release();
+    // The sideways limits the clamp applies this frame: a wider path takes
+    // effect at once, a narrower one closes in at kEdgePull units a second,
+    // so a runner outside the new path is eased in, not moved in one jump.
+    static constexpr float kEdgePull = 10;
+    float edgeMin_ = 0, edgeMax_ = 0;
     bool failing_ = false;
     Vec3 failPosition_{0, 0, 0};
 };

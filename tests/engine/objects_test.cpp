@@ -148,5 +148,45 @@ TEST_F(ObjectsTest, SpawnAndDestroyHundredsKeepsTheTableBounded) {
     EXPECT_LE(ObjectTable::LiveCount(), before + 10);
 }
 
+// Looks up a sibling by name when destroyed, while the frame's other
+// destructions are still under way.
+class SiblingLookup : public Behaviour {
+public:
+    std::string sibling;
+    static GameObject* found;
+    static void Describe(TypeInfo<SiblingLookup>&) {}
+
+protected:
+    void OnDestroy() override { found = transform().parent()->gameObject().Find(sibling); }
+};
+GameObject* SiblingLookup::found = nullptr;
+SR_COMPONENT(SiblingLookup);
+
+TEST_F(ObjectsTest, DestroyingSiblingsKeepsTheOthersInOrder) {
+    GameObject& parent = world().CreateObject("P");
+    std::vector<Ref<GameObject>> kids;
+    for (int i = 0; i < 8; ++i)
+        kids.emplace_back(&world().CreateObject("C" + std::to_string(i), &parent.transform()));
+    // C1 goes first; C7 asks for it from its own destroy hook in the same frame.
+    kids[7]->AddComponent<SiblingLookup>().sibling = "C1";
+    for (int i : {1, 7, 4, 2}) Destroy(kids[size_t(i)].get());
+    world().Step();
+    EXPECT_EQ(SiblingLookup::found, nullptr);
+    std::vector<std::string> left;
+    for (int i = 0; i < parent.transform().childCount(); ++i)
+        left.push_back(parent.transform().GetChild(i).gameObject().name);
+    EXPECT_EQ(left, (std::vector<std::string>{"C0", "C3", "C5", "C6"}));
+    for (int i : {1, 7, 4, 2}) EXPECT_FALSE(kids[size_t(i)]);
+    EXPECT_EQ(kids[3]->transform().parent(), &parent.transform());
+    // Children and their parent in one frame, the parent last.
+    Ref<GameObject> p(&parent);
+    Destroy(kids[0].get());
+    Destroy(kids[5].get());
+    Destroy(&parent);
+    world().Step();
+    EXPECT_FALSE(p);
+    for (const auto& k : kids) EXPECT_FALSE(k);
+}
+
 }  // namespace
 }  // namespace sr

@@ -466,6 +466,7 @@ TEST_F(MomentsTest, TheFailStop) {
         Shot s = Take("fail_stop_" + std::to_string(w), 4, w, h);
         ExpectReadable(s);
         EXPECT_FALSE(Drawn(s, "Out of cash")) << "the runner first, then the screen";
+        EXPECT_FALSE(Drawn(s, "Drag to steer")) << "a stopped runner is not steered";
         // The runner stands on the road in the middle of the picture: its
         // shirt and hair on the light road.
         auto runner = [](Rgb c) { return (c.b > c.r + 60 && c.b > 150) || c.r + c.g + c.b < 200; };

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/camera/camera_rig.h"
@@ -164,6 +167,37 @@ TEST_F(RunnerTest, ChangePathAreaNarrowsTheTrackFromTheNextFrameAndResetRestores
     player().StartRoutine(player().ChangePathArea(true, -1, 2));
     EXPECT_FLOAT_EQ(player().minWidth, -player().RampWidth);
     EXPECT_FLOAT_EQ(player().maxWidth, player().RampWidth);
+}
+
+// A runner out wide when the path narrows is eased in: no frame moves it by
+// more than a small step, and it is inside within a fifth of a second; one
+// already inside is not moved; a path widened again is there at once.
+TEST_F(RunnerTest, ANarrowedPathEasesARunnerOutsideItIn) {
+    Play();
+    Tap();
+    for (float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side);
+        PlaceAt(1.9f * side);
+        player().StartRoutine(player().ChangePathArea(false, -0.8f, 0.8f));
+        float largest = 0, x = Position().x;
+        for (int frame = 0; frame < 12; ++frame) {
+            Step();
+            largest = std::max(largest, std::abs(Position().x - x));
+            x = Position().x;
+        }
+        EXPECT_LT(largest, 0.25f) << "no jump in one frame";
+        EXPECT_NEAR(x, 0.8f * side, 1e-4f) << "at the near edge of the narrow path";
+        player().StartRoutine(player().ChangePathArea(true, 0, 0));
+        Step();
+    }
+    PlaceAt(0.5f);
+    player().StartRoutine(player().ChangePathArea(false, -0.8f, 0.8f));
+    Step();
+    EXPECT_NEAR(Position().x, 0.5f, 1e-4f) << "a runner inside the new path stays put";
+    player().StartRoutine(player().ChangePathArea(true, 0, 0));
+    PlaceAt(1.9f);
+    Step();
+    EXPECT_NEAR(Position().x, 1.9f, 1e-4f) << "the full width is back at once";
 }
 
 TEST_F(RunnerTest, MoveToPointOntoItselfArrivesAtOnceAndCallsBackAFrameLater) {
