@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "present/scene_renderer.h"
 #include "present/sprite_atlas.h"
 #include "present/ui_renderer.h"
@@ -184,10 +188,15 @@ void Presenter::PrepareAhead() {
     // A little a frame, so no frame takes long: glyphs first (every text needs
     // them), then the looks of the play (particles), then the icons.
     if (aheadDone_) return;
-    bool more = font_->BakeAhead(4);
+    bool more = font_->BakeAhead(2);
     if (!more) more = particles_->PaintAhead(1);
     if (!more) more = icons_->PaintAhead(1);
     aheadDone_ = !more;
+#ifdef __GLIBC__
+    // Start-up is over: the loading buffers, the painting scratch and what the
+    // GL driver freed after compiling go back to the system.
+    if (aheadDone_) malloc_trim(0);
+#endif
 }
 
 void Presenter::Render(const SceneView& scene, const UiFrame& ui, int width, int height) {

@@ -21,7 +21,13 @@ namespace sr::present {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-using Inside = std::function<bool(Vec2)>;
+// A shape as an inside-test and a box (cell coordinates) that holds all of
+// it: painting tests only the pixels the box covers.
+struct Inside {
+    std::function<bool(Vec2)> test;
+    Vec2 lo{-1}, hi{1};
+    bool operator()(Vec2 p) const { return test(p); }
+};
 
 Vec4 Hex(int hex, float a = 1) {
     return Vec4(float((hex >> 16) & 255) / 255.f, float((hex >> 8) & 255) / 255.f,
@@ -34,8 +40,14 @@ public:
 
     void Fill(const Inside& inside, Vec4 color) {
         const int n = sheet_.cellSize;
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
+        // The pixels whose samples may fall in the box, with a pixel to spare.
+        const float half = 0.5f * float(n);
+        const int x0 = std::max(0, int(std::floor((inside.lo.x + 1) * half)) - 1);
+        const int x1 = std::min(n - 1, int(std::ceil((inside.hi.x + 1) * half)) + 1);
+        const int y0 = std::max(0, int(std::floor((1 - inside.hi.y) * half)) - 1);
+        const int y1 = std::min(n - 1, int(std::ceil((1 - inside.lo.y) * half)) + 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
                 int hits = 0;
                 for (int sy = 0; sy < 4; ++sy)
                     for (int sx = 0; sx < 4; ++sx) {
@@ -109,38 +121,48 @@ private:
 // ---- shape tests --------------------------------------------------------------
 
 Inside Circle(Vec2 c, float r) {
-    return [=](Vec2 p) { return glm::length(p - c) <= r; };
+    return {[=](Vec2 p) { return glm::length(p - c) <= r; }, c - Vec2(r), c + Vec2(r)};
 }
 Inside Ring(Vec2 c, float r0, float r1) {
-    return [=](Vec2 p) {
-        float d = glm::length(p - c);
-        return d >= r0 && d <= r1;
-    };
+    return {[=](Vec2 p) {
+                float d = glm::length(p - c);
+                return d >= r0 && d <= r1;
+            },
+            c - Vec2(r1), c + Vec2(r1)};
 }
 Inside Ellipse(Vec2 c, Vec2 r) {
-    return [=](Vec2 p) {
-        Vec2 q = (p - c) / r;
-        return glm::dot(q, q) <= 1;
-    };
+    return {[=](Vec2 p) {
+                Vec2 q = (p - c) / r;
+                return glm::dot(q, q) <= 1;
+            },
+            c - r, c + r};
 }
 Inside RoundRect(Vec2 lo, Vec2 hi, float radius) {
-    return [=](Vec2 p) {
-        Vec2 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f - Vec2(radius);
-        Vec2 q = glm::max(glm::abs(p - c) - h, Vec2(0));
-        return glm::length(q) <= radius && std::abs(p.x - c.x) <= h.x + radius &&
-               std::abs(p.y - c.y) <= h.y + radius;
-    };
+    return {[=](Vec2 p) {
+                Vec2 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f - Vec2(radius);
+                Vec2 q = glm::max(glm::abs(p - c) - h, Vec2(0));
+                return glm::length(q) <= radius && std::abs(p.x - c.x) <= h.x + radius &&
+                       std::abs(p.y - c.y) <= h.y + radius;
+            },
+            lo, hi};
 }
 // Segment with round caps.
 Inside Capsule(Vec2 a, Vec2 b, float r) {
-    return [=](Vec2 p) {
-        Vec2 ab = b - a;
-        float t = std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
-        return glm::length(p - (a + ab * t)) <= r;
-    };
+    return {[=](Vec2 p) {
+                Vec2 ab = b - a;
+                float t =
+                    std::clamp(glm::dot(p - a, ab) / std::max(glm::dot(ab, ab), 1e-6f), 0.0f, 1.0f);
+                return glm::length(p - (a + ab * t)) <= r;
+            },
+            glm::min(a, b) - Vec2(r), glm::max(a, b) + Vec2(r)};
 }
 Inside Polygon(std::vector<Vec2> pts) {
-    return [pts = std::move(pts)](Vec2 p) {
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (Vec2 v : pts) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    auto test = [pts = std::move(pts)](Vec2 p) {
         bool in = false;
         for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
             if (((pts[i].y > p.y) != (pts[j].y > p.y)) &&
@@ -149,6 +171,7 @@ Inside Polygon(std::vector<Vec2> pts) {
         }
         return in;
     };
+    return {std::move(test), lo, hi};
 }
 std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner, int points, float rot = 0) {
     std::vector<Vec2> v;
@@ -160,25 +183,28 @@ std::vector<Vec2> StarPoints(Vec2 c, float outer, float inner, int points, float
     return v;
 }
 Inside Heart(Vec2 c, float s) {
-    return [=](Vec2 p) {
-        Vec2 q = (p - c) / s;
-        q.y += 0.1f;
-        float a = q.x * q.x + q.y * q.y - 1;
-        return a * a * a - q.x * q.x * q.y * q.y * q.y <= 0;
-    };
+    // The curve reaches 1.14 to each side and from 1.1 below to 1.14 above.
+    return {[=](Vec2 p) {
+                Vec2 q = (p - c) / s;
+                q.y += 0.1f;
+                float a = q.x * q.x + q.y * q.y - 1;
+                return a * a * a - q.x * q.x * q.y * q.y * q.y <= 0;
+            },
+            c - Vec2(1.2f * s), c + Vec2(1.2f * s)};
 }
 Inside Union(Inside a, Inside b) {
-    return [=](Vec2 p) { return a(p) || b(p); };
+    return {[=](Vec2 p) { return a(p) || b(p); }, glm::min(a.lo, b.lo), glm::max(a.hi, b.hi)};
 }
 Inside Minus(Inside a, Inside b) {
-    return [=](Vec2 p) { return a(p) && !b(p); };
+    return {[=](Vec2 p) { return a(p) && !b(p); }, a.lo, a.hi};
 }
 Inside Arc(Vec2 c, float r0, float r1, float a0, float a1) {
-    return [=](Vec2 p) {
-        Vec2 d = p - c;
-        float r = glm::length(d), a = std::atan2(d.y, d.x);
-        return r >= r0 && r <= r1 && a >= a0 && a <= a1;
-    };
+    return {[=](Vec2 p) {
+                Vec2 d = p - c;
+                float r = glm::length(d), a = std::atan2(d.y, d.x);
+                return r >= r0 && r <= r1 && a >= a0 && a <= a1;
+            },
+            c - Vec2(r1), c + Vec2(r1)};
 }
 
 void Face(Painter& pt, int mood) {
