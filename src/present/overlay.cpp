@@ -1,7 +1,9 @@
 // Banner, full-screen ad and toast overlays.
 //
-// - Sizes follow the screen width (a 360-unit wide phone), so they look the
-//   same in any window.
+// - Sizes follow the screen's short side (a phone 360 units across), so they
+//   look the same in any window, held upright or on its side.
+// - The live-reload card is laid out before the strip saying progress cannot
+//   be saved, so the strip keeps clear of it as of the screen's own pieces.
 // - The full-screen ad is drawn while the platform reports one, with the
 //   seconds left as a number and a draining ring.
 
@@ -20,6 +22,11 @@
 namespace sr::present {
 
 namespace {
+
+// Pixels per phone unit.
+float PhoneUnit(float w, float h) {
+    return std::min(w, h) / 360.0f;
+}
 
 Vec4 Rgba(const Color& c) {
     return Vec4(c.r, c.g, c.b, c.a);
@@ -72,7 +79,7 @@ void AddReloaded(const ContentWatcher::Reload& r, double age, float w, float h, 
     constexpr double kSeconds = 2.5;
     if (age < 0 || age > kSeconds) return;
     const float fade = float(std::clamp((kSeconds - age) / 0.4, 0.0, 1.0));
-    const float k = w / 360.0f;
+    const float k = PhoneUnit(w, h);
     std::string text = "Reloaded ";
     for (size_t i = 0; i < r.files.size(); ++i)
         text += (i ? ", " : "") + std::filesystem::path(r.files[i]).filename().string();
@@ -93,17 +100,18 @@ void AddReloaded(const ContentWatcher::Reload& r, double age, float w, float h, 
 
 // A content mistake found by a live reload: a card at the top with the file,
 // the JSON path and the loader's message, until the file loads cleanly.
-void AddLiveReload(World& world, float w, float h, UiFrame& out) {
+// Returns where the card went (none while there is no mistake).
+std::optional<PixelRect> AddLiveReload(World& world, float w, float h, UiFrame& out) {
     auto* watcher = world.FindService<ContentWatcher>();
-    if (!watcher) return;
+    if (!watcher) return std::nullopt;
     if (!watcher->error()) {
         if (const auto& r = watcher->lastReload();
             r && r->result != ContentWatcher::Reload::Result::Failed)
             AddReloaded(*r, world.clock().unscaledTime - r->at, w, h, out);
-        return;
+        return std::nullopt;
     }
     const ContentError& e = *watcher->error();
-    const float k = w / 360.0f;
+    const float k = PhoneUnit(w, h);
     const float margin = 8 * k, pad = 10 * k;
     const float top = h - margin, cardH = std::min(h * 0.36f, 190 * k);
     UiRect card;
@@ -135,6 +143,7 @@ void AddLiveReload(World& world, float w, float h, UiFrame& out) {
                         9.5f * k, Vec4(1, 1, 1, 0.7f));
     note.align = TextAlign::Left;
     out.commands.push_back(std::move(note));
+    return card.rect;
 }
 
 // Where an interface piece shows: a shape's rectangle, or about where a
@@ -168,15 +177,19 @@ bool Overlap(const PixelRect& a, const PixelRect& b) {
 }
 
 // The highest place for a strip of `size` that keeps clear of what is drawn
-// already (the HUD, the screen's buttons and titles): from just under the
-// top edge down to the middle of the screen, else the first place tried.
-PixelRect ClearStrip(const UiFrame& drawn, float w, float h, Vec2 size, float margin) {
+// already (the HUD, the screen's buttons and titles, a live-reload card):
+// from just under the top edge down, else the first place tried.
+PixelRect ClearStrip(const UiFrame& drawn, std::optional<PixelRect> card, float w, float h,
+                     Vec2 size, float margin) {
+    // The card counts whatever its size (on a wide screen it is larger than
+    // a piece that counts).
     std::vector<PixelRect> taken;
+    if (card) taken.push_back(*card);
     for (const UiCommand& c : drawn.commands)
         if (auto r = Footprint(c, w * h)) taken.push_back(*r);
     const float x0 = (w - size.x) * 0.5f;
     const float top = h - margin - size.y;
-    for (float y = top; y >= h * 0.5f; y -= margin * 0.5f) {
+    for (float y = top; y >= margin; y -= margin * 0.5f) {
         const PixelRect strip{x0 - margin, y - margin, x0 + size.x + margin, y + size.y + margin};
         if (std::none_of(taken.begin(), taken.end(),
                          [&](const PixelRect& r) { return Overlap(r, strip); }))
@@ -192,7 +205,7 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
     auto* platform = world.FindService<Platform>();
     if (!platform) return;
     const float w = float(width), h = float(height);
-    const float k = w / 360.0f;  // pixels per phone unit
+    const float k = PhoneUnit(w, h);
 
     for (const BannerView& b : platform->visibleBanners()) {
         if (!b.loaded || !b.visible) continue;
@@ -297,6 +310,9 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         out.commands.push_back(t);
     }
 
+    const std::optional<PixelRect> card = AddLiveReload(world, w, h, out);
+    if (card) layout.reloadCard = *card;
+
     // The player's progress is not reaching the disk: say so while it lasts,
     // near the top, where it keeps clear of the HUD and the screen's own
     // buttons and titles.
@@ -310,7 +326,7 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         float tw = std::min(w * 0.92f, 330 * k);
         float th = 30 * k;
         UiRect strip;
-        strip.rect = ClearStrip(out, w, h, {tw, th}, 4 * k);
+        strip.rect = ClearStrip(out, card, w, h, {tw, th}, 4 * k);
         layout.saveStrip = strip.rect;
         strip.color = Vec4(0.72f, 0.12f, 0.1f, 0.9f);
         strip.cornerRadius = th * 0.5f;
@@ -318,7 +334,6 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         t.box = {strip.rect.x0 + 10 * k, strip.rect.y0, strip.rect.x1 - 10 * k, strip.rect.y1};
         out.commands.push_back(t);
     }
-    AddLiveReload(world, w, h, out);
 }
 
 bool OverlayTouch(World& world, const OverlayLayout& layout, Vec2 p) {

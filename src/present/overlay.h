@@ -17,6 +17,8 @@ struct OverlayLayout {
     PixelRect closeButton;    // of the full-screen ad
     // The strip saying progress cannot be saved (empty while it is saved).
     PixelRect saveStrip;
+    // The card naming a content mistake of a live reload (empty while none).
+    PixelRect reloadCard;
 };
 
 // Appends the overlays to `out` (drawn last) and says where they are.

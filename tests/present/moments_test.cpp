@@ -449,6 +449,27 @@ TEST_F(MomentsTest, TheInGameAdCountdown) {
     }
 }
 
+// The store from its camera: the shop's sign over the back wall reads clear
+// of the HUD's level and coins, at both phone sizes.
+TEST_F(MomentsTest, TheStoreSignKeepsClearOfTheHud) {
+    ASSERT_TRUE(test::OpenStore(world(), 150));
+    world().RunSeconds(2);
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("store_" + std::to_string(w), 4, w, h);
+        const DrawnText* sign = Drawn(s, "FASHION STORE");
+        const DrawnText* level = DrawnStarting(s, "LEVEL");
+        ASSERT_TRUE(sign && level);
+        EXPECT_LT(sign->rect.y1, level->rect.y0) << "the sign under the HUD";
+        EXPECT_GT(sign->rect.x0, 0.0f);
+        EXPECT_LT(sign->rect.x1, float(w)) << "the whole sign on screen";
+        for (const DrawnText& t : s.texts)
+            if (t.layer == TextLayer::Interface) {
+                EXPECT_FALSE(Overlap(t.rect, sign->rect)) << "over \"" << t.text << "\"";
+            }
+    }
+}
+
 // Cash gone: the runner stops where it lost, on the track and in sight,
 // before the fail screen comes up.
 TEST_F(MomentsTest, TheFailStop) {

@@ -111,7 +111,8 @@ TEST_F(OverlayTest, ToastShowsAboveTheGameAndGoes) {
 
 // A content mistake found while the game runs with its files watched: a card
 // over the game names the file, the JSON path and the message, and goes once
-// the file is saved fixed.
+// the file is saved fixed; the strip saying progress cannot be saved keeps
+// clear of it.
 TEST(ContentMistakeCardTest, ShowsFilePathAndMessageOverTheGameUntilTheFileIsFixed) {
     test::TempDir data, content;
     std::filesystem::copy(BuiltInContentDir(), content.path(),
@@ -167,6 +168,21 @@ TEST(ContentMistakeCardTest, ShowsFilePathAndMessageOverTheGameUntilTheFileIsFix
     EXPECT_GT(p[0], p[2] + 10) << "a red card";
     EXPECT_LT(p[0] + p[1] + p[2], 200) << "a dark card";
     EXPECT_NE(std::memcmp(p, before, 3), 0);
+
+    // Progress that cannot be saved meanwhile: its strip keeps clear of the card.
+    world.saveStatus().Failed("settings", "cannot create a file in /data: Not a directory");
+    run.Frame();
+    const OverlayLayout& layout = world.Service<PresentService>().overlay();
+    const PixelRect card = layout.reloadCard, strip = layout.saveStrip;
+    ASSERT_GT(card.width(), 0);
+    ASSERT_GT(strip.width(), 0);
+    EXPECT_TRUE(strip.y1 <= card.y0 || strip.y0 >= card.y1)
+        << "strip " << strip.y0 << "-" << strip.y1 << ", card " << card.y0 << "-" << card.y1;
+    EXPECT_GE(strip.y0, 0.0f);
+    EXPECT_NE(texts().find("Progress cannot be saved"), std::string::npos);
+    if (const char* dir = std::getenv("STACKRUN_SHOTS"))
+        WritePng(std::filesystem::path(dir) / "content_mistake_unsaved.png", run.Read());
+    world.saveStatus().Saved("settings");
 
     std::ofstream(level, std::ios::binary | std::ios::trunc) << good;
     ASSERT_TRUE(framesUntilReload());
