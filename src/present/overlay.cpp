@@ -212,6 +212,7 @@ void BuildOverlay(World& world, int width, int height, UiFrame& out, OverlayLayo
         float bw = std::min(w, 320 * k), bh = 50 * k;
         UiRect r;
         r.rect = BannerRect(b.position, w, h, bw, bh);
+        layout.banner = r.rect;
         r.color = b.background.a > 0 ? Rgba(b.background) : Vec4(0.96f, 0.96f, 0.97f, 1);
         r.border = Vec4(0.75f, 0.75f, 0.8f, 1);
         out.commands.push_back(r);

@@ -17,6 +17,8 @@ struct OverlayLayout {
     PixelRect closeButton;    // of the full-screen ad
     // The strip saying progress cannot be saved (empty while it is saved).
     PixelRect saveStrip;
+    // The banner ad, while one shows (the last one drawn).
+    PixelRect banner;
     // The card naming a content mistake of a live reload (empty while none).
     PixelRect reloadCard;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/json_util.h"
+#include "engine/ui/ui.h"
 #include "feedback/feedback.h"
 #include "game/game_data.h"
 #include "game/game_manager.h"
@@ -56,6 +57,46 @@ TEST_F(LaunchTest, AFreshPlayerAcceptsTheTermsAndReachesTheFirstLevel) {
     Step();
     EXPECT_FALSE(Active("Canvas/PP"));
     EXPECT_TRUE(world().RunUntil([&] { return InGame(); }, 61));
+}
+
+// The privacy panel on phones of every shape, upright and on their side:
+// the whole box on screen, its texts inside it and large enough to read, the
+// title clear of it, the loading screen's bill out of sight behind it, and
+// its button takes the tap.
+TEST_F(LaunchTest, ThePrivacyPanelFitsEveryScreenShape) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{1280, 720},
+                        std::pair{2340, 1080}, std::pair{1536, 2048}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Restart();
+        GameData::PP(0);  // a first launch each time
+        world().SetScreenSize(w, h);
+        LaunchGame();
+        Step();
+        ASSERT_TRUE(Active("Canvas/PP"));
+        const Rect box = Find("Canvas/PP/Box").GetComponent<RectTransform>()->screenRect();
+        EXPECT_GE(box.min.x, 0.0f);
+        EXPECT_GE(box.min.y, 0.0f);
+        EXPECT_LE(box.max.x, float(w));
+        EXPECT_LE(box.max.y, float(h));
+        for (Text* t : Find("Canvas/PP/Box").GetComponentsInChildren<Text>()) {
+            const Rect r = t->GetComponent<RectTransform>()->screenRect();
+            EXPECT_TRUE(r.min.x >= box.min.x && r.max.x <= box.max.x && r.min.y >= box.min.y &&
+                        r.max.y <= box.max.y)
+                << t->gameObject().Path() << " inside the box";
+            EXPECT_GE(float(t->fontSize) * t->GetComponent<RectTransform>()->scaleFactor(), 15.0f)
+                << t->gameObject().Path() << " large enough to read";
+        }
+        const Rect title = Find("Canvas/Title").GetComponent<RectTransform>()->screenRect();
+        EXPECT_GE(title.min.y, box.max.y) << "the title clear of the box";
+        EXPECT_LE(title.max.y, float(h)) << "the title on screen";
+        // The loading screen's bill waits behind the box, wholly.
+        const Rect bill = Find("Canvas/Cash").GetComponent<RectTransform>()->screenRect();
+        EXPECT_TRUE(bill.min.y >= box.min.y && bill.max.y <= box.max.y)
+            << "the bill " << bill.min.y << "-" << bill.max.y << ", the box " << box.min.y << "-"
+            << box.max.y;
+        Press("Canvas/PP/Box/AcceptBtn");
+        EXPECT_EQ(GameData::PP(), 1) << "accepted";
+    }
 }
 
 TEST_F(LaunchTest, TheMenuSwitchesSetTheMusicAndBuzzWhileVibrationIsOn) {

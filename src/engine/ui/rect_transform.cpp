@@ -114,6 +114,7 @@ RectLayout RectTransform::LayoutIn(const RectLayout& parent) const {
 
 void Canvas::Describe(TypeInfo<Canvas>& t) {
     t.field("referenceResolution", &Canvas::referenceResolution)
+        .field("screenMatchMode", &Canvas::screenMatchMode)
         .field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
         .field("sortingOrder", &Canvas::sortingOrder);
 }
@@ -130,6 +131,8 @@ float Canvas::scaleFactor() const {
     Vec2 screen = ScreenSize(&gameObject());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
         return 1;
+    if (screenMatchMode == ScreenMatchMode::Expand)
+        return std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
     // Blend of the width and height ratios in log space, so a screen twice
     // as wide and half as high as the reference keeps scale 1 at 0.5.
     float lw = std::log2(screen.x / referenceResolution.x);

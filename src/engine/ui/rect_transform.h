@@ -3,7 +3,10 @@
 //
 // - A Canvas (on a root object) covers the screen; its scale factor maps the
 //   designer's reference resolution to the screen (matching width and height
-//   by `matchWidthOrHeight`, 0 = width, 1 = height, logarithmic blend).
+//   by `matchWidthOrHeight`, 0 = width, 1 = height, logarithmic blend). With
+//   `screenMatchMode` Expand the whole reference resolution fits on the
+//   screen whatever its shape (the smaller of the two ratios): a layout made
+//   upright stays whole on a screen on its side.
 // - An element's rect hangs on anchors: anchorMin/anchorMax in the parent's
 //   rect (0 ... 1); `anchoredPosition` places the pivot from the anchor
 //   reference point (the point between the anchors at the pivot's fraction),
@@ -53,10 +56,14 @@ struct RectLayout {
     Rect screenRect() const;
 };
 
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand };
+SR_ENUM_NAMES(ScreenMatchMode, "MatchWidthOrHeight", "Expand");
+
 class Canvas final : public Behaviour {
 public:
     int frameHooks() const override { return 0; }  // driven by its service
     Vec2 referenceResolution{1080, 1920};
+    ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
 

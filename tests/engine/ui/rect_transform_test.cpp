@@ -133,14 +133,25 @@ TEST_F(LayoutTest, CopiesUnderTheCanvasArePlacedInScreenPixels) {
     ExpectRect(R("Canvas/Panel/Btn").screenRect(), {440, 150}, {640, 250}, "the original");
 }
 
-TEST(CanvasScale, BlendsWidthAndHeightRatios) {
+// Match blends the two ratios; Expand takes the smaller, so the whole
+// reference fits on screen (the match value does not count).
+TEST(CanvasScale, BlendsWidthAndHeightRatiosOrFitsTheWholeReference) {
     struct Case {
         int w, h;
         float match, want;
+        ScreenMatchMode mode = ScreenMatchMode::MatchWidthOrHeight;
     };
+    constexpr auto kExpand = ScreenMatchMode::Expand;
     const Case cases[] = {
-        {1080, 1920, 0.5f, 1},    {540, 960, 0.5f, 0.5f},    {1080, 1080, 0, 1},
-        {1080, 1080, 1, 0.5625f}, {1080, 1080, 0.5f, 0.75f}, {2160, 1920, 0.5f, 1.4142135f},
+        {1080, 1920, 0.5f, 1},
+        {540, 960, 0.5f, 0.5f},
+        {1080, 1080, 0, 1},
+        {1080, 1080, 1, 0.5625f},
+        {1080, 1080, 0.5f, 0.75f},
+        {2160, 1920, 0.5f, 1.4142135f},
+        {1280, 720, 0.5f, 0.375f, kExpand},
+        {1080, 2340, 0.5f, 1, kExpand},
+        {540, 960, 0, 0.5f, kExpand},
     };
     for (const Case& c : cases) {
         WorldOptions o;
@@ -153,6 +164,7 @@ TEST(CanvasScale, BlendsWidthAndHeightRatios) {
         GameObject& g = world.CreateObject("Canvas");
         Canvas& canvas = g.AddComponent<Canvas>();
         canvas.matchWidthOrHeight = c.match;
+        canvas.screenMatchMode = c.mode;
         EXPECT_NEAR(canvas.scaleFactor(), c.want, 1e-5f)
             << c.w << "x" << c.h << " match " << c.match;
     }
