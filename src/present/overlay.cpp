@@ -1,7 +1,8 @@
 // Banner, full-screen ad and toast overlays.
 //
-// - Sizes follow the screen's short side (a phone 360 units across), so they
-//   look the same in any window, held upright or on its side.
+// - Sizes follow an upright phone 360 units across that fits on the screen
+//   (the game's interface keeps the same column whole), so they look the
+//   same in any window, held upright or on its side.
 // - The live-reload card is laid out before the strip saying progress cannot
 //   be saved, so the strip keeps clear of it as of the screen's own pieces.
 // - The full-screen ad is drawn while the platform reports one, with the
@@ -23,9 +24,11 @@ namespace sr::present {
 
 namespace {
 
-// Pixels per phone unit.
+// Pixels per phone unit: a phone 360 units across and at least 640 high,
+// the column the game's interface keeps whole on any screen (on a screen on
+// its side, the overlays are as large as that column's, not as the width).
 float PhoneUnit(float w, float h) {
-    return std::min(w, h) / 360.0f;
+    return std::min(w / 360.0f, h / 640.0f);
 }
 
 Vec4 Rgba(const Color& c) {

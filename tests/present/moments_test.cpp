@@ -279,18 +279,25 @@ TEST_F(MomentsTest, TheStaircaseRide) {
     }
 }
 
-// Both forms of the reward panel: the title under the HUD, no world label
-// through the dimmer, the plain button's word and amount, the named unlock.
+// Both forms of the reward panel, upright and on its side: every text on
+// screen, the title under the HUD, no world label through the dimmer, the
+// plain button's word and amount, the named unlock.
 TEST_F(MomentsTest, TheCompleteScreens) {
     for (int level : {0, 1}) {
         Play(level);
         hub().startGame();
         FinishWith(300);
         const std::string name = level == 0 ? "complete_bar" : "complete_needle";
-        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
             SCOPED_TRACE(name + " at " + std::to_string(w));
             Shot s = Take(name + "_" + std::to_string(w), 6, w, h);
             ExpectReadable(s);
+            for (const DrawnText& t : s.texts)
+                if (t.layer == TextLayer::Interface) {
+                    EXPECT_TRUE(t.rect.x0 >= 0 && t.rect.y0 >= 0 && t.rect.x1 <= float(w) &&
+                                t.rect.y1 <= float(h))
+                        << "\"" << t.text << "\" on screen";
+                }
             const DrawnText* title = Drawn(s, "LEVEL COMPLETE!");
             const DrawnText* hud = DrawnStarting(s, "LEVEL 0");
             ASSERT_TRUE(title && hud);
