@@ -4,24 +4,36 @@
 //   ground, no depth write), transparent meshes back to front, billboards.
 // - One draw call per mesh in the opaque pass: instances carry their model
 //   matrix and colour.
-// - Faces are shaded flat from screen derivatives of the world position, so
-//   any scale of an instance shades right without a normal matrix.
-// - Fog is linear in the distance to the eye, as the level's render settings
-//   ask.
+// - Faces are shaded flat: the light is worked out once per vertex from the
+//   face's normal and reaches the pixels unchanged; only the fog is per pixel.
+// - Fog follows the distance to the eye, linear or exponential as the level's
+//   render settings ask; each formula is its own program, so a pixel pays
+//   only for the one in use.
+// - The sky is a coarse grid coloured per vertex, not a per-pixel pass.
 
 #include "present/scene_renderer.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <string>
 
+#include "engine/assert.h"
 #include "present/sprite_atlas.h"
 
 namespace sr::present {
 
 namespace {
 
+// Lighting is worked out per vertex: every triangle has its own three
+// vertices with its face normal, so the light is the same at all three and the
+// face reaches the pixels as one flat colour. The normal follows the instance's
+// matrix through its cofactors, right for any scale. Only the fog, which
+// changes across a face, is left per pixel; FOG picks its formula when the
+// program is built (0 none, 1 linear, 2 exponential, 3 exponential squared).
 const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColor;
 layout(location = 3) in vec4 iModel0;
 layout(location = 4) in vec4 iModel1;
@@ -29,76 +41,93 @@ layout(location = 5) in vec4 iModel2;
 layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec4 vColor;
+uniform vec3 uEye;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+flat out vec4 vLit;
+#if FOG
+out vec3 vToEye;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vColor = vec4(aColor * iColor.rgb, iColor.a);
+    vec3 a = iModel0.xyz, b = iModel1.xyz, c = iModel2.xyz;
+    vec3 n = normalize(aNormal.x * cross(b, c) + aNormal.y * cross(c, a) + aNormal.z * cross(a, b));
+    vec3 toEye = uEye - world.xyz;
+    // Seen from behind (an open panel), a face is lit as its other side.
+    if (dot(n, toEye) < 0.0) n = -n;
+    float diffuse = max(dot(n, uLightDir), 0.0);
+    // Sky and ground bounce: faces looking up get a little more light.
+    float hemi = 0.5 + 0.5 * n.y;
+    vec3 lit = aColor * iColor.rgb * (uAmbient * (0.75 + 0.35 * hemi) + uLightColor * diffuse);
+    vLit = vec4(lit, iColor.a);
+#if FOG
+    vToEye = toEye;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
 const char* kMeshFs = R"(
-in vec3 vWorld;
-in vec4 vColor;
-uniform vec3 uEye;
-uniform vec3 uLightDir;
-uniform vec3 uLightColor;
-uniform vec3 uAmbient;
+flat in vec4 vLit;
+#if FOG
+in vec3 vToEye;
 uniform vec3 uFogColor;
-uniform vec2 uFogRange;
-uniform float uFog;
-uniform int uFogMode;
+uniform vec2 uFogLinear;  // end, 1 / (end - start)
 uniform float uFogDensity;
+#endif
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec3 n = normalize(cross(dFdx(vWorld), dFdy(vWorld)));
-    vec3 toEye = uEye - vWorld;
-    if (dot(n, toEye) < 0.0) n = -n;
-    float diffuse = max(dot(n, uLightDir), 0.0);
-    // Sky and ground bounce: faces looking up get a little more light.
-    float hemi = 0.5 + 0.5 * n.y;
-    vec3 lit = vColor.rgb * (uAmbient * (0.75 + 0.35 * hemi) + uLightColor * diffuse);
-    float dist = length(toEye);
-    float f;
-    if (uFogMode == 0) {
-        f = clamp((uFogRange.y - dist) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
-    } else if (uFogMode == 1) {
-        f = exp(-uFogDensity * dist);
-    } else {
-        float k = uFogDensity * dist;
-        f = exp(-k * k);
-    }
-    lit = mix(lit, mix(uFogColor, lit, f), uFog);
-    fragColor = vec4(lit, vColor.a);
+#if FOG
+    float dist = length(vToEye);
+#if FOG == 1
+    float f = clamp((uFogLinear.x - dist) * uFogLinear.y, 0.0, 1.0);
+#elif FOG == 2
+    float f = exp(-uFogDensity * dist);
+#else
+    float k = uFogDensity * dist;
+    float f = exp(-k * k);
+#endif
+    fragColor = vec4(mix(uFogColor, vLit.rgb, f), vLit.a);
+#else
+    fragColor = vLit;
+#endif
 }
 )";
 
+// The sky is a grid of a few columns and many rows over the screen, on the far
+// plane, drawn after the opaque pass so it fills only what they left. Each
+// vertex finds its view direction and reads the ramp; the colours between are
+// interpolated, which follows the smooth gradient closely.
 const char* kSkyVs = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform sampler2D uRamp;
+uniform vec3 uEye;
+uniform ivec2 uCells;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
-    // On the far plane: drawn after the opaque pass, it fills only what they left.
+    int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+    // Two triangles a cell: (0,0) (1,0) (1,1), (0,0) (1,1) (0,1).
+    int cx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+    int cy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+    vec2 p = vec2(float(cell % uCells.x + cx) / float(uCells.x),
+                  float(cell / uCells.x + cy) / float(uCells.y)) * 2.0 - 1.0;
+    vec4 far = uInvViewProj * vec4(p, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uEye);
+    // The horizon is the middle of the ramp (the fog colour the level picks from
+    // the same gradient), the sky above it climbs to the ramp's end.
+    float t = clamp(0.5 + dir.y * 1.5, 0.0, 1.0);
+    vColor = textureLod(uRamp, vec2(t, 0.25), 0.0).rgb;
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFs = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform sampler2D uRamp;
-uniform vec3 uEye;
+in vec3 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uEye);
-    // The horizon is the middle of the ramp (the fog colour the level picks from
-    // the same gradient), the sky above it climbs to the ramp's end.
-    float t = clamp(0.5 + dir.y * 1.5, 0.0, 1.0);
-    fragColor = vec4(texture(uRamp, vec2(t, 0.25)).rgb, 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -160,6 +189,8 @@ void main() {
 }
 )";
 
+constexpr int kSkyColumns = 6, kSkyRows = 48;
+
 const float kQuadCorners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
 
 // Programs are compiled when a frame first draws with them: the first
@@ -186,6 +217,18 @@ SceneRenderer::SceneRenderer(const SpriteAtlas& particles) : particles_(particle
 
 SceneRenderer::~SceneRenderer() = default;
 
+gl::Program& SceneRenderer::MeshProgram(int fog) {
+    SR_ASSERT(fog >= 0 && fog < int(std::size(meshPrograms_)), "fog variant out of range");
+    std::unique_ptr<gl::Program>& p = meshPrograms_[size_t(fog)];
+    if (p) return *p;
+    static const char* const kNames[] = {"mesh", "mesh linear fog", "mesh exponential fog",
+                                         "mesh exponential squared fog"};
+    const std::string define = "#define FOG " + std::to_string(fog) + "\n";
+    const std::string vs = define + kMeshVs, fs = define + kMeshFs;
+    p = std::make_unique<gl::Program>(kNames[fog], vs.c_str(), fs.c_str());
+    return *p;
+}
+
 SceneRenderer::GpuMesh& SceneRenderer::Upload(const MeshData& mesh) {
     auto& slot = meshes_[&mesh];
     if (slot) return *slot;
@@ -195,6 +238,7 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const MeshData& mesh) {
     g.vertices.Upload(GL_ARRAY_BUFFER, mesh.vertices.data(),
                       mesh.vertices.size() * sizeof(MeshVertex), GL_STATIC_DRAW);
     gl::FloatAttribute(0, 3, sizeof(MeshVertex), offsetof(MeshVertex, position));
+    gl::FloatAttribute(1, 3, sizeof(MeshVertex), offsetof(MeshVertex, normal));
     gl::FloatAttribute(2, 3, sizeof(MeshVertex), offsetof(MeshVertex, color));
     g.indices.Upload(GL_ELEMENT_ARRAY_BUFFER, mesh.indices.data(),
                      mesh.indices.size() * sizeof(uint32_t), GL_STATIC_DRAW);
@@ -251,9 +295,10 @@ void SceneRenderer::DrawSky(const SceneView& view) {
     glUniformMatrix4fv(skyProgram_.Uniform("uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
     glUniform3fv(skyProgram_.Uniform("uEye"), 1, &view.eye.x);
     glUniform1i(skyProgram_.Uniform("uRamp"), 0);
+    glUniform2i(skyProgram_.Uniform("uCells"), kSkyColumns, kSkyRows);
     skyTexture_.Bind(0);
     emptyVao_.Bind();
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, 6 * kSkyColumns * kSkyRows);
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     ++drawCalls_;
@@ -262,18 +307,21 @@ void SceneRenderer::DrawSky(const SceneView& view) {
 void SceneRenderer::DrawMeshes(const std::vector<MeshInstance>& list, bool sorted,
                                const SceneView& view) {
     if (list.empty()) return;
-    Compiled(meshProgram_, "mesh", kMeshVs, kMeshFs).Use();
-    glUniformMatrix4fv(meshProgram_.Uniform("uViewProj"), 1, GL_FALSE, &viewProjection_[0][0]);
-    glUniform3fv(meshProgram_.Uniform("uEye"), 1, &view.eye.x);
+    const int fog = view.fog ? std::clamp(view.fogMode, 0, 2) + 1 : 0;
+    gl::Program& program = MeshProgram(fog);
+    program.Use();
+    glUniformMatrix4fv(program.Uniform("uViewProj"), 1, GL_FALSE, &viewProjection_[0][0]);
+    glUniform3fv(program.Uniform("uEye"), 1, &view.eye.x);
     Vec3 light = glm::normalize(view.lightDirection);
-    glUniform3fv(meshProgram_.Uniform("uLightDir"), 1, &light.x);
-    glUniform3fv(meshProgram_.Uniform("uLightColor"), 1, &view.lightColor.x);
-    glUniform3fv(meshProgram_.Uniform("uAmbient"), 1, &view.ambient.x);
-    glUniform3fv(meshProgram_.Uniform("uFogColor"), 1, &view.fogColor.x);
-    glUniform2f(meshProgram_.Uniform("uFogRange"), view.fogStart, view.fogEnd);
-    glUniform1f(meshProgram_.Uniform("uFog"), view.fog ? 1.0f : 0.0f);
-    glUniform1i(meshProgram_.Uniform("uFogMode"), view.fogMode);
-    glUniform1f(meshProgram_.Uniform("uFogDensity"), view.fogDensity);
+    glUniform3fv(program.Uniform("uLightDir"), 1, &light.x);
+    glUniform3fv(program.Uniform("uLightColor"), 1, &view.lightColor.x);
+    glUniform3fv(program.Uniform("uAmbient"), 1, &view.ambient.x);
+    if (fog) {
+        glUniform3fv(program.Uniform("uFogColor"), 1, &view.fogColor.x);
+        glUniform2f(program.Uniform("uFogLinear"), view.fogEnd,
+                    1.0f / std::max(view.fogEnd - view.fogStart, 0.001f));
+        glUniform1f(program.Uniform("uFogDensity"), view.fogDensity);
+    }
 
     auto drawRun = [&](const MeshData* mesh, const InstanceData* data, size_t count) {
         GpuMesh& g = Upload(*mesh);

@@ -31,13 +31,17 @@ private:
         Vec4 color;
     };
     GpuMesh& Upload(const MeshData& mesh);
+    // The mesh program for a fog formula (0 none, 1 linear, 2 exp, 3 exp squared),
+    // built on first use.
+    gl::Program& MeshProgram(int fog);
     void DrawSky(const SceneView& view);
     void DrawMeshes(const std::vector<MeshInstance>& list, bool sorted, const SceneView& view);
     void DrawShadows(const SceneView& view);
     void DrawBillboards(const SceneView& view);
 
     const SpriteAtlas& particles_;
-    gl::Program meshProgram_, skyProgram_, shadowProgram_, billboardProgram_;
+    std::unique_ptr<gl::Program> meshPrograms_[4];
+    gl::Program skyProgram_, shadowProgram_, billboardProgram_;
     gl::VertexArray emptyVao_;
     gl::Texture skyTexture_;
     std::vector<uint8_t> skyUploaded_;
