@@ -98,6 +98,9 @@ struct SceneView {
     std::vector<Billboard> billboards;
     std::vector<WorldLabel> labels;
     std::vector<WorldSprite> sprites;  // drawn over the scene, in order
+    // The most pixels the 3D pass draws (0: the screen's own); a bigger
+    // screen gets it drawn smaller and stretched (see quality.h).
+    long scenePixelCap = 0;
 };
 
 // ---- interface ------------------------------------------------------------------------

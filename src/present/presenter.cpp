@@ -38,7 +38,7 @@ const std::vector<DrawnText>& Presenter::drawnTexts() const {
 }
 
 int Presenter::drawCalls() const {
-    return scene_->drawCalls() + uiDrawCalls_;
+    return drawCalls_;
 }
 
 namespace {
@@ -200,14 +200,20 @@ void Presenter::PrepareAhead() {
 }
 
 void Presenter::Render(const SceneView& scene, const UiFrame& ui, int width, int height) {
-    scene_->Draw(scene, width, height);
     ui_->ClearDrawnTexts();
     labels_.commands.clear();
-    if (!ui.coversWorld) ProjectLabels(scene, width, height, *font_, labels_);
-    ui_->Draw(labels_, width, height, TextLayer::World);
-    uiDrawCalls_ = ui_->drawCalls();
-    ui_->Draw(ui, width, height, TextLayer::Interface);
-    uiDrawCalls_ += ui_->drawCalls();
+    drawCalls_ = 0;
+    // Behind an opaque full-screen backdrop (the privacy terms, a loading
+    // screen) neither the world nor the interface under it is drawn.
+    const UiRenderer::Backdrop backdrop = ui_->FindBackdrop(ui, width, height);
+    if (backdrop.command < 0) {
+        scene_->Draw(scene, width, height);
+        if (!ui.coversWorld) ProjectLabels(scene, width, height, *font_, labels_);
+        ui_->Draw(labels_, width, height, TextLayer::World);
+        drawCalls_ = ui_->drawCalls() + scene_->drawCalls();
+    }
+    ui_->Draw(ui, width, height, TextLayer::Interface, &backdrop);
+    drawCalls_ += ui_->drawCalls();
     PrepareAhead();
 }
 

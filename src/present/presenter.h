@@ -49,7 +49,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     UiFrame labels_;
-    int uiDrawCalls_ = 0;
+    int drawCalls_ = 0;
     bool aheadDone_ = false;
 };
 

@@ -285,6 +285,7 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     // Particles -------------------------------------------------------------------------
     const QualityLook quality = QualityLookFor(world.device().qualityLevel);
     if (!quality.shadows) out.shadows.clear();
+    out.scenePixelCap = quality.scenePixelCap;
     if (auto* fx = world.FindService<ParticleService>()) {
         for (ParticleSystem* ps : fx->systems()) {
             if (!ps || !ps->gameObject().activeInHierarchy()) continue;

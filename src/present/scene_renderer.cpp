@@ -10,6 +10,9 @@
 //   render settings ask; each formula is its own program, so a pixel pays
 //   only for the one in use.
 // - The sky is a coarse grid coloured per vertex, not a per-pixel pass.
+// - On a screen with more pixels than the quality level's cap, all of the
+//   above is drawn into a texture of the capped size and stretched over the
+//   screen with linear filtering; the interface then draws at full size.
 
 #include "present/scene_renderer.h"
 
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "engine/assert.h"
+#include "present/quality.h"
 #include "present/sprite_atlas.h"
 
 namespace sr::present {
@@ -189,6 +193,26 @@ void main() {
 }
 )";
 
+// Stretches the scene target over the screen: one triangle covering it.
+const char* kStretchVs = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// The target's alpha is 1 everywhere (cleared opaque, blended keeping it).
+const char* kStretchFs = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uScene, vUv);
+}
+)";
+
 constexpr int kSkyColumns = 6, kSkyRows = 48;
 
 const float kQuadCorners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -252,8 +276,71 @@ SceneRenderer::GpuMesh& SceneRenderer::Upload(const MeshData& mesh) {
     return g;
 }
 
+// The scene drawn smaller than the screen: a colour texture and a depth buffer
+// of the drawn size, kept while the size stays.
+struct SceneRenderer::SceneTarget {
+    SceneTarget(int w, int h) : width(w), height(h) {
+        color.Upload(w, h, 4, nullptr);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color.id(), 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    ~SceneTarget() {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &depth);
+    }
+    SceneTarget(const SceneTarget&) = delete;
+    SceneTarget& operator=(const SceneTarget&) = delete;
+    int width, height;
+    gl::Texture color;
+    GLuint depth = 0, fbo = 0;
+    bool complete = false;
+};
+
 void SceneRenderer::Draw(const SceneView& view, int width, int height) {
     drawCalls_ = 0;
+    const SceneSize size = ScenePassSize(width, height, view.scenePixelCap);
+    if (size.width == width && size.height == height) {
+        DrawScene(view, width, height);
+        return;
+    }
+    GLint screen = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &screen);
+    if (!target_ || target_->width != size.width || target_->height != size.height) {
+        target_.reset();
+        target_ = std::make_unique<SceneTarget>(size.width, size.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+    }
+    if (!target_->complete) {
+        // A GL that cannot draw into the texture draws at the screen's size.
+        DrawScene(view, width, height);
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, target_->fbo);
+    DrawScene(view, size.width, size.height);
+    // A drawn stretch rather than a framebuffer blit: a blit cannot scale into
+    // a multisampled window.
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(screen));
+    glViewport(0, 0, width, height);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    Compiled(stretchProgram_, "scene stretch", kStretchVs, kStretchFs).Use();
+    glUniform1i(stretchProgram_.Uniform("uScene"), 0);
+    target_->color.Bind(0);
+    emptyVao_.Bind();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glEnable(GL_BLEND);
+    glBindVertexArray(0);
+    ++drawCalls_;
+}
+
+void SceneRenderer::DrawScene(const SceneView& view, int width, int height) {
     glViewport(0, 0, width, height);
     viewProjection_ = view.projection * view.view;
     glClearColor(view.clearColor.x, view.clearColor.y, view.clearColor.z, 1);

@@ -19,6 +19,8 @@ public:
     explicit SceneRenderer(const SpriteAtlas& particles);
     ~SceneRenderer();
 
+    // Draws into the bound framebuffer, through a smaller texture when the
+    // screen has more pixels than view.scenePixelCap.
     void Draw(const SceneView& view, int width, int height);
 
     // Number of draw calls of the last frame (for the bench).
@@ -26,6 +28,7 @@ public:
 
 private:
     struct GpuMesh;
+    struct SceneTarget;
     struct InstanceData {
         glm::mat4 model;
         Vec4 color;
@@ -34,6 +37,7 @@ private:
     // The mesh program for a fog formula (0 none, 1 linear, 2 exp, 3 exp squared),
     // built on first use.
     gl::Program& MeshProgram(int fog);
+    void DrawScene(const SceneView& view, int width, int height);
     void DrawSky(const SceneView& view);
     void DrawMeshes(const std::vector<MeshInstance>& list, bool sorted, const SceneView& view);
     void DrawShadows(const SceneView& view);
@@ -41,7 +45,8 @@ private:
 
     const SpriteAtlas& particles_;
     std::unique_ptr<gl::Program> meshPrograms_[4];
-    gl::Program skyProgram_, shadowProgram_, billboardProgram_;
+    gl::Program skyProgram_, shadowProgram_, billboardProgram_, stretchProgram_;
+    std::unique_ptr<SceneTarget> target_;
     gl::VertexArray emptyVao_;
     gl::Texture skyTexture_;
     std::vector<uint8_t> skyUploaded_;

@@ -368,12 +368,62 @@ const gl::Texture* UiRenderer::ImageTexture(const std::string& name) {
     return images_.emplace(name, std::move(tex)).first->second.get();
 }
 
-void UiRenderer::Draw(const UiFrame& frame, int width, int height, TextLayer layer) {
+bool UiRenderer::PaintsWholeScreen(const UiRect& r, int width, int height) {
+    if (r.icon != Icon::None || r.rotation != 0 || r.color.w <= 0) return false;
+    if (r.fill != FillMethod::None && r.fillAmount < 1) return false;
+    if (r.border.w > 0) return false;
+    if (!r.image.empty() && ImageTexture(r.image)) return false;
+    // The rounded corners must lie off screen.
+    const PixelRect& b = r.rect;
+    const float radius = r.circle
+                             ? std::min(b.width(), b.height()) * 0.5f
+                             : std::min(r.cornerRadius, 0.5f * std::min(b.width(), b.height()));
+    const float in = std::max(radius, 0.0f);
+    return b.x0 + in <= 0 && b.y0 + in <= 0 && b.x1 - in >= float(width) &&
+           b.y1 - in >= float(height);
+}
+
+UiRenderer::Backdrop UiRenderer::FindBackdrop(const UiFrame& frame, int width, int height) {
+    Backdrop found;
+    for (size_t i = frame.commands.size(); i-- > 0;) {
+        const auto* r = std::get_if<UiRect>(&frame.commands[i]);
+        if (r && Pack(r->color) >> 24 == 255 && PaintsWholeScreen(*r, width, height)) {
+            found.command = long(i);
+            break;
+        }
+    }
+    if (found.command < 0) return found;
+    // Full-screen dimmers right over it are blended in here, as the blending
+    // would, instead of each covering the screen again.
+    size_t next = size_t(found.command);
+    Vec4 color = std::get<UiRect>(frame.commands[next]).color;
+    for (++next; next < frame.commands.size(); ++next) {
+        const auto* r = std::get_if<UiRect>(&frame.commands[next]);
+        if (!r || !PaintsWholeScreen(*r, width, height)) break;
+        const float a = std::clamp(r->color.w, 0.0f, 1.0f);
+        color = Vec4(Vec3(r->color) * a + Vec3(color) * (1 - a), 1);
+    }
+    found.next = next;
+    found.color = color;
+    return found;
+}
+
+void UiRenderer::Draw(const UiFrame& frame, int width, int height, TextLayer layer,
+                      const Backdrop* backdrop) {
     layer_ = layer;
     vertices_.clear();
     batches_.clear();
     drawCalls_ = 0;
-    for (const UiCommand& cmd : frame.commands) {
+    size_t first = 0;
+    if (backdrop && backdrop->command >= 0) {
+        // A clear paints the backdrop for a fraction of what drawing it costs.
+        const Vec4& c = backdrop->color;
+        glClearColor(c.x, c.y, c.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        first = backdrop->next;
+    }
+    for (size_t i = first; i < frame.commands.size(); ++i) {
+        const UiCommand& cmd = frame.commands[i];
         if (auto* r = std::get_if<UiRect>(&cmd))
             AddRect(*r);
         else

@@ -20,8 +20,18 @@ public:
     UiRenderer(const Font& font, const SpriteAtlas& icons);
     ~UiRenderer();
 
-    // Draws the frame; its texts are added to drawnTexts() under `layer`.
-    void Draw(const UiFrame& frame, int width, int height, TextLayer layer = TextLayer::Interface);
+    // An opaque full-screen backdrop of a frame (the privacy terms' screen, a
+    // loading screen): nothing drawn before it, the 3D pass included, can show.
+    struct Backdrop {
+        long command = -1;       // the last such rect; -1 for none
+        size_t next = 0;         // the first command drawn after it
+        Vec4 color{0, 0, 0, 1};  // its colour with the full-screen dimmers over it blended in
+    };
+    Backdrop FindBackdrop(const UiFrame& frame, int width, int height);
+    // Draws the frame (from its backdrop on, when given); its texts are added
+    // to drawnTexts() under `layer`.
+    void Draw(const UiFrame& frame, int width, int height, TextLayer layer = TextLayer::Interface,
+              const Backdrop* backdrop = nullptr);
     // Where this frame's texts went (cleared by ClearDrawnTexts).
     const std::vector<DrawnText>& drawnTexts() const { return drawn_; }
     void ClearDrawnTexts() { drawn_.clear(); }
@@ -44,6 +54,8 @@ private:
     // rounded shape, a glyph, a picture; shapes and pictures also radially cut.
     enum class Kind : uint8_t { Flat, Shape, Text, Picture, RadialShape, RadialPicture, Count };
     void AddRect(const UiRect& r);
+    // A plain shape over every pixel of the screen (any alpha, no rim).
+    bool PaintsWholeScreen(const UiRect& r, int width, int height);
     void AddText(const UiText& t);
     void Quad(Kind kind, const gl::Texture* texture, const Vertex (&corners)[4]);
     gl::Program& ProgramFor(Kind kind);

@@ -108,6 +108,32 @@ TEST_F(ScreenshotTest, SameWorldGivesTheSamePicture) {
     EXPECT_EQ(first.rgba, second.rgba);
 }
 
+// At the phone's 1080 x 1920 the 3D pass draws at most 1280 x 720's pixels and
+// is stretched over the screen: halved, the picture is the one drawn at
+// 540 x 960, where the scene has all its pixels (a stretch turned over, moved
+// or left out would not be).
+TEST_F(ScreenshotTest, BigScreenScenePassLooksAsAtFullSize) {
+    auto small = MakeWorld("scenes/run.json");
+    Image full = TakeScreenshot(*small, {{}, 5, 540, 960, {}});
+    auto big = MakeWorld("scenes/run.json");
+    Image stretched = TakeScreenshot(*big, {{}, 5, 1080, 1920, {}});
+    ASSERT_EQ(stretched.width, 1080);
+    double off = 0;
+    int far = 0;
+    for (int y = 0; y < 960; ++y)
+        for (int x = 0; x < 540; ++x)
+            for (int k = 0; k < 3; ++k) {
+                int sum = 0;
+                for (int d = 0; d < 4; ++d) sum += stretched.pixel(2 * x + d % 2, 2 * y + d / 2)[k];
+                const int diff = std::abs(sum / 4 - int(full.pixel(x, y)[k]));
+                off += diff;
+                far += diff > 60 ? 1 : 0;
+            }
+    const double mean = off / (540.0 * 960.0 * 3.0);
+    EXPECT_LT(mean, 2.0);
+    EXPECT_LT(far, 540 * 960 * 3 / 500) << "mean difference " << mean;
+}
+
 TEST_F(ScreenshotTest, BadSizeOrFileIsReportedNotDrawn) {
     auto world = MakeWorld("scenes/run.json");
     EXPECT_THROW(TakeScreenshot(*world, {{}, 1, 0, 960, {}}), std::runtime_error);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/engine.h"
 #include "present/font.h"
@@ -124,6 +125,62 @@ TEST(UiRenderer, BigShapesDrawAsTheirDistanceFieldSays) {
             }
         EXPECT_EQ(wrong, 0);
     }
+}
+
+// A full-screen opaque backdrop hides everything drawn before it; the dimmers
+// right over it come out as blending them would; shapes on top still draw.
+TEST(UiRenderer, BackdropHidesWhatIsUnderItAndTakesItsDimmers) {
+    test::TempDir data;
+    WorldOptions o;
+    o.dataDir = data.path();
+    o.seeded = true;
+    World world(o);
+    OffscreenRun run(world, kSize, kSize);
+    run.Frame();
+    Font font(DefaultFontPath());
+    SpriteAtlas icons(PaintIconSheet(font));
+    UiRenderer ui(font, icons);
+    auto rect = [](PixelRect r, Vec4 color, float corner = 0) {
+        UiRect u;
+        u.rect = r;
+        u.color = color;
+        u.cornerRadius = corner;
+        return u;
+    };
+    const PixelRect screen{0, 0, kSize, kSize};
+    const Vec4 red(1, 0, 0, 1), navy(0.16f, 0.31f, 0.58f, 1), dim(0, 0, 0, 0.55f),
+        green(0.1f, 0.8f, 0.2f, 1);
+    UiFrame frame;
+    frame.commands = {rect(screen, red), rect(screen, navy), rect(screen, dim),
+                      rect({60, 60, 180, 180}, green)};
+    UiRenderer::Backdrop b = ui.FindBackdrop(frame, kSize, kSize);
+    EXPECT_EQ(b.command, 1);
+    EXPECT_EQ(b.next, 3u);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui.Draw(frame, kSize, kSize, TextLayer::Interface, &b);
+    Image img = ReadFramebuffer(kSize, kSize);
+    const Vec4 dimmed = navy * 0.45f;
+    for (auto [x, y, want] : {std::tuple{5, 5, dimmed}, std::tuple{kSize - 3, 120, dimmed},
+                              std::tuple{120, 120, green}}) {
+        const uint8_t* p = img.pixel(x, y);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[k], want[k] * 255, 2) << "pixel " << x << ", " << y << " channel " << k;
+    }
+
+    // No backdrop: see-through, rounded corners on screen, a rim, part of the screen.
+    UiRect rimmed = rect(screen, navy);
+    rimmed.border = Vec4(0, 0, 0, 1);
+    for (const UiRect& r : {rect(screen, dim), rect(screen, navy, 20), rimmed,
+                            rect({0, 0, kSize, kSize - 1}, navy)}) {
+        UiFrame one;
+        one.commands = {r};
+        EXPECT_EQ(ui.FindBackdrop(one, kSize, kSize).command, -1);
+    }
+    // Rounded corners off screen still cover it.
+    UiFrame wide;
+    wide.commands = {rect({-30, -30, kSize + 30, kSize + 30}, navy, 20)};
+    EXPECT_EQ(ui.FindBackdrop(wide, kSize, kSize).command, 0);
 }
 
 }  // namespace
