@@ -233,6 +233,11 @@ void GameManager::StartFail() {
     if (Player) StartRoutine(Player->OnFail());
 }
 
+void GameManager::RetireSteeringHint() {
+    if (TouchFeild)
+        if (auto* field = TouchFeild->GetComponent<TouchField>()) field->RetireHint();
+}
+
 void GameManager::LvlFail() {
     SetActive(GamePlayScreen, false);
     SetActive(LevelFailScreen, true);

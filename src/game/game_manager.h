@@ -67,6 +67,9 @@ public:
     // Starts the player's fail sequence (the sad stop, then the fail screen),
     // owned by the hub so it outlives the component that asked for it.
     void StartFail();
+    // Hides the steering hint for the rest of the level: the runner is not
+    // steered from here (a bet, a loss, the ending).
+    void RetireSteeringHint();
     void _Reset();
     void startGame();
     void LvlComplete();

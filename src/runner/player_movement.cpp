@@ -382,8 +382,7 @@ Routine PlayerMovement::OnFail() {
     failPosition_ = p;
     // Nothing is steered from here on (a revive carries the run on, past the
     // hint's use): the steering hint goes.
-    if (GameManager* hub = GameManager::Instance(); hub && hub->TouchFeild)
-        if (auto* field = hub->TouchFeild->GetComponent<TouchField>()) field->RetireHint();
+    if (GameManager* hub = GameManager::Instance()) hub->RetireSteeringHint();
     if (anim) anim->SetTrigger("Sad");
     SoundManager::Play(SoundType::Fail);
     co_await WaitForSeconds(2);

@@ -12,7 +12,6 @@
 
 #include "ads/ad_triggers.h"
 #include "cash/cash_controller.h"
-#include "engine/input/touch_field.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/text.h"
@@ -36,8 +35,7 @@ namespace {
 void HideRunInterface(GameManager& gm) {
     if (gm.GamePlayScreen)
         if (auto* ad = gm.GamePlayScreen->GetComponent<ShowAd_InGame>()) ad->StopForEnding();
-    if (gm.TouchFeild)
-        if (auto* field = gm.TouchFeild->GetComponent<TouchField>()) field->RetireHint();
+    gm.RetireSteeringHint();
     CashController* hand = gm.HandStack();
     if (!gm.Player || !hand || !hand->cashTxt) return;
     Transform* holder = hand->cashTxt->transform().parent();

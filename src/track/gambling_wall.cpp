@@ -344,6 +344,8 @@ void GamblingWall::OnTriggerEnter(Collider& other) {
     box->SetEnabled(false);
     player->CanMoveForword = false;
     player->CanAim = true;
+    // The bet has its own instruction; a drag here bets, it does not steer.
+    if (GameManager* hub = GameManager::Instance()) hub->RetireSteeringHint();
     Fire(*player, "Idle");
     if (HelpAnim) HelpAnim->SetEnabled(true);
     Vec3 p = player->transform().position();

@@ -231,6 +231,7 @@ TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     // The instruction above the wall, a caption on each half, the stakes
     // under their captions.
     const DrawnText* help = Drawn(bet, "DRAG LEFT OR RIGHT TO BET");
+    EXPECT_FALSE(Drawn(bet, "Drag to steer")) << "one instruction: a drag here bets";
     const GamblingObj& g = *wall->_GamblingObj;
     const DrawnText* leftName = Drawn(bet, g.LeftSide.Obj->_name);
     const DrawnText* rightName = Drawn(bet, g.RightSide.Obj->_name);
