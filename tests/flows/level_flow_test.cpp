@@ -255,6 +255,26 @@ TEST_F(LevelFlowTest, TheRatePanelStaysAwayOfflineAndAfterARating) {
     EXPECT_FALSE(Active("Canvas/RatePanel"));
 }
 
+// The settings panel opens over the upgrade cards: its dimmer takes a tap
+// on a card's price, which buys nothing, and the cards take taps again once
+// it is closed.
+TEST_F(LevelFlowTest, TheSettingsPanelLiesOverTheUpgradeCards) {
+    GameData::Coins(5000);
+    Play();
+    const std::string buy = "Canvas/Upgrading/Speed/CoinsBtn";
+    ASSERT_TRUE(Active(buy)) << "enough coins for the first speed upgrade";
+    Press("Canvas/MainMenu/Settings/SettingsBtn");
+    ASSERT_TRUE(Active("Canvas/MainMenu/Settings/SettingsPanel"));
+    Press(buy);
+    EXPECT_EQ(GameData::Coins(), 5000) << "nothing bought through the panel";
+    EXPECT_EQ(Settings::GetInt("UpgradeSpeed", 1), 1);
+    Press("Canvas/MainMenu/Settings/SettingsPanel/Box/CloseBtn");
+    ASSERT_FALSE(Active("Canvas/MainMenu/Settings/SettingsPanel"));
+    Press(buy);
+    EXPECT_LT(GameData::Coins(), 5000);
+    EXPECT_EQ(Settings::GetInt("UpgradeSpeed", 1), 2);
+}
+
 TEST_F(LevelFlowTest, TheHubAbbreviatesAmountsLikeGameData) {
     Play();
     for (int v : {0, 899, 900, 1100, 12345, 2147483647, -5000})

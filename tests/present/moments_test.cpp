@@ -496,7 +496,7 @@ TEST_F(MomentsTest, TheBannerKeepsClearOfTheMenu) {
 TEST_F(MomentsTest, TheStoreSignKeepsClearOfTheHud) {
     ASSERT_TRUE(test::OpenStore(world(), 150));
     world().RunSeconds(2);
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
         SCOPED_TRACE(w);
         Shot s = Take("store_" + std::to_string(w), 4, w, h);
         const DrawnText* sign = Drawn(s, "FASHION STORE");
