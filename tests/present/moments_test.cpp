@@ -161,6 +161,13 @@ protected:
                 if (c.method == method) best = std::min(best, t->transform().position().z);
         return best;
     }
+    // The ad networks started, with ads that fill, as after the start-up scene.
+    void StartAds() {
+        Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
+        LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
+        AdsInitilizer::instance->CallAdsNow();
+        world().RunSeconds(4);
+    }
     // Level 1 started and lost: the fail screen is up.
     void FailLevelOne() {
         Play(0);
@@ -429,10 +436,7 @@ TEST_F(MomentsTest, ThePlankBridgeOverTheGap) {
 
 // The in-game interstitial's countdown, on its panel over the run.
 TEST_F(MomentsTest, TheInGameAdCountdown) {
-    Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
-    LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
-    AdsInitilizer::instance->CallAdsNow();
-    world().RunSeconds(4);
+    StartAds();
     Play(0);
     // A short interval, so the countdown comes up in the middle of the run.
     Find("Canvas/GamePlay").GetComponent<ShowAd_InGame>()->adAfterEach = 15;
@@ -460,10 +464,7 @@ TEST_F(MomentsTest, TheInGameAdCountdown) {
 // The banner ad along the bottom of the menu, upright and on its side: the
 // upgrade cards, their prices and every other piece of the menu sit above it.
 TEST_F(MomentsTest, TheBannerKeepsClearOfTheMenu) {
-    Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
-    LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
-    AdsInitilizer::instance->CallAdsNow();
-    world().RunSeconds(4);
+    StartAds();
     Play(0);
     world().RunSeconds(3);
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
