@@ -461,35 +461,45 @@ TEST_F(MomentsTest, TheInGameAdCountdown) {
     }
 }
 
-// The banner ad along the bottom of the menu, upright and on its side: the
-// upgrade cards, their prices and every other piece of the menu sit above it.
-TEST_F(MomentsTest, TheBannerKeepsClearOfTheMenu) {
+// The banner ad along the bottom of the screen, upright and on its side:
+// the menu's upgrade cards and their prices, the fail screen's RETRY and the
+// complete screen's buttons all sit above it.
+TEST_F(MomentsTest, TheBannerKeepsClearOfTheScreens) {
+    auto check = [&](const std::string& name, const std::string& mustShow) {
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
+            SCOPED_TRACE(name + " at " + std::to_string(w) + "x" + std::to_string(h));
+            Shot s = Take(name + "_banner_" + std::to_string(w), 4, w, h);
+            const PixelRect b = s.overlay.banner;
+            ASSERT_GT(b.width(), 0.0f) << "the banner is up";
+            EXPECT_LT(b.height(), 0.15f * float(std::min(w, h))) << "a phone's banner, not more";
+            ASSERT_TRUE(Drawn(s, mustShow));
+            auto inBanner = [&](const PixelRect& r) {
+                return r.x0 >= b.x0 - 1 && r.x1 <= b.x1 + 1 && r.y0 >= b.y0 - 1 && r.y1 <= b.y1 + 1;
+            };
+            for (const DrawnText& t : s.texts)
+                if (t.layer == TextLayer::Interface && !inBanner(t.rect)) {
+                    EXPECT_FALSE(Overlap(t.rect, b)) << "under the banner: \"" << t.text << "\"";
+                }
+            for (const UiCommand& c : s.ui.commands) {
+                const auto* shape = std::get_if<UiRect>(&c);
+                if (!shape || (shape->color.w < 0.05f && shape->image.empty())) continue;
+                const PixelRect& o = shape->rect;
+                if (inBanner(o) || o.width() * o.height() >= 0.3f * float(w * h)) continue;
+                EXPECT_FALSE(Overlap(o, b)) << "a piece under the banner at " << o.x0 << "," << o.y0
+                                            << " - " << o.x1 << "," << o.y1;
+            }
+        }
+    };
     StartAds();
     Play(0);
     world().RunSeconds(3);
-    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        Shot s = Take("menu_banner_" + std::to_string(w), 4, w, h);
-        const PixelRect b = s.overlay.banner;
-        ASSERT_GT(b.width(), 0.0f) << "the banner is up";
-        EXPECT_LT(b.height(), 0.15f * float(std::min(w, h))) << "a phone's banner, not more";
-        ASSERT_TRUE(Drawn(s, "SPEED") && Drawn(s, "INCOME") && Drawn(s, "STYLE"));
-        auto inBanner = [&](const PixelRect& r) {
-            return r.x0 >= b.x0 - 1 && r.x1 <= b.x1 + 1 && r.y0 >= b.y0 - 1 && r.y1 <= b.y1 + 1;
-        };
-        for (const DrawnText& t : s.texts)
-            if (t.layer == TextLayer::Interface && !inBanner(t.rect)) {
-                EXPECT_FALSE(Overlap(t.rect, b)) << "under the banner: \"" << t.text << "\"";
-            }
-        for (const UiCommand& c : s.ui.commands) {
-            const auto* shape = std::get_if<UiRect>(&c);
-            if (!shape || (shape->color.w < 0.05f && shape->image.empty())) continue;
-            const PixelRect& o = shape->rect;
-            if (inBanner(o) || o.width() * o.height() >= 0.3f * float(w * h)) continue;
-            EXPECT_FALSE(Overlap(o, b)) << "a piece under the banner at " << o.x0 << "," << o.y0
-                                        << " - " << o.x1 << "," << o.y1;
-        }
-    }
+    check("menu", "SPEED");
+    FailLevelOne();
+    check("fail", "RETRY");
+    Play(0);
+    hub().startGame();
+    FinishWith(300);
+    check("complete", "Claim");
 }
 
 // The store from its camera: the shop's sign over the back wall reads clear
