@@ -109,9 +109,68 @@ bool ReadFileText(const std::filesystem::path& file, std::string& text, std::str
     return true;
 }
 
-bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text, std::string* error,
-                     bool simulateCrashBeforeRename, bool sync) {
-    std::filesystem::path tmp;
+namespace {
+
+// Writes all of `text` to `fd`; false with errno set.
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// Opens `spare` for a new text when it is still ours to overwrite: a plain
+// file that no other name links to (a backup's hard link is never emptied).
+// Otherwise forgets it (removing the name when it is ours) and returns -1.
+int OpenSpare(std::string& spare) {
+    int fd = ::open(spare.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+        ::ftruncate(fd, 0) == 0)
+        return fd;
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(spare.c_str());
+    }
+    spare.clear();
+    return -1;
+}
+
+// Puts `tmp` in the place of `file`. With `spare`, the old file is swapped
+// into `tmp`'s name rather than dropped, and `spare` names it: the next write
+// refills it instead of making and dropping a file (most of a write's cost).
+// Only a plain file of ours is swapped away; anything else is replaced as a
+// rename replaces it.
+bool PutInPlace(const std::string& tmp, const std::filesystem::path& file, bool reused,
+                std::string* spare) {
+#ifndef __EMSCRIPTEN__
+    if (spare) {
+        struct stat st {};
+        if (reused ||
+            (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)) {
+            if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+                *spare = tmp;
+                return true;
+            }
+        }
+        spare->clear();
+    }
+#else
+    (void)reused;
+    if (spare) spare->clear();
+#endif
+    return std::rename(tmp.c_str(), file.c_str()) == 0;
+}
+
+bool Replace(const std::filesystem::path& file, const std::string& text, std::string* error,
+             bool simulateCrashBeforeRename, bool sync, std::string* spare) {
+    std::string tmp;
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
@@ -120,9 +179,11 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 
     Fd out;
+    const bool reused = spare && !spare->empty() && (out.fd = OpenSpare(*spare)) >= 0;
+    if (reused) tmp = *spare;
     bool madeFolder = false;
     for (unsigned attempt = 0; attempt < 16 && out.fd < 0; ++attempt) {
-        tmp = TemporaryName(file, attempt);
+        tmp = TemporaryName(file, attempt).string();
         out.fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (out.fd >= 0) break;
         // The folder is made the first time it is missing, not looked up on
@@ -140,27 +201,26 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
     auto abandon = [&](const std::string& why) {
         ::close(out.release());
         ::unlink(tmp.c_str());
+        if (spare) spare->clear();
         return fail(why);
     };
     // Reasons name the file being saved, not its temporary, so a failure
     // reads the same on every attempt.
-    std::size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = ::write(out.fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon("cannot write " + file.string() + ": " + SystemReason());
-        }
-        done += std::size_t(n);
-    }
+    if (!WriteAll(out.fd, text))
+        return abandon("cannot write " + file.string() + ": " + SystemReason());
     if (sync && ::fsync(out.fd) != 0)
         return abandon("cannot write " + file.string() + " to disk: " + SystemReason());
     if (::close(out.release()) != 0) {
+        std::string why = "cannot write " + file.string() + ": " + SystemReason();
         ::unlink(tmp.c_str());
-        return fail("cannot write " + file.string() + ": " + SystemReason());
+        if (spare) spare->clear();
+        return fail(why);
     }
-    if (simulateCrashBeforeRename) return fail("simulated crash before rename");
-    if (std::rename(tmp.c_str(), file.c_str()) != 0) {
+    if (simulateCrashBeforeRename) {
+        if (spare) spare->clear();  // left behind, as a crash leaves it
+        return fail("simulated crash before rename");
+    }
+    if (!PutInPlace(tmp, file, reused, spare)) {
         std::string why = "cannot replace " + file.string() + ": " + SystemReason();
         ::unlink(tmp.c_str());
         return fail(why);
@@ -173,6 +233,13 @@ bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text,
     stackrun_data_written();  // the page keeps the data folder in IndexedDB
 #endif
     return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::filesystem::path& file, const std::string& text, std::string* error,
+                     bool simulateCrashBeforeRename, bool sync) {
+    return Replace(file, text, error, simulateCrashBeforeRename, sync, nullptr);
 }
 
 bool SyncFile(const std::filesystem::path& file, std::string* error) {
@@ -193,7 +260,11 @@ bool SyncPacer::Write(const std::filesystem::path& file, const std::string& text
     const std::string key = file.string();
     File& f = files_[key];
     const bool sync = !f.synced || now_ - f.lastSync >= kSeconds || now_ < f.lastSync;
-    if (!WriteFileAtomic(file, text, error, simulateCrashBeforeRename, sync)) return false;
+    // The writes of a burst refill one temporary file in turn; a synced
+    // write replaces the file as any write does.
+    if (sync) DropSpare(f);
+    if (!Replace(file, text, error, simulateCrashBeforeRename, sync, sync ? nullptr : &f.spare))
+        return false;
     if (sync) {
         if (f.owed) --owed_;
         f.owed = false;
@@ -206,7 +277,18 @@ bool SyncPacer::Write(const std::filesystem::path& file, const std::string& text
     return true;
 }
 
+SyncPacer::~SyncPacer() {
+    for (auto& [path, f] : files_) DropSpare(f);
+}
+
+void SyncPacer::DropSpare(File& f) {
+    if (f.spare.empty()) return;
+    ::unlink(f.spare.c_str());
+    f.spare.clear();
+}
+
 bool SyncPacer::Pay(const std::string& path, File& f) {
+    DropSpare(f);  // the burst is over
     f.lastSync = now_;
     f.synced = true;
     std::string why;

@@ -55,13 +55,20 @@ bool SyncFile(const std::filesystem::path& file, std::string* error = nullptr);
 // the owed files whose second is up; PayAll syncs every owed file at once
 // (a payment finished, the player walking away, a scene unloading, the app
 // paused, the game ending). So a kill never loses a write, and a power cut
-// loses at most the last second of a burst.
+// loses at most the last second of a burst. Within a burst the old text is
+// swapped into a temporary file beside the new one rather than dropped, and
+// the next write refills that file (emptied first, never one another name
+// links to): the file's name always holds one whole text, as with a rename,
+// at about two thirds of the cost.
 class SyncPacer {
 public:
     static constexpr double kSeconds = 1.0;
 
     // `status`, when given, hears of every failed sync (and of its recovery).
     explicit SyncPacer(SaveStatus* status = nullptr) : status_(status) {}
+    ~SyncPacer();
+    SyncPacer(const SyncPacer&) = delete;
+    SyncPacer& operator=(const SyncPacer&) = delete;
 
     // Writes as WriteFileAtomic does, syncing now or owing the sync.
     bool Write(const std::filesystem::path& file, const std::string& text,
@@ -83,8 +90,13 @@ private:
         double lastSync = 0;
         bool synced = false;  // synced at least once
         bool owed = false;
+        // While the sync is owed: a temporary file beside this one holding
+        // an older text, refilled by the next write and swapped in (removed
+        // once the sync is paid, and when the pacer ends).
+        std::string spare;
     };
     bool Pay(const std::string& path, File& f);
+    static void DropSpare(File& f);
     std::map<std::string, File> files_;
     SaveStatus* status_ = nullptr;
     double now_ = 0;

@@ -108,7 +108,9 @@ bool MoveCoins::Goal(Vec3& out) const {
     Camera* cam = Camera::main();
     if (!cam) return false;
     Vec3 screen = cam->WorldToScreenPoint(target->position());
-    out = {screen.x, screen.y, transform().position().z};
+    // A coin on the interface keeps its depth (a layout of its own is not
+    // needed for that).
+    out = {screen.x, screen.y, RT ? RT->depth() : transform().position().z};
     return true;
 }
 

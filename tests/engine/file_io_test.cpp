@@ -134,6 +134,45 @@ TEST_F(FileIoTest, ABurstOfWritesSyncsAboutOnceASecond) {
     EXPECT_FALSE(pacer.owes());
 }
 
+// Within a burst the old text is swapped into one temporary file that the
+// next write refills; a copy another name links to (a backup's hard link) is
+// never emptied, and nothing is left once the burst is paid or the pacer ends.
+TEST_F(FileIoTest, ABurstRefillsOneTemporaryAndNeverEmptiesALinkedCopy) {
+    const auto f = At("coins.json");
+    auto entries = [&] {
+        int n = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir_.path())) (void)e, ++n;
+        return n;
+    };
+    {
+        SyncPacer pacer;
+        pacer.SetNow(10);
+        ASSERT_TRUE(pacer.Write(f, "1"));
+        std::filesystem::create_hard_link(f, At("backup1"));
+        double now = 10;
+        for (const char* text : {"2", "3", "4", "5", "6", "7"}) {
+            SCOPED_TRACE(text);
+            pacer.SetNow(now += 0.02);
+            if (std::string(text) == "5") std::filesystem::create_hard_link(f, At("backup4"));
+            if (std::string(text) == "7") RemoveLeftoverTemporaries(f);  // a read of the file
+            ASSERT_TRUE(pacer.Write(f, text));
+            EXPECT_EQ(Slurp(f), text);
+            EXPECT_EQ(Slurp(At("backup1")), "1");
+            if (std::filesystem::exists(At("backup4"))) EXPECT_EQ(Slurp(At("backup4")), "4");
+            EXPECT_LE(entries(), 2 + int(std::filesystem::exists(At("backup4"))) + 1)
+                << "at most one temporary beside the file";
+        }
+        EXPECT_TRUE(pacer.PayAll());
+        EXPECT_EQ(entries(), 3) << "the file and the two backups, no temporary";
+        pacer.SetNow(now += 0.02);
+        ASSERT_TRUE(pacer.Write(f, "8"));
+        pacer.SetNow(now += 0.02);
+        ASSERT_TRUE(pacer.Write(f, "9"));
+    }
+    EXPECT_EQ(Slurp(f), "9");
+    EXPECT_EQ(entries(), 3) << "the pacer's end removes its temporary";
+}
+
 TEST_F(FileIoTest, CopiesMovedAsideAreNumberedNeverOverwritten) {
     std::string error;
     for (const char* text : {"first", "second", "third"}) {

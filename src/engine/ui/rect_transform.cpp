@@ -38,7 +38,7 @@ Node RootNode(const GameObject* canvasObject, const Canvas* canvas) {
     Node n;
     n.rootScale = sf;
     n.rect = {{0, 0}, ScreenSize(canvasObject) / sf};
-    const RectTransform* rt = canvasObject ? canvasObject->GetComponent<RectTransform>() : nullptr;
+    const RectTransform* rt = canvasObject ? canvasObject->transform().rect : nullptr;
     n.pivot = n.rect.min + n.rect.size() * (rt ? rt->pivot : Vec2(0.5f, 0.5f));
     n.outer = {{0, 0}, {sf, sf}};
     n.inner = n.outer;
@@ -74,9 +74,9 @@ const GameObject* RootCanvasObject(const GameObject& g) {
 Node Layout(const GameObject& g, const GameObject* root) {
     if (&g == root) return RootNode(root, root->GetComponent<Canvas>());
     const GameObject* p = g.parent();
-    while (p && p != root && !p->GetComponent<RectTransform>()) p = p->parent();
+    while (p && p != root && !p->transform().rect) p = p->parent();
     Node parent = p ? Layout(*p, root) : RootNode(nullptr, nullptr);
-    return ChildNode(parent, *g.GetComponent<RectTransform>());
+    return ChildNode(parent, *g.transform().rect);
 }
 
 Node LayoutWithParent(const RectTransform& r, Node* parentOut) {
@@ -88,7 +88,7 @@ Node LayoutWithParent(const RectTransform& r, Node* parentOut) {
         return n;
     }
     const GameObject* p = g.parent();
-    while (p && p != root && !p->GetComponent<RectTransform>()) p = p->parent();
+    while (p && p != root && !p->transform().rect) p = p->parent();
     Node parent = p ? Layout(*p, root) : RootNode(nullptr, nullptr);
     if (parentOut) *parentOut = parent;
     return ChildNode(parent, r);

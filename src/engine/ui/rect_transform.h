@@ -100,6 +100,8 @@ public:
     void SetScreenPosition(const Vec3& pixels);
     Vec3 LocalPosition() const;
     void SetLocalPosition(const Vec3& canvasUnits);
+    // The element's depth (the z of its positions), without laying it out.
+    float depth() const;
 
     // Layout for top-down walks: the root of a canvas (null: the bare screen,
     // one unit per pixel) and an element inside a laid-out parent.
@@ -113,7 +115,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    float depth() const;
     void SetDepth(float z);
 };
 
