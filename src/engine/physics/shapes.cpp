@@ -96,6 +96,25 @@ bool CapsuleBox(const Shape& cap, const Shape& box, Penetration& out) {
     return SphereBox(p, cap.radius, box, out);
 }
 
+// Whether a capsule and a box meet, as CapsuleBox says, mostly without its
+// search: a segment that, widened by the radius, lies wholly beyond one face
+// of the box misses it, and one with an end or its middle within the radius
+// meets it (the search would find a point at least as deep).
+bool CapsuleBoxOverlap(const Shape& cap, const Shape& box) {
+    glm::mat3 toLocal = glm::transpose(box.axes);
+    Vec3 a = toLocal * (cap.SegmentA() - box.center);
+    Vec3 b = toLocal * (cap.SegmentB() - box.center);
+    const Vec3 reach = box.half + Vec3(cap.radius);
+    const Vec3 lo = glm::min(a, b), hi = glm::max(a, b);
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] >= reach[i] || hi[i] <= -reach[i]) return false;
+    Vec3 dir;
+    for (float t : {0.0f, 1.0f, 0.5f})
+        if (BoxDistance(a + (b - a) * t, box.half, dir) < cap.radius) return true;
+    Penetration p;
+    return CapsuleBox(cap, box, p);
+}
+
 bool BoxBox(const Shape& a, const Shape& b, Penetration& out) {
     Vec3 d = a.center - b.center;
     float best = INFINITY;
@@ -321,6 +340,8 @@ bool Penetrate(const Shape& a, const Shape& b, Penetration& out) {
 
 bool Overlap(const Shape& a, const Shape& b) {
     if (a.type == ShapeType::Box && b.type == ShapeType::Box) return BoxBoxOverlap(a, b);
+    if (a.type == ShapeType::Capsule && b.type == ShapeType::Box) return CapsuleBoxOverlap(a, b);
+    if (a.type == ShapeType::Box && b.type == ShapeType::Capsule) return CapsuleBoxOverlap(b, a);
     Penetration p;
     return Penetrate(a, b, p);
 }

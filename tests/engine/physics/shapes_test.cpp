@@ -179,6 +179,31 @@ TEST(BoxBoxTest, OverlapAgreesWithPenetration) {
     EXPECT_GT(overlapping, 500);  // both answers were well represented
 }
 
+// The same for capsules against boxes, either way round (the overlap test
+// skips the search for a capsule clear of a face or with an end or its middle
+// inside the box's reach).
+TEST(CapsuleBoxTest, OverlapAgreesWithPenetration) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> pos(-1.5f, 1.5f), ext(0.05f, 1), ang(0, 360),
+        radius(0.05f, 0.6f);
+    int overlapping = 0;
+    for (int i = 0; i < 5000; ++i) {
+        Shape box = Shape::Box({pos(rng), pos(rng), pos(rng)},
+                               glm::mat3_cast(math::Euler(ang(rng), ang(rng), ang(rng))),
+                               {ext(rng), ext(rng), ext(rng)});
+        Shape cap = Shape::Capsule({pos(rng), pos(rng), pos(rng)}, {pos(rng), pos(rng), pos(rng)},
+                                   radius(rng));
+        Penetration p;
+        bool deep = Penetrate(cap, box, p);
+        if (deep && p.depth < 1e-4f) continue;  // touching: either answer will do
+        ASSERT_EQ(Overlap(cap, box), deep) << "case " << i;
+        ASSERT_EQ(Overlap(box, cap), deep) << "case " << i;
+        overlapping += deep;
+    }
+    EXPECT_GT(overlapping, 500);
+    EXPECT_LT(overlapping, 4500);
+}
+
 struct RayCase {
     const char* name;
     Shape shape;
