@@ -90,17 +90,25 @@ std::vector<Case> Cases() {
     return cases;
 }
 
-TEST(UiRenderer, BigShapesDrawAsTheirDistanceFieldSays) {
-    test::TempDir data;
-    WorldOptions o;
-    o.dataDir = data.path();
-    o.seeded = true;
-    World world(o);
-    OffscreenRun run(world, kSize, kSize);
-    run.Frame();  // the context is current and the off-screen picture bound
-    Font font(DefaultFontPath());
-    SpriteAtlas icons(PaintIconSheet(font));
-    UiRenderer ui(font, icons);
+// A current GL context with an off-screen picture bound, and a renderer.
+class UiRendererTest : public ::testing::Test {
+protected:
+    UiRendererTest() { run_.Frame(); }  // binds the off-screen picture
+    static WorldOptions Options(const std::filesystem::path& data) {
+        WorldOptions o;
+        o.dataDir = data;
+        o.seeded = true;
+        return o;
+    }
+    test::TempDir data_;
+    World world_{Options(data_.path())};
+    OffscreenRun run_{world_, kSize, kSize};
+    Font font_{DefaultFontPath()};
+    SpriteAtlas icons_{PaintIconSheet(font_)};
+    UiRenderer ui{font_, icons_};
+};
+
+TEST_F(UiRendererTest, BigShapesDrawAsTheirDistanceFieldSays) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         glClearColor(kBackground.x, kBackground.y, kBackground.z, 1);
@@ -129,17 +137,7 @@ TEST(UiRenderer, BigShapesDrawAsTheirDistanceFieldSays) {
 
 // A full-screen opaque backdrop hides everything drawn before it; the dimmers
 // right over it come out as blending them would; shapes on top still draw.
-TEST(UiRenderer, BackdropHidesWhatIsUnderItAndTakesItsDimmers) {
-    test::TempDir data;
-    WorldOptions o;
-    o.dataDir = data.path();
-    o.seeded = true;
-    World world(o);
-    OffscreenRun run(world, kSize, kSize);
-    run.Frame();
-    Font font(DefaultFontPath());
-    SpriteAtlas icons(PaintIconSheet(font));
-    UiRenderer ui(font, icons);
+TEST_F(UiRendererTest, BackdropHidesWhatIsUnderItAndTakesItsDimmers) {
     auto rect = [](PixelRect r, Vec4 color, float corner = 0) {
         UiRect u;
         u.rect = r;
