@@ -9,6 +9,21 @@
 //   of 1,000 bills, gates ahead and the HUD up, a finger steering, at 1280 x 720
 //   and at the phone's 1080 x 1920.
 //
+// What is drawn at which size (quality level 3, the default): the 3D pass
+// (sky, meshes, blob shadows, particles) draws at most 1280 x 720's pixels.
+// At 1280 x 720 that is the screen itself; at 1080 x 1920 the scene is drawn
+// at 720 x 1280 into a texture and stretched over the screen with linear
+// filtering. World labels and the interface always draw at the screen's size.
+//
+// The frames go to an off-screen framebuffer of the asked size without
+// multisampling. The visible window asks the system for 4x multisampling; it
+// is left out here because the software renderer emulates it by storing and
+// resolving four samples a pixel on the CPU, which would time the emulation
+// rather than the game's drawing (a phone's GPU resolves it in its tile memory
+// at little cost); a stretched scene is drawn single-sampled into its texture
+// anyway, so on a phone-sized window the samples only smooth the interface,
+// whose shapes and letters smooth their own edges.
+//
 // The target: a mean frame under 16.7 ms (60 frames a second).
 
 #include <benchmark/benchmark.h>

@@ -64,7 +64,9 @@ TEST(ScenePassSize, KeepsSmallScreensAndScalesBigOnesWithinTheCap) {
         const SceneSize got = ScenePassSize(c.width, c.height, c.cap);
         EXPECT_EQ(got.width, c.wantWidth);
         EXPECT_EQ(got.height, c.wantHeight);
-        if (c.cap > 0) EXPECT_LE(long(got.width) * got.height, std::max(c.cap, 1L));
+        if (c.cap > 0) {
+            EXPECT_LE(long(got.width) * got.height, std::max(c.cap, 1L));
+        }
     }
     EXPECT_LT(QualityLookFor(0).scenePixelCap, QualityLookFor(3).scenePixelCap);
 }
