@@ -44,6 +44,119 @@ bool InCharacterSet(uint32_t cp) {
     return std::find(set.begin() + 95, set.end(), cp) != set.end();
 }
 
+// A glyph's signed distance field as stb_truetype's stbtt_GetGlyphSDF lays it
+// out (the same box, padding and values: `onEdge` on the outline,
+// `perPixel` more for each pixel inside), computed a row at a time: the
+// outline is cut into short straight pieces, each row finds where it crosses
+// them once (inside or out for the whole row), and each pixel measures only
+// the pieces near enough to change its value. About ten times faster than
+// testing every piece of the outline at every pixel.
+std::vector<uint8_t> GlyphField(const stbtt_fontinfo& info, int glyph, float scale, int padding,
+                                float onEdge, float perPixel, int& w, int& h, int& xoff,
+                                int& yoff) {
+    int ix0 = 0, iy0 = 0, ix1 = 0, iy1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph, scale, scale, 0, 0, &ix0, &iy0, &ix1, &iy1);
+    if (ix0 == ix1 || iy0 == iy1) return {};
+    ix0 -= padding;
+    iy0 -= padding;
+    ix1 += padding;
+    iy1 += padding;
+    w = ix1 - ix0;
+    h = iy1 - iy0;
+    xoff = ix0;
+    yoff = iy0;
+
+    // The outline in pixels, y down, as straight pieces.
+    struct Piece {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Piece> pieces;
+    stbtt_vertex* verts = nullptr;
+    const int count = stbtt_GetGlyphShape(&info, glyph, &verts);
+    constexpr float kFlat = 0.02f;  // pixels a piece may stray from the curve
+    float px = 0, py = 0;
+    for (int i = 0; i < count; ++i) {
+        const stbtt_vertex& v = verts[i];
+        const float x = float(v.x) * scale, y = -float(v.y) * scale;
+        auto add = [&](float ax, float ay, float bx, float by) {
+            if (ax != bx || ay != by) pieces.push_back({ax, ay, bx, by});
+        };
+        if (v.type == STBTT_vline) {
+            add(px, py, x, y);
+        } else if (v.type == STBTT_vcurve || v.type == STBTT_vcubic) {
+            const float cx = float(v.cx) * scale, cy = -float(v.cy) * scale;
+            const float cx1 = float(v.cx1) * scale, cy1 = -float(v.cy1) * scale;
+            const bool cubic = v.type == STBTT_vcubic;
+            const float bend = cubic ? std::hypot(px - 2 * cx + cx1, py - 2 * cy + cy1) +
+                                           std::hypot(cx - 2 * cx1 + x, cy - 2 * cy1 + y)
+                                     : std::hypot(px - 2 * cx + x, py - 2 * cy + y);
+            const int n = std::clamp(int(std::ceil(std::sqrt(bend / (8 * kFlat)))), 1, 64);
+            float lx = px, ly = py;
+            for (int k = 1; k <= n; ++k) {
+                const float t = float(k) / float(n), u = 1 - t;
+                float qx, qy;
+                if (cubic) {
+                    qx = u * u * u * px + 3 * u * u * t * cx + 3 * u * t * t * cx1 + t * t * t * x;
+                    qy = u * u * u * py + 3 * u * u * t * cy + 3 * u * t * t * cy1 + t * t * t * y;
+                } else {
+                    qx = u * u * px + 2 * u * t * cx + t * t * x;
+                    qy = u * u * py + 2 * u * t * cy + t * t * y;
+                }
+                add(lx, ly, qx, qy);
+                lx = qx;
+                ly = qy;
+            }
+        }
+        px = x;
+        py = y;
+    }
+    stbtt_FreeShape(&info, verts);
+
+    // Beyond this distance every value is clamped to 0 or 255.
+    const float reach = std::max(onEdge, 255 - onEdge) / perPixel + 1;
+    std::vector<uint8_t> out(size_t(w) * size_t(h));
+    std::vector<std::pair<float, int>> crossings;
+    std::vector<const Piece*> near;
+    for (int y = 0; y < h; ++y) {
+        const float sy = float(iy0 + y) + 0.5f;
+        crossings.clear();
+        near.clear();
+        for (const Piece& p : pieces) {
+            if ((p.y0 > sy) != (p.y1 > sy))
+                crossings.push_back(
+                    {p.x0 + (sy - p.y0) * (p.x1 - p.x0) / (p.y1 - p.y0), p.y1 > p.y0 ? 1 : -1});
+            if (std::min(p.y0, p.y1) - reach < sy && std::max(p.y0, p.y1) + reach > sy)
+                near.push_back(&p);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        // Winding to the right of each pixel: all crossings, less those passed.
+        int winding = 0;
+        for (const auto& c : crossings) winding += c.second;
+        size_t next = 0;
+        for (int x = 0; x < w; ++x) {
+            const float sx = float(ix0 + x) + 0.5f;
+            while (next < crossings.size() && crossings[next].first < sx)
+                winding -= crossings[next++].second;
+            float best = reach, best2 = reach * reach;
+            for (const Piece* p : near) {
+                if (std::min(p->x0, p->x1) - best > sx || std::max(p->x0, p->x1) + best < sx)
+                    continue;
+                const float dx = p->x1 - p->x0, dy = p->y1 - p->y0;
+                const float t = std::clamp(
+                    ((sx - p->x0) * dx + (sy - p->y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                const float ex = p->x0 + t * dx - sx, ey = p->y0 + t * dy - sy;
+                if (const float d2 = ex * ex + ey * ey; d2 < best2) {
+                    best2 = d2;
+                    best = std::sqrt(d2);
+                }
+            }
+            const float value = onEdge + perPixel * (winding != 0 ? best : -best);
+            out[size_t(y) * size_t(w) + size_t(x)] = uint8_t(std::clamp(value, 0.0f, 255.0f));
+        }
+    }
+    return out;
+}
+
 // Stands for a character of the set the font lacks, and for any character
 // outside the set.
 const Glyph kNoGlyph{};
@@ -117,9 +230,9 @@ const Glyph& Font::Bake(uint32_t cp) const {
     g.advance = float(adv) * impl_->scale;
     int w = 0, h = 0, xoff = 0, yoff = 0;
     const float distScale = 128.0f / float(kPadding);
-    unsigned char* sdf = stbtt_GetGlyphSDF(&impl_->info, impl_->scale, glyphIndex, kPadding, 128,
-                                           distScale, &w, &h, &xoff, &yoff);
-    if (sdf && w > 0 && h > 0) {
+    std::vector<uint8_t> sdf = GlyphField(impl_->info, glyphIndex, impl_->scale, kPadding, 128,
+                                          distScale, w, h, xoff, yoff);
+    if (!sdf.empty()) {
         if (penX_ + w + 1 > atlasWidth_) {
             penX_ = 1;
             penY_ += rowHeight_ + 1;
@@ -128,7 +241,7 @@ const Glyph& Font::Bake(uint32_t cp) const {
         // The atlas holds the whole character set of the game's font with
         // room to spare.
         SR_ASSERT(penY_ + h + 1 <= atlasHeight_, "glyph atlas too small: make it taller");
-        patches_.push_back({penX_, penY_, w, h, std::vector<uint8_t>(sdf, sdf + w * h)});
+        patches_.push_back({penX_, penY_, w, h, std::move(sdf)});
         g.visible = true;
         g.x0 = float(xoff);
         g.x1 = float(xoff + w);
@@ -141,7 +254,6 @@ const Glyph& Font::Bake(uint32_t cp) const {
         penX_ += w + 1;
         rowHeight_ = std::max(rowHeight_, h);
     }
-    if (sdf) stbtt_FreeSDF(sdf, nullptr);
     return glyphs_[cp] = g;
 }
 

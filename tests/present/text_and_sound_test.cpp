@@ -1,6 +1,7 @@
 // Text layout with the game's font, and the sound clip reader.
 
 #include <gtest/gtest.h>
+#include <stb_truetype.h>
 
 #include <fstream>
 
@@ -115,6 +116,39 @@ TEST(Font, GlyphsBakeOnFirstUseEachInItsOwnPlace) {
         EXPECT_FLOAT_EQ(a.y1, b.y1);
         EXPECT_NEAR(a.u1 - a.u0, b.u1 - b.u0, 1e-6);
         EXPECT_NEAR(a.v1 - a.v0, b.v1 - b.v0, 1e-6);
+    }
+}
+
+// The font's distance fields against stb_truetype's own, which tests every
+// piece of the outline at every pixel: the same box and, pixel for pixel,
+// the same distance to within a 16th of a pixel.
+TEST(Font, DistanceFieldsMatchTheOutline) {
+    std::ifstream in(DefaultFontPath(), std::ios::binary);
+    const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), {});
+    stbtt_fontinfo info;
+    ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), 0));
+    const float scale = stbtt_ScaleForMappingEmToPixels(&info, Font::kBakeSize);
+    Font font(DefaultFontPath());
+    // Straight and curved outlines, holes, thin strokes, symbols.
+    for (const char* text : {"A", "g", "S", "@", "%", "8", "&", "i", "\xC3\x97", "\xE2\x98\x85"}) {
+        SCOPED_TRACE(text);
+        font.Layout(text, 40);
+        std::vector<Font::AtlasPatch> patches = font.TakeAtlasPatches();
+        ASSERT_EQ(patches.size(), 1u);
+        size_t i = 0;
+        const uint32_t cp = NextCodepoint(text, i);
+        int w = 0, h = 0, xoff = 0, yoff = 0;
+        unsigned char* want =
+            stbtt_GetCodepointSDF(&info, scale, int(cp), Font::kPadding, 128,
+                                  128.0f / float(Font::kPadding), &w, &h, &xoff, &yoff);
+        ASSERT_NE(want, nullptr);
+        ASSERT_EQ(patches[0].width, w);
+        ASSERT_EQ(patches[0].height, h);
+        int worst = 0;
+        for (size_t k = 0; k < size_t(w) * size_t(h); ++k)
+            worst = std::max(worst, std::abs(int(patches[0].pixels[k]) - int(want[k])));
+        stbtt_FreeSDF(want, nullptr);
+        EXPECT_LE(worst, 1) << "16 a pixel: within a 16th of a pixel everywhere";
     }
 }
 
