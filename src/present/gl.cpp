@@ -95,20 +95,11 @@ void Buffer::Upload(GLenum target, const void* data, size_t bytes, GLenum usage)
 }
 
 void Texture::Upload(int width, int height, int channels, const void* pixels, bool mipmaps) {
-    width_ = width;
-    height_ = height;
-    glBindTexture(GL_TEXTURE_2D, id_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    GLenum format = channels == 1 ? GL_RED : GL_RGBA;
-    GLenum internal = channels == 1 ? GL_R8 : GL_RGBA8;
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), width, height, 0, format, GL_UNSIGNED_BYTE,
-                 pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    UploadLevel(0, width, height, channels, pixels);
+    if (!mipmaps) return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);  // every level the GL makes
+    glGenerateMipmap(GL_TEXTURE_2D);
 }
 
 void Texture::UploadLevel(int level, int width, int height, int channels, const void* pixels,
