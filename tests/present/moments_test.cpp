@@ -506,7 +506,7 @@ TEST_F(MomentsTest, TheBannerKeepsClearOfTheScreens) {
 // of the HUD's level and coins, at both phone sizes.
 TEST_F(MomentsTest, TheStoreSignKeepsClearOfTheHud) {
     ASSERT_TRUE(test::OpenStore(world(), 150));
-    world().RunSeconds(2);
+    world().RunSeconds(5);  // the walk-in over: the runner at the store's start point
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
         SCOPED_TRACE(w);
         Shot s = Take("store_" + std::to_string(w), 4, w, h);
