@@ -158,7 +158,9 @@ TEST_F(FileIoTest, ABurstRefillsOneTemporaryAndNeverEmptiesALinkedCopy) {
             ASSERT_TRUE(pacer.Write(f, text));
             EXPECT_EQ(Slurp(f), text);
             EXPECT_EQ(Slurp(At("backup1")), "1");
-            if (std::filesystem::exists(At("backup4"))) EXPECT_EQ(Slurp(At("backup4")), "4");
+            if (std::filesystem::exists(At("backup4"))) {
+                EXPECT_EQ(Slurp(At("backup4")), "4");
+            }
             EXPECT_LE(entries(), 2 + int(std::filesystem::exists(At("backup4"))) + 1)
                 << "at most one temporary beside the file";
         }
