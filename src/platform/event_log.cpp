@@ -77,8 +77,7 @@ void EventLog::Open() {
 }
 
 void EventLog::Write(const nlohmann::json& rec, int count) {
-    if (fd_ < 0 && !openFailed_) Open();
-    if (fd_ < 0) return;
+    if (openFailed_) return;
     std::string line;
     if (count > 1) {
         nlohmann::json merged = rec;
@@ -88,7 +87,10 @@ void EventLog::Write(const nlohmann::json& rec, int count) {
         line = rec.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     }
     line += '\n';
-    if (size_ > 0 && size_ + line.size() > kRotateBytes) {
+    const uint64_t held = size_ + out_.size();
+    if (held > 0 && held + line.size() > kRotateBytes) {
+        WriteOut();
+        if (fd_ < 0) return;
         // The current file becomes the previous one; a failed rename keeps
         // writing the current file rather than losing lines.
         std::filesystem::path previous = path_;
@@ -99,21 +101,39 @@ void EventLog::Write(const nlohmann::json& rec, int count) {
         Open();
         if (fd_ < 0) return;
     }
-    size_t done = 0;
-    while (done < line.size()) {
-        ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return Lost(n < 0 ? SystemReason() : "nothing could be written");
-        done += size_t(n);
-    }
-    size_ += line.size();
+    out_ += line;
 }
 
-void EventLog::Flush() {
+void EventLog::WriteOut() {
+    if (fd_ < 0 && !openFailed_) Open();
+    if (fd_ < 0) {
+        out_.clear();
+        return;
+    }
+    size_t done = 0;
+    while (done < out_.size()) {
+        ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            out_.clear();
+            return Lost(n < 0 ? SystemReason() : "nothing could be written");
+        }
+        done += size_t(n);
+    }
+    size_ += out_.size();
+    out_.clear();
+}
+
+void EventLog::Hold() {
     if (pendingCount_ == 0) return;
     Write(pending_, pendingCount_);
     pending_ = nullptr;
     pendingCount_ = 0;
+}
+
+void EventLog::Flush() {
+    Hold();
+    if (!out_.empty()) WriteOut();
 }
 
 void EventLog::Record(std::string_view sdk, std::string_view kind, nlohmann::json fields) {
@@ -132,7 +152,7 @@ void EventLog::Record(std::string_view sdk, std::string_view kind, nlohmann::jso
         ++pendingCount_;
         return;
     }
-    Flush();
+    Hold();
     pending_ = std::move(rec);
     pendingCount_ = 1;
 }

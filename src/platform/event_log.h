@@ -6,10 +6,11 @@
 //   seconds), "frame", "sdk", "kind" and the call's own fields.
 // - Calls repeated with the same fields one after another within a frame are
 //   written as one record with "count" (the vibrator buzzing for every bill
-//   of a stack is one line, not forty). A record is written when a different
-//   one follows and at the end of its frame, so a crash loses at most the
-//   frame being played; a torn last line left by a crash or a full disk is
-//   ended on the next open, so the next record starts a line of its own.
+//   of a stack is one line, not forty). The lines of a frame are written
+//   together at its end (one write, however many records), so a crash loses
+//   at most the frame being played; a torn last line left by a crash or a
+//   full disk is ended on the next open, so the next record starts a line of
+//   its own.
 // - The file is rotated once it passes kRotateBytes: the current file becomes
 //   events.jsonl.1 (replacing the one before), so the log never holds more
 //   than about twice that on disk.
@@ -50,7 +51,8 @@ public:
     // Records one event; `fields` is an object merged after the stamps.
     void Record(std::string_view sdk, std::string_view kind,
                 nlohmann::json fields = nlohmann::json::object());
-    // Writes the record held back for merging (the end of every frame).
+    // Writes the record held back for merging and the frame's lines (the end
+    // of every frame).
     void Flush();
     // Why the log is not being written; empty while it is.
     const std::string& error() const { return error_; }
@@ -71,7 +73,12 @@ public:
 private:
     void Open();
     void Close();
+    // Adds a record's line to the frame's lines.
     void Write(const nlohmann::json& rec, int count);
+    // Ends the merging of the record held back, adding its line.
+    void Hold();
+    // Writes the frame's lines to the file.
+    void WriteOut();
     void Lost(const std::string& reason);
 
     World& world_;
@@ -79,6 +86,7 @@ private:
     int fd_ = -1;
     bool openFailed_ = false;
     uint64_t size_ = 0;  // bytes in the current file
+    std::string out_;    // the frame's lines not yet written
     std::string error_;
     // The last record, held back while the same call repeats in its frame.
     nlohmann::json pending_;
