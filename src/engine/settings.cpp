@@ -4,6 +4,7 @@
 
 #include "engine/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -26,6 +27,7 @@ SettingsStore::SettingsStore(std::filesystem::path file, SaveStatus* status, Syn
 
 void SettingsStore::Load() {
     values_.clear();
+    sectionsStale_ = true;
     RemoveLeftoverTemporaries(file_);
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) return;
@@ -121,6 +123,8 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
 void SettingsStore::SetInt(const std::string& key, int v) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == Value(v)) return;
+    // A key that held a float or a text leaves its section.
+    if (it != values_.end() && !std::holds_alternative<int>(it->second)) sectionsStale_ = true;
     values_[key] = v;
     dirty_ = true;
 }
@@ -129,39 +133,90 @@ void SettingsStore::SetFloat(const std::string& key, float v) {
     if (it != values_.end() && it->second == Value(v)) return;
     values_[key] = v;
     dirty_ = true;
+    sectionsStale_ = true;
 }
 void SettingsStore::SetString(const std::string& key, const std::string& v) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == Value(v)) return;
     values_[key] = v;
     dirty_ = true;
+    sectionsStale_ = true;
 }
 bool SettingsStore::HasKey(const std::string& key) const {
     return values_.count(key) > 0;
 }
 void SettingsStore::DeleteKey(const std::string& key) {
-    if (values_.erase(key)) dirty_ = true;
+    if (values_.erase(key)) dirty_ = sectionsStale_ = true;
 }
 void SettingsStore::DeleteAll() {
     if (!values_.empty()) dirty_ = true;
     values_.clear();
+    sectionsStale_ = true;
 }
+
+namespace {
+// A key as the file's JSON writes it.
+void AppendKey(std::string& out, const std::string& key) {
+    const bool plain = std::all_of(key.begin(), key.end(), [](char c) {
+        return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+    });
+    if (plain) {
+        out += '"';
+        out += key;
+        out += '"';
+    } else {
+        out += nlohmann::json(key).dump();
+    }
+}
+// A section dumped on its own, indented as it sits inside the file's object.
+std::string Nested(const nlohmann::json& section) {
+    std::string text = section.dump(2), out;
+    out.reserve(text.size() + 64);
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += "  ";
+    }
+    return out;
+}
+}  // namespace
 
 bool SettingsStore::Flush() {
     if (!dirty_) return true;
-    nlohmann::json ints = nlohmann::json::object(), floats = nlohmann::json::object(),
-                   strings = nlohmann::json::object();
-    for (auto& [k, v] : values_) {
-        if (auto* i = std::get_if<int>(&v))
-            ints[k] = *i;
-        else if (auto* f = std::get_if<float>(&v))
-            floats[k] = JsonFloat(*f);
-        else
-            strings[k] = std::get<std::string>(v);
+    // The layout is nlohmann's dump(2) of {"floats", "ints", "strings"}; the
+    // whole numbers (the coin balance changes many times a second) are
+    // written directly and the other sections only again once they change.
+    if (sectionsStale_) {
+        nlohmann::json floats = nlohmann::json::object(), strings = nlohmann::json::object();
+        for (auto& [k, v] : values_) {
+            if (auto* f = std::get_if<float>(&v))
+                floats[k] = JsonFloat(*f);
+            else if (auto* str = std::get_if<std::string>(&v))
+                strings[k] = *str;
+        }
+        floatsText_ = Nested(floats);
+        stringsText_ = Nested(strings);
+        sectionsStale_ = false;
     }
-    nlohmann::json j = {{"ints", ints}, {"floats", floats}, {"strings", strings}};
+    std::string text;
+    text.reserve(floatsText_.size() + stringsText_.size() + values_.size() * 32 + 64);
+    text += "{\n  \"floats\": ";
+    text += floatsText_;
+    text += ",\n  \"ints\": ";
+    bool first = true;
+    for (auto& [k, v] : values_) {
+        const int* i = std::get_if<int>(&v);
+        if (!i) continue;
+        text += first ? "{\n    " : ",\n    ";
+        first = false;
+        AppendKey(text, k);
+        text += ": ";
+        text += std::to_string(*i);
+    }
+    text += first ? "{}" : "\n  }";
+    text += ",\n  \"strings\": ";
+    text += stringsText_;
+    text += "\n}\n";
     std::string err;
-    const std::string text = j.dump(2) + "\n";
     const bool written = pacer_ ? pacer_->Write(file_, text, &err, crashBeforeRenameForTest)
                                 : WriteFileAtomic(file_, text, &err, crashBeforeRenameForTest);
     if (!written) {

@@ -73,6 +73,9 @@ private:
     SyncPacer* pacer_ = nullptr;
     std::string saveError_;
     double lastAttempt_ = 0;
+    // The floats and texts as the file writes them, until one changes.
+    std::string floatsText_, stringsText_;
+    bool sectionsStale_ = true;
 };
 
 // Facade over the current world's store.

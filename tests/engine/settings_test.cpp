@@ -29,6 +29,35 @@ TEST_F(SettingsTest, ReadsDefaultsUntilWrittenAndSurvivesARestart) {
     EXPECT_EQ(text.find("0.100000001"), std::string::npos);
 }
 
+// The file keeps one layout however its sections change (the whole numbers
+// are written directly, the rest kept from the last change).
+TEST_F(SettingsTest, TheFileIsAlwaysInItsOneLayout) {
+    auto text = [&] {
+        std::ifstream in(dataDir() / "settings.json");
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto inLayout = [&](const char* step) {
+        world().Step();
+        const std::string t = text();
+        EXPECT_EQ(t, nlohmann::json::parse(t).dump(2) + "\n") << step;
+        return t;
+    };
+    Settings::SetInt("Coins", 5);
+    inLayout("ints alone");
+    Settings::SetFloat("Volume", 0.25f);
+    Settings::SetString("Name \"q\"\t\u00e9", "line\nnext \\ \u00e9");
+    Settings::SetInt("A\u00e9", -7);
+    inLayout("every section, keys and texts that need escapes");
+    Settings::SetInt("Coins", 6);
+    EXPECT_NE(inLayout("only a whole number changed").find("\"Coins\": 6"), std::string::npos);
+    Settings::SetInt("Volume", 3);  // a float becomes a whole number
+    Settings::DeleteKey("Name \"q\"\t\u00e9");
+    const std::string t = inLayout("a key changed type, another deleted");
+    EXPECT_EQ(nlohmann::json::parse(t)["floats"], nlohmann::json::object());
+    EXPECT_EQ(nlohmann::json::parse(t)["strings"], nlohmann::json::object());
+    EXPECT_EQ(nlohmann::json::parse(t)["ints"]["Volume"], 3);
+}
+
 TEST_F(SettingsTest, ACrashBetweenWriteAndRenameKeepsTheLastSavedValues) {
     Settings::SetInt("Coins", 10);
     world().Step();
