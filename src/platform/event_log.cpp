@@ -124,7 +124,7 @@ void EventLog::WriteOut() {
     out_.clear();
 }
 
-void EventLog::Hold() {
+void EventLog::ReleaseHeld() {
     if (pendingCount_ == 0) return;
     Write(pending_, pendingCount_);
     pending_ = nullptr;
@@ -132,7 +132,7 @@ void EventLog::Hold() {
 }
 
 void EventLog::Flush() {
-    Hold();
+    ReleaseHeld();
     if (!out_.empty()) WriteOut();
 }
 
@@ -152,7 +152,7 @@ void EventLog::Record(std::string_view sdk, std::string_view kind, nlohmann::jso
         ++pendingCount_;
         return;
     }
-    Hold();
+    ReleaseHeld();
     pending_ = std::move(rec);
     pendingCount_ = 1;
 }

@@ -76,7 +76,7 @@ private:
     // Adds a record's line to the frame's lines.
     void Write(const nlohmann::json& rec, int count);
     // Ends the merging of the record held back, adding its line.
-    void Hold();
+    void ReleaseHeld();
     // Writes the frame's lines to the file.
     void WriteOut();
     void Lost(const std::string& reason);

@@ -26,10 +26,13 @@ struct Font::Impl {
 
 namespace {
 
+// Printable ASCII, then the symbols.
+constexpr uint32_t kAsciiFirst = 32, kAsciiEnd = 127;
+
 const std::vector<uint32_t>& CharacterSet() {
     static const std::vector<uint32_t> cps = [] {
         std::vector<uint32_t> v;
-        for (uint32_t c = 32; c < 127; ++c) v.push_back(c);
+        for (uint32_t c = kAsciiFirst; c < kAsciiEnd; ++c) v.push_back(c);
         for (uint32_t c : {0x00D7u, 0x00F7u, 0x2022u, 0x2026u, 0x2212u, 0x20ACu, 0x00A3u, 0x2605u,
                            0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x00B0u, 0x00E9u})
             v.push_back(c);
@@ -39,9 +42,9 @@ const std::vector<uint32_t>& CharacterSet() {
 }
 
 bool InCharacterSet(uint32_t cp) {
-    if (cp >= 32 && cp < 127) return true;
+    if (cp >= kAsciiFirst && cp < kAsciiEnd) return true;
     const auto& set = CharacterSet();
-    return std::find(set.begin() + 95, set.end(), cp) != set.end();
+    return std::find(set.begin() + (kAsciiEnd - kAsciiFirst), set.end(), cp) != set.end();
 }
 
 // A glyph's signed distance field as stb_truetype's stbtt_GetGlyphSDF lays it

@@ -243,14 +243,12 @@ SceneRenderer::~SceneRenderer() = default;
 
 gl::Program& SceneRenderer::MeshProgram(int fog) {
     SR_ASSERT(fog >= 0 && fog < int(std::size(meshPrograms_)), "fog variant out of range");
-    std::unique_ptr<gl::Program>& p = meshPrograms_[size_t(fog)];
-    if (p) return *p;
+    gl::Program& p = meshPrograms_[size_t(fog)];
+    if (p.id()) return p;
     static const char* const kNames[] = {"mesh", "mesh linear fog", "mesh exponential fog",
                                          "mesh exponential squared fog"};
     const std::string define = "#define FOG " + std::to_string(fog) + "\n";
-    const std::string vs = define + kMeshVs, fs = define + kMeshFs;
-    p = std::make_unique<gl::Program>(kNames[fog], vs.c_str(), fs.c_str());
-    return *p;
+    return Compiled(p, kNames[fog], (define + kMeshVs).c_str(), (define + kMeshFs).c_str());
 }
 
 SceneRenderer::GpuMesh& SceneRenderer::Upload(const MeshData& mesh) {

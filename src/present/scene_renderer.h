@@ -44,7 +44,7 @@ private:
     void DrawBillboards(const SceneView& view);
 
     const SpriteAtlas& particles_;
-    std::unique_ptr<gl::Program> meshPrograms_[4];
+    gl::Program meshPrograms_[4];  // by fog formula
     gl::Program skyProgram_, shadowProgram_, billboardProgram_, stretchProgram_;
     std::unique_ptr<SceneTarget> target_;
     gl::VertexArray emptyVao_;
