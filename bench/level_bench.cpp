@@ -34,7 +34,7 @@
 #include "engine/content_watch.h"
 #include "engine/engine.h"
 #include "engine/input/input_service.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "support/world_fixture.h"
 #include "track/slide_on_money.h"

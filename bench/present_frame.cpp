@@ -35,7 +35,7 @@
 #include "engine/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/render/renderer.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "present/window.h"
 #include "runner/player_movement.h"
 #include "support/world_fixture.h"

@@ -10,7 +10,7 @@
 #include "cash/cash_controller.h"
 #include "cash/run_scene.h"
 #include "engine/physics/physics.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "track/gambling_wall.h"
 

@@ -16,7 +16,7 @@
 #include "ads/mediation_ads_controller.h"
 #include "ads/watch_rewarded_video_ad.h"
 #include "analytics/analytics.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 namespace sr {
 

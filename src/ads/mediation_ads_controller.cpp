@@ -19,7 +19,7 @@
 #include "ads/watch_rewarded_video_ad.h"
 #include "analytics/analytics.h"
 #include "engine/log.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 namespace sr {
 

@@ -21,9 +21,9 @@
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
 #include "engine/snapshot.h"
-#include "game/game_manager.h"
-#include "game/level_analysis.h"
-#include "game/live_reload.h"
+#include "game/analysis/level_analysis.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/live_reload.h"
 #include "track/stairs_tool.h"
 #ifdef STACKRUN_HAVE_WINDOW
 #include "present/window.h"

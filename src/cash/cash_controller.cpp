@@ -19,12 +19,12 @@
 #include <cmath>
 #include <string>
 
-#include "cash/pickable.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/text.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
+#include "track/pickable.h"
 
 namespace sr {
 

@@ -13,7 +13,7 @@
 
 #include "engine/fx/particle_system.h"
 #include "engine/ui/button.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/platform.h"
 
 namespace sr {

@@ -30,8 +30,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
-#include "game/game_manager.h"
-#include "game/level_properties.h"
+#include "game/data/level_properties.h"
+#include "game/flow/game_manager.h"
 
 namespace sr {
 

@@ -16,7 +16,7 @@
 
 #include "cash/cash_controller.h"
 #include "feedback/feedback.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 
 namespace sr {

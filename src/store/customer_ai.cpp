@@ -17,7 +17,7 @@
 #include "engine/anim/animator.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/renderer.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "store/cash_counter.h"
 #include "store/customer_manager.h"
 #include "store/idle_game_manager.h"

@@ -14,7 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "store/bag_in_hand.h"
 
 namespace sr {

@@ -23,7 +23,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/ui/text.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "store/coins.h"
 #include "store/idle_game_manager.h"
 #include "store/store_ledger.h"

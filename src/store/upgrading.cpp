@@ -23,7 +23,7 @@
 #include "engine/log.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 namespace sr {
 

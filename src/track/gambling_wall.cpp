@@ -20,16 +20,16 @@
 #include <cmath>
 
 #include "cash/cash_controller.h"
-#include "cash/pickable.h"
 #include "engine/anim/animator.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
+#include "game/data/game_data.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
+#include "track/pickable.h"
 
 namespace sr {
 

@@ -9,7 +9,7 @@
 #include "engine/engine.h"
 #include "engine/ui/sprite.h"
 #include "feedback/feedback.h"
-#include "game/game_enums.h"
+#include "game/data/game_enums.h"
 
 namespace sr {
 

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "cash/cash_controller.h"
-#include "cash/pickable.h"
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "feedback/feedback.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
+#include "track/pickable.h"
 
 namespace sr {
 

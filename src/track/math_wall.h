@@ -4,9 +4,9 @@
 // through one half and that half's operation is applied once. Which side is
 // shown on the left is drawn each time the wall is built.
 
-#include "cash/pickable.h"
 #include "engine/engine.h"
-#include "game/game_enums.h"
+#include "game/data/game_enums.h"
+#include "track/pickable.h"
 
 namespace sr {
 

@@ -20,7 +20,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "feedback/feedback.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 
 namespace sr {

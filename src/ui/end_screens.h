@@ -18,8 +18,8 @@
 
 #include "engine/engine.h"
 #include "engine/ui/sprite.h"
-#include "game/game_data.h"
-#include "game/game_enums.h"
+#include "game/data/game_data.h"
+#include "game/data/game_enums.h"
 
 namespace sr {
 

@@ -10,8 +10,8 @@
 
 #include "engine/camera/camera.h"
 #include "engine/ui/text.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
+#include "game/data/game_data.h"
+#include "game/flow/game_manager.h"
 
 namespace sr {
 

@@ -24,9 +24,9 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
-#include "game/startup.h"
+#include "game/data/game_data.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/startup.h"
 #include "platform/platform.h"
 #include "ui/small_components.h"
 

@@ -5,7 +5,7 @@
 #include "ads/ad_triggers.h"
 #include "ads_fixture.h"
 #include "engine/ui/button.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 namespace sr::test {
 namespace {

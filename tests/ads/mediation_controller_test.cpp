@@ -5,7 +5,7 @@
 
 #include "ads_fixture.h"
 #include "engine/log.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 namespace sr::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ads_fixture.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 namespace sr::test {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "cash/cash_controller.h"
 #include "engine/anim/animator.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "support/world_fixture.h"
 

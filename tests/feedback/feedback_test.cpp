@@ -9,7 +9,7 @@
 #include "engine/fx/particle_system.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/rect_transform.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/platform.h"
 #include "support/world_fixture.h"
 

@@ -9,14 +9,14 @@
 #include <algorithm>
 #include <map>
 
-#include "cash/pickable.h"
 #include "engine/physics/collider.h"
-#include "game/game_data.h"
-#include "game/level_analysis.h"
-#include "game/level_properties.h"
+#include "game/analysis/level_analysis.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
 #include "support/game_scene.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
+#include "track/pickable.h"
 #include "track/slide_on_money.h"
 
 namespace sr::test {

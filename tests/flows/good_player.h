@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "engine/physics/collider.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "support/game_scene.h"
 #include "track/math_wall.h"
 

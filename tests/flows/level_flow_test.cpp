@@ -8,8 +8,8 @@
 
 #include "engine/input/touch_field.h"
 #include "engine/physics/rigidbody.h"
-#include "game/game_data.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
 #include "support/game_scene.h"
 #include "ui/end_screens.h"
 

@@ -2,22 +2,22 @@
 // content, a test edits the copy's files as a designer would, and the game
 // takes the change at its next looks at the files.
 
-#include "game/live_reload.h"
+#include "game/flow/live_reload.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "cash/pickable.h"
 #include "engine/content_watch.h"
 #include "engine/ui/text.h"
-#include "game/game_data.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
 #include "store/idle_game_manager.h"
 #include "support/game_scene.h"
 #include "support/store_entry.h"
 #include "track/math_wall.h"
+#include "track/pickable.h"
 
 namespace sr {
 namespace {

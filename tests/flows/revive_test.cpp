@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "flows/good_player.h"
-#include "game/game_data.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
 #include "track/gambling_wall.h"
 #include "track/slide_on_money.h"
 #include "ui/end_screens.h"

@@ -13,7 +13,7 @@
 #include "engine/audio/audio.h"
 #include "engine/json_util.h"
 #include "flows/good_player.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "track/slide_on_money.h"
 
 namespace sr::test {

@@ -7,9 +7,9 @@
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
-#include "game/game_data.h"
-#include "store/cash_drop.h"
+#include "game/data/game_data.h"
 #include "support/game_scene.h"
+#include "track/cash_drop.h"
 #include "track/slide_on_money.h"
 
 namespace sr::test {

@@ -1,6 +1,6 @@
 // Game data: the persistent counters and switches, and the number abbreviation.
 
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 #include <gtest/gtest.h>
 

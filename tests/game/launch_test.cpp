@@ -9,9 +9,9 @@
 #include "engine/json_util.h"
 #include "engine/ui/ui.h"
 #include "feedback/feedback.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
+#include "game/flow/game_manager.h"
 #include "startup_fixture.h"
 
 namespace sr {

@@ -2,7 +2,7 @@
 // wall sides and pickups the runner can reach (and makes it take a pickup it
 // cannot pass), and a walk along points takes its own time.
 
-#include "game/level_analysis.h"
+#include "game/analysis/level_analysis.h"
 
 #include <gtest/gtest.h>
 

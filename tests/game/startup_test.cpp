@@ -2,13 +2,13 @@
 // launch, the loading bar, the game scene after it, and the graphics quality
 // picked from the device's memory.
 
-#include "game/startup.h"
+#include "game/flow/startup.h"
 
 #include <gtest/gtest.h>
 
 #include "ads/ads_initilizer.h"
 #include "ads/assign_ad_ids.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "startup_fixture.h"
 
 namespace sr {

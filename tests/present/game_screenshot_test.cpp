@@ -5,8 +5,8 @@
 
 #include "cash/cash_controller.h"
 #include "engine/engine.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
+#include "game/data/game_data.h"
+#include "game/flow/game_manager.h"
 #include "image_checks.h"
 #include "present/image.h"
 #include "present/window.h"

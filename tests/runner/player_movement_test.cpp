@@ -12,7 +12,7 @@
 #include "engine/audio/audio.h"
 #include "engine/camera/camera_rig.h"
 #include "engine/physics/rigidbody.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "support/game_scene.h"
 
 namespace sr {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/fx/particle_system.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "support/game_scene.h"
 
 namespace sr::test {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/nav/nav_mesh_agent.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "store/cash_counter.h"
 #include "store/customer_ai.h"
 #include "store/customer_manager.h"

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "engine/ui/text.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/platform.h"
 #include "support/world_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "cash/cash_controller.h"
 #include "engine/input/input_service.h"
 #include "engine/ui/rect_transform.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "platform/platform.h"
 #include "runner/player_movement.h"
 #include "support/finger.h"

@@ -3,8 +3,8 @@
 // who has already rated the game (no rate-us dialog in the way).
 
 #include "cash/cash_controller.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
+#include "game/data/game_data.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "support/world_fixture.h"
 

@@ -1,8 +1,8 @@
 #include "support/store_entry.h"
 
 #include "cash/cash_controller.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
+#include "game/data/game_data.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "store/idle_game_manager.h"
 

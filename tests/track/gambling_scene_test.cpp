@@ -6,8 +6,8 @@
 #include <set>
 
 #include "cash/cash_controller.h"
-#include "game/game_data.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
 #include "support/game_scene.h"
 #include "track/gambling_wall.h"
 

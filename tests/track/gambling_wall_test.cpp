@@ -8,12 +8,12 @@
 
 #include <set>
 
-#include "cash/pickable.h"
 #include "cash/run_scene.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
+#include "track/pickable.h"
 
 namespace sr {
 namespace {

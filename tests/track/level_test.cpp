@@ -6,8 +6,8 @@
 #include "cash/run_scene.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_settings.h"
-#include "game/game_data.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
 

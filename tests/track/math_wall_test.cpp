@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cash/pickable.h"
 #include "cash/run_scene.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
+#include "track/pickable.h"
 
 namespace sr {
 namespace {

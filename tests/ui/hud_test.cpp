@@ -7,7 +7,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/ui/ui.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "support/world_fixture.h"
 #include "ui/small_components.h"
 

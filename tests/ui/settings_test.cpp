@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/anim/animator.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "game/startup_fixture.h"
 #include "platform/csv.h"
 

@@ -14,7 +14,7 @@
 #include "engine/input/input_script.h"
 #include "engine/log.h"
 #include "engine/ui/text.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "support/finger.h"
 
 namespace sr::test {

@@ -1,12 +1,12 @@
 // The game's rules for live reloads (see live_reload.h).
 
-#include "game/live_reload.h"
+#include "game/flow/live_reload.h"
 
 #include <algorithm>
 
 #include "engine/content_watch.h"
 #include "engine/ui/rect_transform.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 
 namespace sr {

@@ -1,7 +1,7 @@
 // Pickables: labels and panels, stand-alone pickups, cash piles and the
 // template registry.
 
-#include "cash/pickable.h"
+#include "track/pickable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 // - The sky cycles through the gradients by the completed-level count; the
 //   ramp texture is 128 x 2, column x holding the gradient at x / 128.
 
-#include "game/level_properties.h"
+#include "game/data/level_properties.h"
 
 #include "engine/log.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/texture.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
 

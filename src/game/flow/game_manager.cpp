@@ -10,15 +10,15 @@
 //   while it is played, the advanced VisibleLevelId once it is complete.
 // - Nothing is rewound in place: going on reloads the scene.
 
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 
 #include "ads/ads_manager.h"
 #include "analytics/analytics.h"
 #include "cash/cash_controller.h"
 #include "engine/input/touch_field.h"
 #include "engine/ui/text.h"
-#include "game/game_data.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
 #include "platform/platform.h"
 #include "runner/player_movement.h"
 #include "store/idle_game_manager.h"

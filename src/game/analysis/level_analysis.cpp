@@ -12,7 +12,7 @@
 //   at least a third of the levels. For every level: good play finishes and
 //   the run lasts 25 to 45 s.
 
-#include "game/level_analysis.h"
+#include "game/analysis/level_analysis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,17 +21,17 @@
 #include <map>
 
 #include "cash/cash_controller.h"
-#include "cash/pickable.h"
 #include "engine/anim/animator.h"
 #include "engine/json_util.h"
 #include "engine/physics/collider.h"
-#include "game/game_manager.h"
-#include "game/level_properties.h"
+#include "game/data/level_properties.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
-#include "store/cash_drop.h"
+#include "track/cash_drop.h"
 #include "track/finish_line.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
+#include "track/pickable.h"
 #include "track/slide_on_money.h"
 #include "track/track_trigger.h"
 

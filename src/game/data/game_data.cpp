@@ -4,7 +4,7 @@
 // Sortrn works in 32-bit floats: while x >= 900 it becomes floor(x / 100) / 10
 // with the next suffix, so amounts are truncated, never rounded up.
 
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 
 #include <array>
 #include <climits>

@@ -11,14 +11,14 @@
 //   first frame the remote configuration is ready. It runs once, however
 //   often Accept is pressed.
 
-#include "game/startup.h"
+#include "game/flow/startup.h"
 
 #include <cmath>
 
 #include "ads/ads_initilizer.h"
 #include "ads/assign_ad_ids.h"
 #include "engine/ui/image.h"
-#include "game/game_data.h"
+#include "game/data/game_data.h"
 #include "platform/platform.h"
 
 namespace sr {

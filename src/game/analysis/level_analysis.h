@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "game/game_enums.h"
+#include "game/data/game_enums.h"
 
 namespace sr {
 

@@ -8,7 +8,7 @@
 // - The registry is checked when it loads: every entry names a template
 //   carrying the component its kind needs, and no kind appears twice.
 
-#include "cash/pickable.h"
+#include "track/pickable.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,8 +21,8 @@
 #include "engine/ui/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
+#include "game/data/game_data.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "track/gambling_wall.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "game/game_enums.h"
+#include "game/data/game_enums.h"
 
 namespace sr {
 

@@ -7,7 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/render/material.h"
-#include "game/game_enums.h"
+#include "game/data/game_enums.h"
 
 namespace sr {
 

@@ -1,9 +1,9 @@
 // The money slide's cash obstacle.
 
-#include "store/cash_drop.h"
+#include "track/cash_drop.h"
 
 #include "engine/physics/collider.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "track/slide_on_money.h"
 
 namespace sr {
