@@ -148,6 +148,10 @@ void InitializeSdk() {
     });
 }
 
+bool IsSdkInitialized() {
+    return P().mediation().IsInitialized();
+}
+
 void SetInterstitialCallbacks(MediationInterstitialCallbacks cb) {
     auto& sdk = P().mediation();
     auto& ids = Regs().interstitial;

@@ -83,6 +83,8 @@ void SetSdkInitializedCallback(std::function<void()> fn);
 void SetHasUserConsent(bool consent);
 void SetSdkKey(const std::string& key);
 void InitializeSdk();
+// Whether the SDK has reported that it started (false on a low-end device, where it never does).
+bool IsSdkInitialized();
 void SetInterstitialCallbacks(MediationInterstitialCallbacks callbacks);
 void SetRewardedCallbacks(MediationRewardedCallbacks callbacks);
 void LoadInterstitial(const std::string& adUnitId);

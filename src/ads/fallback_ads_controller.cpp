@@ -238,11 +238,13 @@ void FallbackAdsController::BannerFailed(const std::string& error) {
         return;
     }
     // Every banner id has failed: the mediation banner takes the place, and
-    // the round is tried again later.
+    // the round is tried again later. Only a started mediation SDK is asked
+    // (a low-end device never starts it; one still starting is asked on a
+    // later round).
     bannerView = nullptr;
     FallbackNetwork::DestroyBannerView();
     MediationAdsController* mediation = MediationAdsController::instance.get();
-    if (mediation && !mediationBanner_) {
+    if (mediation && !mediationBanner_ && MediationNetwork::IsSdkInitialized()) {
         mediationBanner_ = true;
         mediation->InitializeBannerAds();
         if (!bannerHidden_) mediation->ShowBanner();

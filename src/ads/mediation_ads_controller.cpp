@@ -270,6 +270,11 @@ void MediationAdsController::OnRewardedAdReceivedRewardEvent(const std::string&,
 void MediationAdsController::InitializeBannerAds() {
     GuardAdCall([&] {
         if (GameData::RemoveAds() != 0) return;
+        if (!MediationNetwork::IsSdkInitialized()) {
+            // A banner made now would fail with NotInitialized on every round.
+            Debug::Log("Mediation banner not made: the SDK has not started");
+            return;
+        }
         MediationNetwork::CreateBannerTopCenter(AssignAdIds::bannerId());
         MediationNetwork::SetBannerBackgroundColorBlack(AssignAdIds::bannerId());
     });

@@ -2,6 +2,7 @@
 
 #include "engine/snapshot.h"
 
+#include "engine/audio/audio.h"
 #include "engine/camera/camera.h"
 #include "engine/json_util.h"
 #include "engine/ui/rect_transform.h"
@@ -74,6 +75,15 @@ nlohmann::json WorldSnapshot(World& world) {
     for (GameObject* root : world.Roots()) Add(*root, objects, texts);
     s["objects"] = std::move(objects);
     s["texts"] = std::move(texts);
+    nlohmann::json sounds = nlohmann::json::array();
+    if (auto* audio = world.FindService<AudioService>())
+        for (const AudioSource* source : audio->sources())
+            for (const AudioSource::Audible& a : source->audible())
+                sounds.push_back({{"source", source->gameObject().Path()},
+                                  {"clip", a.clip->name},
+                                  {"volume", JsonFloat(a.volume)},
+                                  {"loop", a.loop}});
+    s["sounds"] = std::move(sounds);
     return s;
 }
 

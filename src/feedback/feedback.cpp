@@ -1,7 +1,8 @@
 // Sound, particles and vibration.
 //
 // - Both managers are process-wide: the first one created becomes Instance
-//   and is kept across scene loads; a later one destroys its own object.
+//   and is kept across scene loads; a later one destroys its own object and
+//   leaves no trace: none of its sources ever plays.
 // - A kind without a table entry is ignored. Sound switched off (SoundVolume
 //   0) still starts the clip, at volume 0.
 // - A particle entry cools down for 0.5 s of game time after each spawn; a
@@ -33,9 +34,13 @@ T* Located(Ref<T>& slot) {
 }
 
 // Keeps the first manager of the run; a later copy removes its own object.
+// It goes inactive first, from inside its own Awake: its children (the music's
+// and the effects' sources) are then never enabled, so a copy never starts a
+// sound of its own nor stops one on its way out.
 template <class T>
 bool BecomeInstance(T& self, Ref<T>& slot) {
     if (slot && slot.get() != &self) {
+        self.gameObject().SetActive(false);
         Destroy(&self.gameObject());
         return false;
     }

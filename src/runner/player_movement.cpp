@@ -6,7 +6,9 @@
 //   world +z at ForwordSpeed x MoveBehavior(1), sideways in proportion to the
 //   drag (capped at 20 units/s); the yaw is only a visual turn.
 // - Every frame while not held, the local x is clamped into minWidth ...
-//   maxWidth. A path narrowed under a runner outside it closes in on it at
+//   maxWidth; the physics step's sideways velocity never carries the body
+//   past those limits either, so what the runner meets there does not depend
+//   on the finger. A path narrowed under a runner outside it closes in on it at
 //   kEdgePull units a second (a runner inside it feels nothing); a wider
 //   path is there at once.
 // - Scripted moves that may outlive the character (they can be started on
@@ -192,7 +194,19 @@ void PlayerMovement::Movemnt() {
     DesireMoveDir.z = v;
     const float s = math::Clamp(h * float(TurnSpeed) * dt * 70, -20.0f, 20.0f);
     DesireMoveDir.x = s;
-    if (rigidbody) rigidbody->velocity = Vec3(s, DesireMoveDir.y, v);
+    if (rigidbody) rigidbody->velocity = Vec3(EdgeBound(s, dt), DesireMoveDir.y, v);
+}
+
+float PlayerMovement::EdgeBound(float sideways, float dt) const {
+    // The frame's clamp comes after the physics step, where pickups and walls
+    // are met: a finger held into the edge would carry the body past it for
+    // that step. The body goes no further out than the edge; one already
+    // outside (a narrowing path) is not pulled by this, only held.
+    if (dt <= 0) return sideways;
+    const float x = transform().localPosition().x;
+    const float most = std::max(0.0f, (edgeMax_ - x) / dt);
+    const float least = std::min(0.0f, (edgeMin_ - x) / dt);
+    return math::Clamp(sideways, least, most);
 }
 
 void PlayerMovement::ClampAngle() {

@@ -81,6 +81,9 @@ protected:
 private:
     // Lets go of the character after a scripted move, unless the run has failed.
     void Release();
+    // The sideways speed `sideways`, cut so that one physics step of `dt`
+    // keeps the body within the sideways limits.
+    float EdgeBound(float sideways, float dt) const;
     // The sideways limits the clamp applies this frame: a wider path takes
     // effect at once, a narrower one closes in at kEdgePull units a second,
     // so a runner outside the new path is eased in, not moved in one jump.

@@ -180,6 +180,30 @@ TEST_F(AdsTest, BannerTriesEverySecondNetworkIdThenTheMediationBannerAndTriesAga
     EXPECT_EQ(banners[0].unitId, "stackrun-second-banner");
 }
 
+// A low-end device never starts the mediation SDK: when the second network
+// has no banner, no mediation banner is made on the SDK that never started
+// (each round would fail with NotInitialized); the second network's rounds go
+// on, and its banner shows once it fills.
+TEST_F(AdsTest, ABannerIsNeverAskedOfAMediationSdkThatNeverStarted) {
+    Configure(R"({"device": {"memoryMB": 2048}, "secondNetwork": {"banner": {"fill": false}}})");
+    LoadAdsScene();
+    StartAds();
+    ASSERT_FALSE(platform().mediation().IsInitialized());
+    AdsManager::ShowBanner();
+    RunSeconds(20);
+    EXPECT_GE(platform().events().Count("secondnetwork", "bannerCreate"), 4u) << "rounds go on";
+    EXPECT_EQ(platform().events().Count("mediation", "bannerCreate"), 0u);
+    for (const auto* r : platform().events().Find("mediation", "loadFailed"))
+        ADD_FAILURE() << r->dump();
+    EXPECT_TRUE(platform().visibleBanners().empty());
+
+    Configure(R"({"secondNetwork": {"banner": {"fill": true}}})");
+    RunSeconds(20);
+    auto banners = platform().visibleBanners();
+    ASSERT_EQ(banners.size(), 1u);
+    EXPECT_EQ(banners[0].network, "SecondNetwork");
+}
+
 TEST_F(AdsTest, ABannerAskedForBeforeTheNetworksStartShowsOnceTheyHave) {
     LoadAdsScene();
     AdsManager::ShowBanner();  // the level reset of a first launch comes first

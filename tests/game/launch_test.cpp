@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/json_util.h"
+#include "engine/snapshot.h"
 #include "engine/ui/ui.h"
 #include "feedback/feedback.h"
 #include "game/data/game_data.h"
@@ -129,6 +130,43 @@ TEST_F(LaunchTest, TheMenuSwitchesSetTheMusicAndBuzzWhileVibrationIsOn) {
     EXPECT_EQ(Count("vibrator", "vibrate"), 4u);
     // Each refresh stops a running buzz before the next one.
     EXPECT_EQ(Count("vibrator", "cancel"), 6u);
+}
+
+// The game scene carries its own sound manager for a game started from it
+// alone; loaded after the start-up scene, that copy must leave no trace: the
+// start-up scene's music plays on, alone, into the game and after a retry.
+TEST_F(LaunchTest, TheMusicPlaysOnIntoTheGameAndThroughAReload) {
+    GameData::PP(1);
+    LaunchGame();
+    auto music = [&] {
+        std::vector<std::string> out;
+        const nlohmann::json snapshot = WorldSnapshot(world());
+        for (const auto& s : snapshot["sounds"])
+            out.push_back(s["source"].get<std::string>() + " " + s["clip"].get<std::string>() +
+                          (s["loop"].get<bool>() ? " loop " : " once ") +
+                          std::to_string(s["volume"].get<float>()).substr(0, 4));
+        return out;
+    };
+    Step(2);
+    const std::vector<std::string> startup = music();
+    EXPECT_EQ(startup, std::vector<std::string>{"SoundManager/Music bg_music loop 0.60"});
+    auto& audio = world().Service<AudioService>();
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load == 0 ? "into the game" : "a reload of the game scene");
+        audio.ClearHistory();
+        if (load == 0)
+            ASSERT_TRUE(world().RunUntil([&] { return InGame(); }, 61));
+        else
+            world().LoadSceneFile(world().buildList()[1], 1);
+        Step(3);
+        for (const AudioEvent& e : audio.history()) {
+            const std::string clip = e.clip ? e.clip->name : "";
+            ADD_FAILURE() << "a sound started or stopped by the load: " << e.sourcePath << " "
+                          << clip;
+        }
+        EXPECT_EQ(music(), startup);
+        EXPECT_EQ(world().FindObjectsOfType<SoundManager>().size(), 1u);
+    }
 }
 
 }  // namespace

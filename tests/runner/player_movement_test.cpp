@@ -116,6 +116,37 @@ TEST_F(RunnerTest, HeldCharacterNeitherMovesNorIsClamped) {
     EXPECT_FLOAT_EQ(Position().x, player().RampWidth);
 }
 
+// A pickup near the edge is taken or missed by where the runner is, not by
+// what the finger does: a finger held into the edge must not carry the body
+// past it during the physics step, where the pickups are met.
+TEST_F(RunnerTest, APickupAtTheEdgeCountsTheSameWhateverTheFingerDoes) {
+    struct Finger {
+        const char* what;
+        float drag;  // screen widths, held; < 0: no finger on the screen
+    };
+    for (Finger f :
+         {Finger{"lifted", -1}, Finger{"held still", 0}, Finger{"held into the edge", 0.075f},
+          Finger{"pushed hard into the edge", 0.4f}}) {
+        SCOPED_TRACE(f.what);
+        Restart(5);
+        Play();
+        Tap();
+        RunSeconds(0.2f);
+        // Level 1's +60 stands at x 1.2, z 67.6: within reach of a runner at the edge.
+        player().transform().SetPosition(Vec3(player().RampWidth, 0, 60));
+        if (f.drag >= 0) {
+            Down(0.5f);
+            Step();
+            MoveTo(0.5f + f.drag);
+        }
+        const int before = hand().totalCash;
+        ASSERT_TRUE(world().RunUntil([&] { return Position().z > 70; }, 60 * 3));
+        EXPECT_NEAR(Position().x, player().RampWidth, 1e-4f);
+        EXPECT_EQ(hand().totalCash - before, 60) << "the +60 taken";
+        if (f.drag >= 0) Up();
+    }
+}
+
 // ---- camera framing -----------------------------------------------------------------------
 
 struct ScreenCase {

@@ -165,6 +165,8 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     if (!oneShot) return;
     double now = Now();
     oneShotsEnd_ = std::max(oneShotsEnd_, now + oneShot->length);
+    std::erase_if(oneShots_, [now](const OneShot& o) { return o.end <= now; });
+    oneShots_.push_back({oneShot, volumeScale, now + oneShot->length});
     if (AudioService* s = ServiceOf(*this)) {
         AudioEvent e;
         e.kind = AudioEvent::Kind::OneShot;
@@ -182,6 +184,7 @@ void AudioSource::Stop() {
     bool was = isPlaying();
     clipStart_ = -1;
     oneShotsEnd_ = -1;
+    oneShots_.clear();
     if (!was) return;
     if (AudioService* s = ServiceOf(*this)) {
         AudioEvent e;
@@ -198,6 +201,17 @@ bool AudioSource::isPlaying() const {
     if (now < oneShotsEnd_) return true;
     if (clipStart_ < 0 || !clip) return false;
     return loop || now < clipStart_ + clip->length;
+}
+
+std::vector<AudioSource::Audible> AudioSource::audible() const {
+    std::vector<Audible> out;
+    const float heard = mute ? 0 : volume;
+    const double now = Now();
+    if (clipStart_ >= 0 && clip && (loop || now < clipStart_ + clip->length))
+        out.push_back({clip, heard, loop});
+    for (const OneShot& o : oneShots_)
+        if (now < o.end) out.push_back({o.clip, heard * o.volumeScale, false});
+    return out;
 }
 
 float AudioSource::time() const {

@@ -63,6 +63,15 @@ public:
     // Seconds into `clip` (0 when it does not play).
     float time() const;
 
+    // A sound that can be heard from this source now.
+    struct Audible {
+        AudioClipPtr clip;
+        float volume = 0;  // as heard: 0 while muted; one-shots at their scale
+        bool loop = false;
+    };
+    // What plays now: `clip` first (when it plays), then the one-shots still running.
+    std::vector<Audible> audible() const;
+
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -71,6 +80,12 @@ private:
     double Now() const;
     double clipStart_ = -1;  // < 0: not playing
     double oneShotsEnd_ = -1;
+    struct OneShot {
+        AudioClipPtr clip;
+        float volumeScale = 1;
+        double end = 0;
+    };
+    std::vector<OneShot> oneShots_;  // started and not known to have ended
 };
 
 struct AudioEvent {
