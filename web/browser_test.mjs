@@ -21,7 +21,6 @@ const site = process.argv[2] || 'build-web/site';
 const shots = process.argv[3] || fs.mkdtempSync(path.join(os.tmpdir(), 'stackrun-shots-'));
 fs.mkdirSync(shots, { recursive: true });
 
-const phone = { width: 360, height: 640, scale: 2 };
 let passed = 0, failed = 0;
 
 async function check(name, fn) {
@@ -102,29 +101,81 @@ function shareNear(img, box, rgb, tolerance = 40) {
 // ---- the browser -------------------------------------------------------------
 const server = await serve(site, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stackrun-chromium-'));
 const args = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
               '--disable-background-networking', '--disable-component-update', '--disable-sync',
-              '--no-first-run', '--no-default-browser-check', '--mute-audio',
+              '--disable-quic', '--no-first-run', '--no-default-browser-check', '--mute-audio',
               '--autoplay-policy=no-user-gesture-required'];
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: process.env.STACKRUN_CHROMIUM || '/usr/bin/chromium',
-  headless: true,
-  args,
-  viewport: { width: phone.width, height: phone.height },
-  deviceScaleFactor: phone.scale,
-  hasTouch: true,
-  isMobile: true,
-});
-// Nothing but the page's own address is fetched.
-await context.route('**/*', (route) =>
-  route.request().url().startsWith(url) ? route.continue() : route.abort());
-const page = context.pages()[0] || await context.newPage();
-const logs = [];
-page.on('console', (m) => logs.push(m.text()));
-page.on('pageerror', (e) => logs.push('page error: ' + e.message));
-const cdp = await context.newCDPSession(page);
+
+// Before the page's scripts: counts the page's requests for full screen and
+// stands in for a phone's vibrator, so the tests can see both.
+function watchPage() {
+  window.stackrunWatch = { fullscreen: 0, vibrate: [] };
+  for (const name of ['requestFullscreen', 'webkitRequestFullscreen', 'webkitRequestFullScreen']) {
+    const original = Element.prototype[name];
+    Element.prototype[name] = function (...rest) {
+      window.stackrunWatch.fullscreen++;
+      return original ? original.apply(this, rest) : Promise.reject(new Error('no full screen'));
+    };
+  }
+  Object.defineProperty(Navigator.prototype, 'vibrate', {
+    configurable: true,
+    value: (pattern) => { window.stackrunWatch.vibrate.push(pattern); return true; },
+  });
+}
+
+// A phone of this size (CSS pixels) and pixel ratio, with a browser profile
+// of its own (a fresh folder, so a first launch), kept for the phone's life.
+async function openPhone(spec) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stackrun-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: process.env.STACKRUN_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args,
+    viewport: { width: spec.width, height: spec.height },
+    deviceScaleFactor: spec.scale,
+    hasTouch: true,
+    isMobile: true,
+  });
+  // Nothing but the page's own address is fetched.
+  await context.route('**/*', (route) =>
+    route.request().url().startsWith(url) ? route.continue() : route.abort());
+  await context.addInitScript(watchPage);
+  const page = context.pages()[0] || await context.newPage();
+  const logs = [];
+  page.on('console', (m) => logs.push(m.text()));
+  page.on('pageerror', (e) => logs.push('page error: ' + e.message));
+  const cdp = await context.newCDPSession(page);
+  return { spec, profile, context, page, logs, cdp };
+}
+
+async function closePhone(p) {
+  await p.context.close();
+  fs.rmSync(p.profile, { recursive: true, force: true });
+}
+
+// The helpers below play on the phone in use.
+let phone, context, page, logs, cdp;
+function use(p) {
+  ({ context, page, logs, cdp } = p);
+  phone = p.spec;
+}
+
+// Runs fn on a phone of its own, then goes back to the one in use.
+async function onPhone(spec, fn) {
+  const before = { spec: phone, context, page, logs, cdp };
+  const p = await openPhone(spec);
+  try {
+    use(p);
+    await fn();
+  } finally {
+    use(before);
+    await closePhone(p);
+  }
+}
+
+const main = await openPhone({ width: 360, height: 640, scale: 2 });
+use(main);
 
 async function load() {
   await page.goto(url);
@@ -198,6 +249,41 @@ async function screenshot(name) {
 }
 
 const summary = async () => (await query()).summary;
+
+// The page's visibility as a phone sets it when the player switches apps
+// (headless chromium keeps its tabs visible, so the test sets it).
+async function setVisibility(state) {
+  await page.evaluate((state) => {
+    if (state === 'visible') {
+      delete document.visibilityState;
+      delete document.hidden;
+    } else {
+      Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => state });
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    }
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, state);
+}
+
+const soundStates = () => page.evaluate(() => (window.stackrunAudio || []).map((c) => c.state));
+
+// Two rects [left, top, right, bottom] share no pixel.
+const apart = (a, b) => a[2] <= b[0] || b[2] <= a[0] || a[3] <= b[1] || b[3] <= a[1];
+
+// Share of a colour inside a widget's rect (canvas pixels) on a screenshot.
+async function shareInRect(img, rect, rgb, tolerance) {
+  const a = await toPage([rect[0], rect[1]]), b = await toPage([rect[2], rect[3]]);
+  const s = phone.scale;
+  return shareNear(img, { x0: Math.round(a.x * s), y0: Math.round(a.y * s),
+                          x1: Math.round(b.x * s), y1: Math.round(b.y * s) }, rgb, tolerance);
+}
+
+async function activeObject(objectPath, seconds = 60) {
+  return waitFor(objectPath, async () => {
+    const r = await query(objectPath), o = r.object;
+    return !r.fullScreenAd && o && o.active && o.rect ? o : null;
+  }, seconds);
+}
 
 // ---- a player who picks well ---------------------------------------------------
 // Reads the level's walls, pickups and gambling walls from the running game
@@ -398,6 +484,50 @@ try {
     await page.waitForTimeout(800);
     await screenshot('5-reloaded');
   });
+  await check('the review field takes typing through the page\'s input element', async () => {
+    // The first level played, the rate-us dialog greets the player.
+    const field = await activeObject('Canvas/RatePanel/Box/RatePanel/Review', 20);
+    const text = async () =>
+      (await query('Canvas/RatePanel/Box/RatePanel/Review')).object.components.find((c) => c.type === 'InputField').text;
+    const focus = () => page.evaluate(() => {
+      const e = document.activeElement, cs = getComputedStyle(e), r = e.getBoundingClientRect();
+      return { id: e.id, tag: e.tagName, hidden: Number(cs.opacity) === 0 && r.width <= 2 && r.height <= 2 };
+    });
+    assert((await focus()).tag !== 'INPUT', 'an input element has the focus before the field is tapped');
+    await tapAt(field.screen);
+    const f = await waitFor('the page\'s input element focused', async () => {
+      const f = await focus();
+      return f.tag === 'INPUT' ? f : null;
+    }, 10);
+    assert(f.hidden, 'the input element can be seen: ' + JSON.stringify(f));
+    await page.keyboard.type('Great game!');
+    await waitFor('the typed text', async () => (await text()) === 'Great game!', 10);
+    for (let i = 0; i < 6; i++) await page.keyboard.press('Backspace');
+    await waitFor('the text after deleting', async () => (await text()) === 'Great', 10);
+    // A phone's keyboard often sends words whole, without key events.
+    await page.keyboard.insertText(' fun 🎉');
+    await waitFor('the inserted text', async () => (await text()) === 'Great fun 🎉', 10);
+    await page.keyboard.press('Enter');
+    await waitFor('the typing ended', async () => (await focus()).tag !== 'INPUT', 10);
+    await page.keyboard.type('lost');
+    await page.waitForTimeout(300);
+    assert((await text()) === 'Great fun 🎉', 'typing after enter reached the field: ' + (await text()));
+    await screenshot('5-review');
+  });
+
+  await check('a hidden tab is silent, and sound comes back when it shows', async () => {
+    assert((await soundStates()).includes('running'), 'no sound output running: ' + (await soundStates()));
+    await setVisibility('hidden');
+    try {
+      await waitFor('the sound output suspended', async () =>
+        (await soundStates()).every((st) => st !== 'running'), 10);
+    } finally {
+      await setVisibility('visible');
+    }
+    await waitFor('the sound output running again', async () =>
+      (await soundStates()).includes('running'), 10);
+  });
+
   await check('a store level shows customers', async () => {
     // The saved game moves on to level 3, a store level, and the page reloads.
     await page.evaluate(() => new Promise((resolve, reject) => {
@@ -426,6 +556,27 @@ try {
                                       first.position[2] - customers[0].position[2]) > 0.2;
     await screenshot('6-store');
     assert(moved, 'the first customer stands still: ' + JSON.stringify([customers[0], first]));
+  });
+
+  await check('on a tall phone the stick\'s ring leaves DONE clear and DONE takes the tap', async () => {
+    // 390 x 844, the shape of a 1170 x 2532 phone, where the ring once lay over DONE.
+    await page.setViewportSize({ width: 390, height: 844 });
+    try {
+      await waitFor('the canvas at the new size', async () =>
+        page.evaluate(() => document.getElementById('canvas').width === 780), 20);
+      await page.waitForTimeout(500);
+      const done = await activeObject('Canvas/IdleGameScreen/DoneButton');
+      const ring = await activeObject('Canvas/IdleGameScreen/Joystick');
+      const screen = (await query()).screen;
+      assert(screen[0] === 780 && screen[1] === 1688, 'the game lays out for ' + screen.join(' x '));
+      assert(apart(done.rect, ring.rect), `the ring ${ring.rect.join(' ')} covers DONE ${done.rect.join(' ')}`);
+      await screenshot('6-store-tall');
+      // DONE's corner nearest the stick.
+      await tapAt([done.rect[0] + 6, done.rect[1] + 6]);
+      await waitFor('the level complete', async () => (await summary()).outcome === 'complete', 20);
+    } finally {
+      await page.setViewportSize({ width: phone.width, height: phone.height });
+    }
   });
 
   await check('without WebGL 2 the page says so, readably', async () => {
@@ -469,10 +620,55 @@ try {
       await bare.close();
     }
   });
+
+  // Phones at pixel ratios 1, 1.5 and 3 (at 1 the page's size is the
+  // screen's, where a window of the screen's size once asked for full
+  // screen): the picture fills the canvas, taps land on what is drawn, and
+  // nothing asks for full screen.
+  for (const scale of [1, 1.5, 3]) {
+    const spec = { width: 390, height: 844, scale };
+    await check(`taps land on the drawn buttons at ${spec.width} x ${spec.height}, pixel ratio ${scale}`,
+                () => onPhone(spec, async () => {
+      await load();
+      const accept = await activeObject('Canvas/PP/Box/AcceptBtn');
+      const sizes = await page.evaluate(() => {
+        const c = document.getElementById('canvas'), b = c.getBoundingClientRect();
+        return { w: c.width, h: c.height, cssW: b.width, cssH: b.height };
+      });
+      const w = Math.round(sizes.cssW * scale), h = Math.round(sizes.cssH * scale);
+      assert(sizes.w === w && sizes.h === h, `the canvas is ${sizes.w} x ${sizes.h}, not ${w} x ${h}`);
+      const screen = (await query()).screen;
+      assert(screen[0] === w && screen[1] === h, `the game lays out for ${screen.join(' x ')}, not ${w} x ${h}`);
+      await page.waitForTimeout(500);
+      const img = await screenshot(`8-privacy-at-${scale}`);
+      const green = await shareInRect(img, accept.rect, [0x3f, 0xbf, 0x4f], 60);
+      assert(green > 0.4, `the accept button is not drawn where it takes taps (${(green * 100).toFixed(0)}% green)`);
+      await tapAt(accept.screen);
+      await waitFor('the main menu', async () => (await query('Canvas/MainMenu')).object?.active, 60);
+      // The gear opens the settings, where the vibration switch buzzes the
+      // phone when it turns on, and not when it turns off.
+      const gear = await activeObject('Canvas/MainMenu/Settings/SettingsBtn');
+      await tapAt(gear.screen);
+      const vibration = await activeObject('Canvas/MainMenu/Settings/SettingsPanel/Box/VibrationBtn', 10);
+      const s = await summary();
+      assert(s.outcome !== 'running', 'the tap on the gear started the run');
+      const buzzes = async () => (await page.evaluate(() => window.stackrunWatch.vibrate)).filter((v) => v > 0).length;
+      const before = await buzzes();
+      await tapAt(vibration.screen);
+      await page.waitForTimeout(500);
+      assert((await buzzes()) === before, 'the switch turned off buzzed');
+      await tapAt(vibration.screen);
+      await waitFor('a buzz from the switch turned on', async () => (await buzzes()) > before, 10);
+      await screenshot(`8-settings-at-${scale}`);
+      const fullscreen = await page.evaluate(() => window.stackrunWatch.fullscreen);
+      assert(fullscreen === 0, `the page asked for full screen ${fullscreen} times`);
+      const gesture = logs.filter((l) => /user gesture/i.test(l));
+      assert(gesture.length === 0, 'the console says: ' + gesture[0]);
+    }));
+  }
 } finally {
-  await context.close();
+  await closePhone(main);
   server.close();
-  fs.rmSync(profile, { recursive: true, force: true });
 }
 
 console.log(`screenshots: ${shots}`);

@@ -6,6 +6,9 @@
 //   pointers into the game's memory; meshes live here, by number.
 // - The data folder: after a write the page copies /data to IndexedDB
 //   (Module.stackrunDataWritten, set by the page; nothing under node).
+// - Typing: while a text field of the game has the focus, a visually hidden
+//   input element of the page holds the page's focus (so a phone opens its
+//   keyboard) and feeds the game what is typed into it.
 
 mergeInto(LibraryManager.library, {
   $StackRunNav: {
@@ -287,6 +290,91 @@ mergeInto(LibraryManager.library, {
     }
     listen('touchend', lift);
     listen('touchcancel', lift);
+  },
+
+  // The canvas at this many pixels, and GLFW's window and framebuffer with it
+  // (glfwSetWindowSize would ask for full screen when the size is the
+  // screen's, as on a phone at pixel ratio 1).
+  stackrun_fit_canvas__deps: ['$GLFW'],
+  stackrun_fit_canvas: function (width, height) {
+    var canvas = Module['canvas'];
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+    var win = GLFW.active;
+    if (win && (win.width !== width || win.height !== height)) {
+      win.width = width;
+      win.height = height;
+      GLFW.onWindowSizeChanged();
+      GLFW.onFramebufferSizeChanged();
+    }
+  },
+
+  $StackRunText: { input: null, editing: false, setValue: null },
+
+  // Text for the game: fn(user, code point), -1 a backspace, -2 the enter
+  // key (the typing ends). The element's value mirrors the game's field, so
+  // what a keyboard changes (letters, deletions, autocorrect) is the
+  // difference between the two.
+  stackrun_listen_text__deps: ['$GLFW', '$StackRunText'],
+  stackrun_listen_text: function (fn, user) {
+    // GLFW's own keyboard listeners would type a second time and keep the
+    // backspace from the element.
+    window.removeEventListener('keydown', GLFW.onKeydown, true);
+    window.removeEventListener('keypress', GLFW.onKeyPress, true);
+    window.removeEventListener('keyup', GLFW.onKeyup, true);
+    var input = document.createElement('input');
+    input.type = 'text';
+    input.id = 'stackrun-text';
+    input.setAttribute('autocomplete', 'off');
+    input.setAttribute('enterkeyhint', 'done');
+    input.setAttribute('aria-label', 'Text for the game');
+    // Out of sight but focusable (display:none or visibility:hidden would not
+    // take the focus); 16px type keeps phones from zooming in on it.
+    input.style.cssText = 'position:fixed;left:0;bottom:0;width:1px;height:1px;margin:0;' +
+      'padding:0;border:0;opacity:0;font-size:16px;pointer-events:none;caret-color:transparent';
+    document.body.appendChild(input);
+    var typed = '';  // the value as the game has it
+    function send(cp) { {{{ makeDynCall('vii', 'fn') }}}(user, cp); }
+    function sync() {
+      var was = Array.from(typed), now = Array.from(input.value), same = 0;
+      while (same < was.length && same < now.length && was[same] === now[same]) same++;
+      for (var i = same; i < was.length; ++i) send(-1);
+      for (var i = same; i < now.length; ++i) send(now[i].codePointAt(0));
+      typed = input.value;
+    }
+    StackRunText.input = input;
+    StackRunText.setValue = function (v) { input.value = v; typed = v; };
+    input.addEventListener('input', function () { if (StackRunText.editing) sync(); });
+    input.addEventListener('keydown', function (e) {
+      if (e.key !== 'Enter' || !StackRunText.editing) return;
+      e.preventDefault();
+      sync();
+      StackRunText.editing = false;
+      send(-2);
+      input.blur();
+    });
+    // The focus went elsewhere (another element, another tab): the typing ends.
+    input.addEventListener('blur', function () {
+      if (!StackRunText.editing) return;
+      StackRunText.editing = false;
+      send(-2);
+    });
+  },
+
+  // The game's text field took the focus (with its text) or let it go.
+  stackrun_edit_text__deps: ['$StackRunText'],
+  stackrun_edit_text: function (editing, text) {
+    var input = StackRunText.input;
+    if (!input) return;
+    if (editing) {
+      var value = UTF8ToString(text);
+      if (input.value !== value) StackRunText.setValue(value);
+      StackRunText.editing = true;
+      if (document.activeElement !== input) input.focus({ preventScroll: true });
+    } else {
+      StackRunText.editing = false;
+      if (document.activeElement === input) input.blur();
+    }
   },
 
   stackrun_show_failure: function (what) {

@@ -16,11 +16,13 @@
 #include "engine/world.h"
 #include "platform/platform.h"
 
-// {"summary": {...}, "fullScreenAd": bool, "object": {"active", "position",
-// "screen", "components", "children"} or null}. "fullScreenAd": an
+// {"summary": {...}, "fullScreenAd": bool, "screen": [width, height] (the pixels the game lays
+// out and draws for), "object": {"active", "position",
+// "screen", "rect", "components", "children"} or null}. "fullScreenAd": an
 // interstitial or a video is over the game (a finger's tap goes to it). The screen point is in
 // canvas pixels from the top-left corner, as a finger touches it: a widget's centre, or where the
-// main camera sees an object; "components" as --snapshot writes them; "children" are its active
+// main camera sees an object; "rect" a widget's [left, top, right, bottom], in the same pixels;
+// "components" as --snapshot writes them; "children" are its active
 // children, {"name", "position"}.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* stackrun_query(const char* path) {
     static std::string out;
@@ -29,14 +31,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* stackrun_query(const char* path) {
     nlohmann::json j;
     j["summary"] = sr::app::Summary(*world);
     j["fullScreenAd"] = sr::Platform::Get().fullScreenAdShowing();
+    j["screen"] = {world->screenWidth(), world->screenHeight()};
     j["object"] = nullptr;
     if (sr::GameObject* g = path && *path ? world->FindPath(path) : nullptr) {
         const sr::Vec3 p = g->transform().position();
         nlohmann::json o = {{"active", g->activeInHierarchy()}, {"position", {p.x, p.y, p.z}}};
         const float height = float(world->screenHeight());
         if (auto* rt = g->GetComponent<sr::RectTransform>()) {
-            const sr::Vec2 c = rt->screenRect().center();
+            const sr::Rect r = rt->screenRect();
+            const sr::Vec2 c = r.center();
             o["screen"] = {c.x, height - c.y};
+            o["rect"] = {r.min.x, height - r.max.y, r.max.x, height - r.min.y};
         } else if (sr::Camera* camera = sr::Camera::main()) {
             const sr::Vec3 s = camera->WorldToScreenPoint(p);
             o["screen"] = {s.x, height - s.y};

@@ -1,6 +1,7 @@
 #pragma once
 // The device's vibrator: records each buzz and cancel in the event log (sdk
-// "vibrator") and knows whether it is buzzing now (unscaled clock).
+// "vibrator") and knows whether it is buzzing now (unscaled clock). In a
+// browser that offers navigator.vibrate the phone buzzes as well.
 
 #include <cstdint>
 

@@ -24,6 +24,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/input/input_service.h"
+#include "engine/ui/input_field.h"
 #include "engine/world.h"
 #include "present/gl.h"
 #include "present/input_bridge.h"
@@ -36,23 +38,47 @@
 // web/library_stackrun.js
 extern "C" void stackrun_listen_touches(void (*fn)(void*, int, double, double), void* user);
 extern "C" void stackrun_show_failure(const char* what);
+extern "C" void stackrun_fit_canvas(int width, int height);
+extern "C" void stackrun_listen_text(void (*fn)(void*, int), void* user);
+extern "C" void stackrun_edit_text(int editing, const char* text);
 #endif
 
 namespace sr::present {
 
 namespace {
 
+// A typed character as UTF-8.
+std::string Utf8(unsigned cp) {
+    std::string utf8;
+    if (cp < 0x80) {
+        utf8 += char(cp);
+    } else if (cp < 0x800) {
+        utf8 += char(0xC0 | (cp >> 6));
+        utf8 += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        utf8 += char(0xE0 | (cp >> 12));
+        utf8 += char(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += char(0x80 | (cp & 0x3F));
+    } else {
+        utf8 += char(0xF0 | (cp >> 18));
+        utf8 += char(0x80 | ((cp >> 12) & 0x3F));
+        utf8 += char(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += char(0x80 | (cp & 0x3F));
+    }
+    return utf8;
+}
+
 #ifdef __EMSCRIPTEN__
 // The canvas's pixels follow the size the page lays it out at, times the
-// device's pixel ratio, so the picture is sharp on a phone.
-void FitCanvas(GLFWwindow* win) {
+// device's pixel ratio, so the picture is sharp on a phone. The page sizes
+// the canvas itself (web/library_stackrun.js): asking GLFW for a window the
+// size of the screen would ask the browser for full screen instead.
+void FitCanvas(GLFWwindow*) {
     double cssWidth = 0, cssHeight = 0;
     emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight);
     const double ratio = emscripten_get_device_pixel_ratio();
     const int w = int(cssWidth * ratio + 0.5), h = int(cssHeight * ratio + 0.5);
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(win, &fw, &fh);
-    if (w > 0 && h > 0 && (w != fw || h != fh)) glfwSetWindowSize(win, w, h);
+    if (w > 0 && h > 0) stackrun_fit_canvas(w, h);
 }
 
 // Touches on the canvas as the finger (the first one down, in canvas pixels).
@@ -64,11 +90,47 @@ void ListenForTouches(PointerInput& pointer) {
         &pointer);
 }
 
+// Typing comes from a hidden input element of the page (it opens a phone's
+// keyboard): characters, -1 for a backspace, -2 for the enter key.
+void ListenForText(PointerInput& pointer) {
+    stackrun_listen_text(
+        [](void* user, int cp) {
+            auto* p = static_cast<PointerInput*>(user);
+            p->QueueText(cp == -1   ? std::string("\b")
+                         : cp == -2 ? std::string("\n")
+                                    : Utf8(unsigned(cp)));
+        },
+        &pointer);
+}
+
+// While a text field of the game has the focus, the page's input element
+// holds it too, with the field's text.
+class TextFocus {
+public:
+    void Follow(World& world) {
+        auto* input = world.FindService<InputService>();
+        InputField* field = input ? input->focusedField() : nullptr;
+        if (!field && !editing_) return;
+        if (field && editing_ && field->text() == text_) return;
+        editing_ = field != nullptr;
+        text_ = field ? field->text() : std::string();
+        stackrun_edit_text(editing_ ? 1 : 0, text_.c_str());
+    }
+
+private:
+    bool editing_ = false;
+    std::string text_;
+};
+
 void ShowFailure(const char* what) {
     stackrun_show_failure(what);
 }
 #else
 void FitCanvas(GLFWwindow*) {}
+class TextFocus {
+public:
+    void Follow(World&) {}
+};
 #endif
 
 std::string& GlfwError() {
@@ -187,28 +249,13 @@ public:
             p->Queue(PointerEvent::Move, x, y);
         });
         glfwSetCharCallback(win, [](GLFWwindow* w, unsigned cp) {
-            auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
-            std::string utf8;
-            if (cp < 0x80) {
-                utf8 += char(cp);
-            } else if (cp < 0x800) {
-                utf8 += char(0xC0 | (cp >> 6));
-                utf8 += char(0x80 | (cp & 0x3F));
-            } else if (cp < 0x10000) {
-                utf8 += char(0xE0 | (cp >> 12));
-                utf8 += char(0x80 | ((cp >> 6) & 0x3F));
-                utf8 += char(0x80 | (cp & 0x3F));
-            } else {
-                utf8 += char(0xF0 | (cp >> 18));
-                utf8 += char(0x80 | ((cp >> 12) & 0x3F));
-                utf8 += char(0x80 | ((cp >> 6) & 0x3F));
-                utf8 += char(0x80 | (cp & 0x3F));
-            }
-            p->QueueText(utf8);
+            static_cast<PointerInput*>(glfwGetWindowUserPointer(w))->QueueText(Utf8(cp));
         });
         glfwSetKeyCallback(win, [](GLFWwindow* w, int key, int, int action, int) {
             auto* p = static_cast<PointerInput*>(glfwGetWindowUserPointer(w));
             if (key == GLFW_KEY_BACKSPACE && action != GLFW_RELEASE) p->QueueText("\b");
+            if ((key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) && action == GLFW_PRESS)
+                p->QueueText("\n");
             if (key == GLFW_KEY_ESCAPE && action == GLFW_PRESS) glfwSetWindowShouldClose(w, 1);
         });
         last_ = std::chrono::steady_clock::now();
@@ -244,6 +291,7 @@ public:
             world_.Step();
         else
             world_.Step(std::clamp(dt, 0.0f, 0.25f));
+        textFocus_.Follow(world_);
         glfwSwapBuffers(win);
         return true;
     }
@@ -254,6 +302,7 @@ private:
     GlContext gl_;  // first in, last out: the GL objects below need it
     Attachment attach_;
     PointerInput pointer_;
+    TextFocus textFocus_;
     std::chrono::steady_clock::time_point last_;
 };
 
@@ -266,6 +315,7 @@ int RunWindow(World& world, const WindowOptions& options) {
         // returns, so the run lives on the heap for the page's life.
         auto* run = new WindowRun(world, options);
         ListenForTouches(run->pointer());
+        ListenForText(run->pointer());
         emscripten_set_main_loop_arg(
             [](void* r) {
                 try {

@@ -235,6 +235,38 @@ TEST_F(StoreLevelTest, AStuckCustomerGivesUpAndLeavesWithoutJammingTheStore) {
     EXPECT_EQ(stall(0).data.CurrentItems, 6) << "it bought nothing";
 }
 
+// On every phone shape the stick's ring leaves DONE clear (tall screens once
+// had the ring over DONE's top), and a finger on DONE's corner nearest the
+// stick presses it.
+TEST_F(StoreLevelTest, TheSticksRingLeavesDoneClearOnEveryScreen) {
+    EnterStore();
+    struct Size {
+        int w, h;
+    };
+    for (Size s : {Size{720, 1280}, Size{1170, 2532}, Size{1080, 2400}, Size{1440, 3200},
+                   Size{750, 1334}, Size{1536, 2048}, Size{360, 800}}) {
+        world().SetScreenSize(s.w, s.h);
+        Step();
+        const Rect done =
+            Find("Canvas/IdleGameScreen/DoneButton").GetComponent<RectTransform>()->screenRect();
+        const Rect ring =
+            Find("Canvas/IdleGameScreen/Joystick").GetComponent<RectTransform>()->screenRect();
+        const bool apart = done.max.x < ring.min.x || ring.max.x < done.min.x ||
+                           done.max.y < ring.min.y || ring.max.y < done.min.y;
+        EXPECT_TRUE(apart) << s.w << " x " << s.h << ": DONE " << done.min.y << "..." << done.max.y
+                           << ", the ring " << ring.min.y << "..." << ring.max.y;
+    }
+    const Rect done =
+        Find("Canvas/IdleGameScreen/DoneButton").GetComponent<RectTransform>()->screenRect();
+    const Vec2 corner = {done.min.x + 4, done.max.y - 4};
+    auto& input = world().Service<InputService>();
+    input.PointerDown(corner.x, corner.y);
+    Step();
+    input.PointerUp(corner.x, corner.y);
+    Step(2);
+    EXPECT_EQ(hub().phase(), GameManager::Phase::Complete);
+}
+
 TEST_F(StoreLevelTest, CompletingTheLevelStopsTheCustomersWhereTheyStand) {
     EnterStore();
     RunSeconds(6);

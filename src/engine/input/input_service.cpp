@@ -6,7 +6,8 @@
 // - A down goes to the control under the finger; that control holds the touch
 //   and sees one held call per frame and the lift. If it stops being active
 //   and enabled meanwhile, it is told the touch was cancelled instead.
-// - A down anywhere but on the focused input field takes the focus away.
+// - A down anywhere but on the focused input field takes the focus away, as
+//   does a line break in typed text (the enter key).
 
 #include "engine/input/input_service.h"
 
@@ -77,8 +78,13 @@ void InputService::RemoveSource(InputSource* source) {
 
 Component* InputService::HitTest(Vec2 p) const {
     World& world = World::Current();
-    Component* top = nullptr;
-    bool topFound = false;  // a control or a raycast-target image is under the finger
+    // Controls and raycast-target images under the finger, bottom to top
+    // (an image stands for the control it belongs to, or for none).
+    struct Hit {
+        Component* control;
+        bool givesWay;
+    };
+    std::vector<Hit> hits;
     Component* background = nullptr;
     auto visit = [&](GameObject& g, const RectLayout& layout, int) {
         if (!g.GetComponent<RectTransform>() || !layout.screenRect().Contains(p)) return;
@@ -95,16 +101,20 @@ Component* InputService::HitTest(Vec2 p) const {
                 if (img->raycastTarget && img->enabled()) blocks = true;
             }
         }
-        if (control) {
-            top = control;
-            topFound = true;
-        } else if (blocks) {
-            top = Bubble(g);
-            topFound = true;
+        if (!control && blocks) control = Bubble(g);
+        if (control || blocks) {
+            auto* h = dynamic_cast<PointerHandler*>(control);
+            hits.push_back({control, h && h->GivesWay()});
         }
     };
     if (auto* ui = world.FindService<UiService>()) ui->ForEachInDrawOrder(visit);
-    if (topFound) return top;
+    if (!hits.empty()) {
+        // The topmost, unless it gives way to a control right below it.
+        auto below = hits.rbegin();
+        while (below != hits.rend() && below->givesWay) ++below;
+        if (below != hits.rbegin() && below != hits.rend() && below->control) return below->control;
+        return hits.back().control;
+    }
     if (background) return background;
     // Controls without a RectTransform cover the whole screen, below the rest.
     Component* full = nullptr;
@@ -165,9 +175,14 @@ void InputService::Apply(const Raw& r) {
             }
             break;
         }
-        case Raw::Kind::Text:
-            if (InputField* f = focused_.get()) f->Append(r.text);
+        case Raw::Kind::Text: {
+            // The fields hold one line: a line break ends the typing.
+            const size_t end = r.text.find_first_of("\r\n");
+            InputField* f = focused_.get();
+            if (f) f->Append(std::string_view(r.text).substr(0, end));
+            if (end != std::string::npos) focused_ = nullptr;
             break;
+        }
         case Raw::Kind::Backspace:
             if (InputField* f = focused_.get()) f->Backspace();
             break;

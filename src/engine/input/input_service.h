@@ -10,7 +10,8 @@
 // - One finger: a second down while one is down is ignored, as is a lift or
 //   move with no finger down.
 // - The down goes to the control under the finger (see pointer.h); typed text
-//   goes to the focused input field.
+//   goes to the focused input field; a line break in it (the enter key) ends
+//   the typing: the field loses the focus.
 
 #include <string>
 #include <vector>

@@ -10,6 +10,7 @@
 // - When the finger lifts or the joystick is deactivated both axes read 0 and
 //   the handle returns to where it rests.
 // - A joystick without a RectTransform covers the whole screen.
+// - A button or field right below the stick's rect takes the touches there.
 
 #include "engine/input/pointer.h"
 #include "engine/types.h"
@@ -30,6 +31,7 @@ public:
     float Vertical() const { return input_.y; }
     Vec2 Direction() const { return input_; }
     bool isHeld() const { return held_; }
+    bool GivesWay() const override { return true; }
 
     // The stick's centre in pixels when no finger holds it, and the length in
     // pixels of a full deflection.

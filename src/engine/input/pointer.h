@@ -5,7 +5,8 @@
 //   the point, in drawing order (canvases by sortingOrder, then hierarchy
 //   order, later objects on top). Touch fields lie below every other control:
 //   they get a touch only when no other control or raycast-target image is
-//   under the finger.
+//   under the finger. Joysticks give way to the control right below them (a
+//   button or a field a stick's ring is drawn over still takes its taps).
 // - The control that got the down holds the touch until the finger lifts or
 //   the control stops being active and enabled; it alone sees the held and
 //   up calls.
@@ -29,6 +30,9 @@ public:
     // Touch fields: below every other control, and the whole screen when the
     // object has no RectTransform.
     virtual bool IsBackground() const { return false; }
+    // Controls that give way: a touch on one goes to the control right below
+    // it in drawing order when there is one (not to an image without one).
+    virtual bool GivesWay() const { return false; }
 
 protected:
     friend class InputService;

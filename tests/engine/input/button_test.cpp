@@ -127,5 +127,17 @@ TEST_F(ButtonTest, TypingGoesToTheTappedInputField) {
     EXPECT_FALSE(review.isFocused());
 }
 
+// The enter key ends the typing: what comes before the line break is typed,
+// what comes after goes nowhere.
+TEST_F(ButtonTest, ALineBreakEndsTheTyping) {
+    Play(R"([{"at": 0.1, "tap": [0.5, 0.7083]},
+             {"at": 0.2, "type": "ok\nlost"},
+             {"at": 0.3, "type": "lost too"}])");
+    RunSeconds(0.5f);
+    auto& review = *Find("Canvas/Review").GetComponent<InputField>();
+    EXPECT_EQ(review.text(), "ok");
+    EXPECT_FALSE(review.isFocused());
+}
+
 }  // namespace
 }  // namespace sr

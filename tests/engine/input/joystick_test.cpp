@@ -77,5 +77,27 @@ TEST_F(JoystickTest, ATouchOutsideTheStickDoesNotMoveIt) {
     EXPECT_EQ(stick().Direction(), Vec2(0, 0));
 }
 
+// The stick's ring is drawn over the play button (PlayBtn, y 460 ... 660, lies
+// inside the stick's 300 ... 700): the button takes the touches on it, the
+// stick the rest of its ring.
+TEST_F(JoystickTest, AButtonBelowTheRingTakesItsTouches) {
+    Find("Canvas/Menu").SetActive(true);
+    struct Case {
+        Vec2 at;
+        int clicks;
+        bool held;
+    };
+    for (Case c : {Case{{540, 560}, 1, false}, Case{{700, 470}, 1, false},
+                   Case{{540, 350}, 0, true}, Case{{720, 680}, 0, true}}) {
+        counter().clicks = 0;
+        input().PointerDown(c.at.x, c.at.y);
+        Step();
+        EXPECT_EQ(stick().isHeld(), c.held) << c.at.x << "," << c.at.y;
+        input().PointerUp(c.at.x, c.at.y);
+        Step(2);
+        EXPECT_EQ(counter().clicks, c.clicks) << c.at.x << "," << c.at.y;
+    }
+}
+
 }  // namespace
 }  // namespace sr
