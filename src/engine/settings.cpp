@@ -20,6 +20,21 @@
 
 namespace sr {
 
+namespace {
+struct IntRange {
+    int min, max;
+};
+std::map<std::string, IntRange>& IntRanges() {
+    static std::map<std::string, IntRange> ranges;
+    return ranges;
+}
+}  // namespace
+
+bool SettingsStore::LimitInt(const std::string& key, int min, int max) {
+    IntRanges()[key] = {min, max};
+    return true;
+}
+
 SettingsStore::SettingsStore(std::filesystem::path file, SaveStatus* status, SyncPacer* pacer)
     : file_(std::move(file)), status_(status), pacer_(pacer) {
     Load();
@@ -59,6 +74,12 @@ void SettingsStore::Load() {
                                v.get<int64_t>() > std::numeric_limits<int>::max())))
                         bad.push_back(where + ": " + ShortJson(v) +
                                       " is out of range (from -2147483648 to 2147483647)");
+                    else if (auto r = IntRanges().find(kv.key());
+                             r != IntRanges().end() &&
+                             (v.get<int64_t>() < r->second.min || v.get<int64_t>() > r->second.max))
+                        bad.push_back(where + ": " + ShortJson(v) + " is out of range (from " +
+                                      std::to_string(r->second.min) + " to " +
+                                      std::to_string(r->second.max) + ")");
                     else
                         values_[kv.key()] = int(v.get<int64_t>());
                 } else if (name == "floats") {

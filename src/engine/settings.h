@@ -59,6 +59,11 @@ public:
     const std::string& saveError() const { return saveError_; }
     const std::filesystem::path& file() const { return file_; }
 
+    // Narrows the whole numbers a key may hold in the file (the game's own
+    // keys: a coin balance is never negative); a value outside is a bad key
+    // like any other. Call from a static initialiser; returns true.
+    static bool LimitInt(const std::string& key, int min, int max);
+
     // Tests: simulate a crash after the temporary file is written and before
     // the rename.
     static inline bool crashBeforeRenameForTest = false;

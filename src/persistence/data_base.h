@@ -18,7 +18,8 @@
 //   (designer) record is written and returned. A text that is not the record
 //   (not JSON, not an object, a value of the wrong type) is moved aside to
 //   <FileName>.txt.bad with a message, and the passed record is written and
-//   returned. A missing key keeps the passed record's value; an unknown key
+//   returned; so is a record whose `Problem()` (when its type has one) names
+//   a value the game cannot hold. A missing key keeps the passed record's value; an unknown key
 //   is ignored. A file that cannot be read is reported and left alone, and
 //   the game goes on with the passed record. Temporary files a killed write
 //   left beside the file are removed first.
@@ -61,6 +62,12 @@ public:
             try {
                 T stored = t;
                 RecordFromJson(text, stored);
+                // A record may hold values its type allows but the game does
+                // not (a negative amount of money): `Problem` names them.
+                if constexpr (requires { stored.Problem(); }) {
+                    const std::string problem = stored.Problem();
+                    if (!problem.empty()) throw SaveFileError(problem);
+                }
                 return stored;
             } catch (const SaveFileError& e) {
                 if (!FileHandler::MoveAside(path, e.what())) return t;

@@ -1,23 +1,28 @@
 // The cash counter.
 //
 // - Before the first frame the saved money is loaded and shown as the pile.
-// - A payment raises the pile by 20, records it and saves at once; the
-//   customer is then sent to the exit.
-// - A collection flies one coin per bill of the pile to the coin counter,
-//   sets the money to 0 and saves; the pick-up area empties the pile after.
+// - A payment raises the pile by 20 (a pile at the int's limit stays there),
+//   records it and saves at once; the customer is then sent to the exit.
+// - A collection moves the pile into the coins through the wallet (the
+//   balance and the emptied counter on disk together, or neither: then the
+//   pile stays), flies one coin per bill of the pile to the coin counter and
+//   empties the pile.
+// - A saved pile below nothing is a damaged file (moved aside).
 
 #include "store/cash_counter.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "cash/cash_controller.h"
 #include "engine/camera/camera.h"
 #include "engine/log.h"
+#include "game/data/wallet.h"
 #include "persistence/json_helper.h"
 #include "store/coins.h"
 #include "store/customer_ai.h"
 #include "store/idle_game_manager.h"
-#include "store/store_ledger.h"
 #include "ui/hud.h"
 
 namespace sr {
@@ -27,6 +32,12 @@ SR_SAVE_FILE_CHECKS(CashCounter);
 
 void CashCounter::DataToSave::Describe(TypeInfo<DataToSave>& t) {
     t.field("MoneyOnTable", &DataToSave::MoneyOnTable);
+}
+
+std::string CashCounter::DataToSave::Problem() const {
+    if (MoneyOnTable >= 0) return "";
+    return "/MoneyOnTable: " + std::to_string(MoneyOnTable) +
+           " is out of range (from 0 to 2147483647): a pile of money is never negative";
 }
 
 void CashCounter::Describe(TypeInfo<CashCounter>& t) {
@@ -49,6 +60,7 @@ void CashCounter::saveData() {
 }
 
 void CashCounter::Start() {
+    Wallet::Get();  // a coin movement a kill cut short is settled before the pile is read
     ReadData();
     FinishCollection();
     if (Cash) Cash->totalCash = data.MoneyOnTable;
@@ -65,13 +77,10 @@ void CashCounter::Handle_new_Customer(CustomerAI* customer) {
 }
 
 void CashCounter::OnReachingCounter(CustomerAI* customer) {
-    StoreLedger::Get().paidAtCounter += kPayment;
-    if (Cash) {
-        Cash->totalCash += kPayment;
-        data.MoneyOnTable = Cash->totalCash;
-    } else {
-        data.MoneyOnTable += kPayment;
-    }
+    // A pile at the int's limit takes no more (it never wraps).
+    data.MoneyOnTable = Wallet::Get().AddToHeld(
+        "counterPayment", Cash ? Cash->totalCash : data.MoneyOnTable, kPayment, SavePath());
+    if (Cash) Cash->totalCash = data.MoneyOnTable;
     if (customer && ExitPosition) {
         const Vec3 out = ExitPosition->position();
         customer->SetDestination(out);
@@ -109,15 +118,27 @@ void CashCounter::FinishCollection() {
     SettleNow();
 }
 
+std::filesystem::path CashCounter::SavePath() const {
+    return World::Current().dataDir() / (FileName + ".txt");
+}
+
 void CashCounter::OnCashPick() {
     const int collected = Cash ? Cash->totalCash : data.MoneyOnTable;
-    StoreLedger::Get().collected += collected;
-    // The pick-up area has put the pile into the coins. The coins and a note
-    // of what was collected reach the disk together, then the counter's file,
-    // then the note goes: a kill at any point neither loses the pile nor pays
-    // it twice (FinishCollection completes a cut-short one).
-    Settings::SetInt(CollectingKey(), collected);
-    SettleNow();
+    if (collected <= 0) return;
+    // A balance near the int's limit takes what it can hold; the rest stays
+    // on the table.
+    const int taken = std::min(collected, INT_MAX - Wallet::Get().Balance());
+    if (taken <= 0) return;
+    // The pile as it lies is on disk first (a payment this frame may still be
+    // owed), so the wallet knows the file's text before the movement.
+    data.MoneyOnTable = collected;
+    if (!WriteDataNow(data)) return;
+    DataToSave emptied = data;
+    emptied.MoneyOnTable = collected - taken;
+    const Wallet::OtherFile file{SavePath(), RecordToJson(data), RecordToJson(emptied),
+                                 emptied.MoneyOnTable, [&] { return WriteDataNow(emptied); }};
+    // Into the coins and off the table together, or the pile stays.
+    if (!Wallet::Get().Move("collect", taken, file)) return;
     IdleGameManager* store = IdleGameManager::Instance();
     CoinsGenerator* coins = store ? store->CashOnCanvas.get() : nullptr;
     if (coins && Cash) {
@@ -125,17 +146,12 @@ void CashCounter::OnCashPick() {
             coins->transform().SetPosition(cam->WorldToScreenPoint(Cash->transform().position()));
         coins->Generate(nullptr, Cash->TotalCashObjOnHand);
     }
-    data.MoneyOnTable = 0;
-    if (Cash)
+    data = emptied;
+    if (Cash) {
         if (CashAnim* label = CashAnim::Instance())
-            label->Generate(&Cash->transform(), "$" + std::to_string(Cash->totalCash));
-    // Written through at once (a save earlier in this frame would otherwise
-    // wait for the frame's end), so the note can go; while the counter's file
-    // cannot be written the note stays, and the next start finishes the
-    // collection rather than paying the pile again.
-    if (!WriteDataNow(data)) return;
-    Settings::DeleteKey(CollectingKey());
-    SettleNow();
+            label->Generate(&Cash->transform(), "$" + std::to_string(taken));
+        Cash->totalCash = data.MoneyOnTable;
+    }
 }
 
 }  // namespace sr

@@ -15,6 +15,8 @@ public:
     struct DataToSave {
         int MoneyOnTable = 0;
         static void Describe(TypeInfo<DataToSave>& t);
+        // A pile of less than nothing is not money the table can hold.
+        std::string Problem() const;
     };
 
     DataToSave data;                  // designer-set; replaced by the saved record
@@ -30,9 +32,12 @@ public:
     void Handle_new_Customer(CustomerAI* customer);
     // The payment, on arrival; then the customer is sent to the exit.
     void OnReachingCounter(CustomerAI* customer);
-    // The player collected the pile (the pick-up area has banked it already).
+    // The player collected the pile: it moves into the coins through the
+    // wallet (both files or neither) and the pile empties; a pile that could
+    // not move stays on the table.
     void OnCashPick();
-    // A collection a kill cut short: finished once, at the next start.
+    // A collection an older game's kill cut short (its note in the settings):
+    // finished once, at the next start.
     void FinishCollection();
     // The settings key of the note a collection keeps while it saves.
     std::string CollectingKey() const;
@@ -45,6 +50,7 @@ protected:
 
 private:
     void SettleNow();
+    std::filesystem::path SavePath() const;
 };
 
 }  // namespace sr

@@ -25,6 +25,7 @@
 #include "engine/camera/camera.h"
 #include "engine/fx/particle_system.h"
 #include "game/data/game_data.h"
+#include "game/data/wallet.h"
 #include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "store/cash_counter.h"
@@ -114,7 +115,7 @@ void IdleGameManager::StartIdleGame() {
         if (CashAnim* label = CashAnim::Instance())
             label->Generate(&hand->transform(), "$" + std::to_string(carried));
     }
-    GameData::Coins(CappedSum(GameData::Coins(), carried));
+    Wallet::Get().Earn("bank", carried);
     if (hub) {
         hub->TempTotalCash = carried;
         hub->BankedPayout = carried;

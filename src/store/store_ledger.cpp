@@ -1,17 +1,17 @@
-// The store's ledger: reset with every world, reported in the summary line
-// under "store" once the store has moved any money.
+// The store's ledger: the sums of the wallet's records of this world,
+// reported in the summary line under "store" once the store has moved any
+// money.
 
 #include "store/store_ledger.h"
 
 #include "engine/engine.h"
+#include "game/data/wallet.h"
 
 namespace sr {
 
 namespace {
-StoreLedger g_ledger;
-
 void Summarise(nlohmann::json& s) {
-    const StoreLedger& l = g_ledger;
+    const StoreLedger l = StoreLedger::Get();
     if (l.paidAtCounter == 0 && l.collected == 0 && l.spentOnUnlocks == 0) return;
     nlohmann::json& store = s["store"];
     store["paidAtCounter"] = l.paidAtCounter;
@@ -20,13 +20,11 @@ void Summarise(nlohmann::json& s) {
 }
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    g_ledger = StoreLedger{};
-    World::Current().summaryProviders.push_back(&Summarise);
-});
+SR_ON_WORLD_START([] { World::Current().summaryProviders.push_back(&Summarise); });
 
-StoreLedger& StoreLedger::Get() {
-    return g_ledger;
+StoreLedger StoreLedger::Get() {
+    const Wallet& w = Wallet::Get();
+    return {w.Total("counterPayment"), w.Total("collect"), -w.Total("unlock")};
 }
 
 }  // namespace sr

@@ -1,7 +1,8 @@
 #pragma once
 // What the store did with money during this run of the game, for the
 // headless summary line: paid in at the counter by customers, collected from
-// the counter's pile into the coins, and spent from the coins on unlocks.
+// the counter's pile into the coins, and spent from the coins on unlocks;
+// the sums of the wallet's records.
 
 namespace sr {
 
@@ -11,7 +12,7 @@ struct StoreLedger {
     long long spentOnUnlocks = 0;
 
     // This world's ledger (a new world starts from zero).
-    static StoreLedger& Get();
+    static StoreLedger Get();
 };
 
 }  // namespace sr

@@ -7,11 +7,12 @@
 //   the price left, at most the balance; whole coins), so a price of 1000 or
 //   more is paid in about 5 s and smaller ones at 200 a second. Every fourth
 //   step flies a batch of coins from the interface to the zone.
-// - Every step that takes coins saves the remaining price in the same frame
-//   as the balance changes, and the save file is written first: a kill at
-//   any moment never loses coins already paid. Both files sync to disk about
-//   once a second while the zone drains (the world's SyncPacer), and at the
-//   end of the frame the price is paid off or the player walks away.
+// - Every step is one wallet movement: the lower balance and the lower price
+//   (with the unlock, on the step that pays it off) are on disk together or
+//   not at all, whatever is killed when; a zone whose file cannot be written,
+//   or a full disk, takes no coins. Both files sync to disk about once a
+//   second while the zone drains (the world's SyncPacer), and at once when
+//   the price is paid off or the player walks away.
 // - Nothing drains once the level is complete or the balance is empty.
 // - The price 0 or less counts as unlocked; unlocking saves and raises
 //   OnUnlock once.
@@ -24,9 +25,9 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/text.h"
 #include "game/data/game_data.h"
+#include "game/data/wallet.h"
 #include "store/coins.h"
 #include "store/idle_game_manager.h"
-#include "store/store_ledger.h"
 
 namespace sr {
 
@@ -123,8 +124,18 @@ void UnlockStall::reduseCoins() {
     const float share = Time::deltaTime() * initcash / kDrainSeconds;
     temp = int(std::clamp(share, 1.0f, float(data.Unlock_Cost)));
     if (temp >= coins) temp = coins;
-    GameData::Coins(coins - temp);
-    StoreLedger::Get().spentOnUnlocks += temp;
+    // The step's record, the unlock included when it pays the price off, goes
+    // to disk together with the balance (the wallet's two-file rule); a step
+    // the disk refuses takes nothing.
+    DataToSave next = data;
+    next.Unlock_Cost -= temp;
+    if (next.Unlock_Cost <= 0) next.IsUnlocked = true;
+    if (!WriteDataNow(data)) return;  // the price as it stands is on disk first
+    const Wallet::OtherFile file{World::Current().dataDir() / (FileName + ".txt"),
+                                 RecordToJson(data), RecordToJson(next), next.Unlock_Cost,
+                                 [&] { return WriteDataNow(next); }};
+    if (!Wallet::Get().Move("unlock", -temp, file)) return;
+    data.Unlock_Cost = next.Unlock_Cost;
     if (skip > 2) {
         skip = 0;
         if (IdleGameManager* store = IdleGameManager::Instance())
@@ -133,9 +144,7 @@ void UnlockStall::reduseCoins() {
     } else {
         skip += 1;
     }
-    data.Unlock_Cost -= temp;
     ShowPrice();
-    saveData();
     if (data.Unlock_Cost <= 0) Unlocked();
 }
 
@@ -165,6 +174,7 @@ void LockObjManager::Describe(TypeInfo<LockObjManager>& t) {
 
 void LockObjManager::Start() {
     if (!UnlockPanel) return;
+    Wallet::Get();  // a coin movement a kill cut short is settled before the price is read
     UnlockPanel->ReadData();
     UpdateData();
     if (!UnlockPanel->data.getUnlock_status()) UnlockPanel->StartWorking();

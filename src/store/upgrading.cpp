@@ -24,6 +24,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/data/game_data.h"
+#include "game/data/wallet.h"
 
 namespace sr {
 
@@ -112,7 +113,9 @@ void UpgradeThing::BuyBtn(Upgrading* _obj) {
 }
 
 void UpgradeThing::BuyWithCoins() {
-    GameData::Coins(CappedSum(GameData::Coins(), -UpgradeForCoins()));
+    // The price and the new level are in one file (the settings): both move
+    // or neither.
+    if (!Wallet::Get().Spend("upgrade", UpgradeForCoins())) return;
     Upgrade();
     AnalyticsManager::SendAnalatics("Upgrade", Name, "Coins");
 }

@@ -22,6 +22,7 @@
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
 #include "game/data/game_data.h"
+#include "game/data/wallet.h"
 #include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "track/gambling_wall.h"
@@ -141,12 +142,14 @@ void Pickable::OnTriggerStay(Collider& other) {
 
 void Pickable::Pick() {
     if (controller) XValue = controller->totalCash;
-    if (AddCashInMain) {
-        int64_t coins = int64_t(GameData::Coins()) + XValue;
-        GameData::Coins(int(std::clamp<int64_t>(coins, INT_MIN, INT_MAX)));
-        if (cc && XValue > 0 && !CallMethod(*cc, "OnCashPick"))
+    if (AddCashInMain && cc) {
+        // The counter moves its pile into the coins and empties it, both
+        // files or neither (a pile it could not move stays on the table).
+        if (XValue > 0 && !CallMethod(*cc, "OnCashPick"))
             Debug::LogError("Pickable on \"" + gameObject().Path() +
                             "\": the cash counter has no method OnCashPick");
+    } else if (AddCashInMain) {
+        Wallet::Get().Earn("pickup", XValue);
     } else if (GameManager* gm = GameManager::Instance(); gm && gm->HandStack()) {
         gm->HandStack()->Action(type, XValue);
     }
@@ -160,7 +163,7 @@ void Pickable::Pick() {
         consumed_ = true;
         onPicked();
         Destroy(&gameObject());
-    } else if (controller) {
+    } else if (controller && !(AddCashInMain && cc)) {
         controller->totalCash = 0;
     }
 }

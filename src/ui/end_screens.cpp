@@ -6,8 +6,9 @@
 // - Amounts are capped at the largest int instead of wrapping, so a huge run
 //   never turns the coin balance negative.
 // - A payout the level has banked already (a store level's carried cash) is
-//   shown but not paid again: the normal reward adds nothing more, a video
-//   adds what its multiplier gives beyond it.
+//   said on the panel and counted once towards the rewards: the normal reward
+//   alone adds nothing more, the video alone what its multiplier gives beyond
+//   it, both together what they add on any other level, in either order.
 // - Leaving a screen reloads the game scene; only the revive resumes in place.
 //   Going on from a reward (never before it is paid, never while a video is
 //   on screen: the calls wait for it) activates the panel's NextLevelAd, the
@@ -28,6 +29,7 @@
 #include "engine/ui/text.h"
 #include "game/data/game_data.h"
 #include "game/data/level_properties.h"
+#include "game/data/wallet.h"
 #include "game/flow/game_manager.h"
 #include "platform/platform.h"
 #include "store/coins.h"
@@ -57,14 +59,26 @@ int CarriedCash() {
     GameManager* gm = GameManager::Instance();
     return gm ? gm->TempTotalCash : 0;
 }
-// A reward as the balance receives it: less what the level banked already (a
-// store level's carried cash is in the coins since the store opened), never
-// below nothing.
-void AddCoins(int reward) {
+// A reward as the balance receives it. A store level's carried cash is in the
+// coins since the store opened: that banked amount counts once towards the
+// rewards paid here, whichever comes first, so the normal reward and the
+// video together pay what they pay on any other level.
+void AddCoins(const char* kind, int reward) {
     GameManager* gm = GameManager::Instance();
-    const int banked = gm ? std::max(gm->BankedPayout, 0) : 0;
-    const int amount = std::max(CappedSum(reward, -banked), 0);
-    GameData::Coins(CappedSum(GameData::Coins(), amount));
+    int counted = 0;
+    if (gm && gm->BankedPayout > 0) {
+        counted = std::clamp(reward, 0, gm->BankedPayout);
+        gm->BankedPayout -= counted;
+    }
+    Wallet::Get().Earn(kind, reward - counted);
+}
+// What the store banked, on the panel: "$120 BANKED WHEN THE STORE OPENED".
+void ShowBanked(const Ref<Text>& label) {
+    if (!label) return;
+    GameManager* gm = GameManager::Instance();
+    const int banked = gm ? gm->BankedPayout : 0;
+    label->gameObject().SetActive(banked > 0);
+    label->text = "$" + std::to_string(banked) + " BANKED WHEN THE STORE OPENED";
 }
 void FlyCoins(const Ref<CoinsGenerator>& gen) {
     if (gen) gen->Generate(nullptr, -1);
@@ -81,7 +95,7 @@ void ReloadScene() {
 void PayVideoReward(Behaviour& panel, AdAwareCalls& calls, int multiply, int price,
                     const Ref<Button>& multiBtn, const Ref<Button>& normalBtn,
                     const Ref<CoinsGenerator>& coins) {
-    AddCoins(CappedProduct(multiply, price));
+    AddCoins("video", CappedProduct(multiply, price));
     SetInteractable(multiBtn, false);
     SetInteractable(normalBtn, false);
     FlyCoins(coins);
@@ -92,7 +106,7 @@ void PayVideoReward(Behaviour& panel, AdAwareCalls& calls, int multiply, int pri
 // ... and when the player takes the plain amount.
 void PayNormalReward(Behaviour& panel, AdAwareCalls& calls, int price, const Ref<Button>& normalBtn,
                      const Ref<CoinsGenerator>& coins) {
-    AddCoins(price);
+    AddCoins("payout", price);
     SetInteractable(normalBtn, false);
     FlyCoins(coins);
     calls.Schedule(panel, "RestartLevel", kScreenEndDelay);
@@ -163,6 +177,7 @@ void MultiRewardOnVideo::Describe(TypeInfo<MultiRewardOnVideo>& t) {
         .field("NoramlText", &MultiRewardOnVideo::NoramlText)
         .field("coinsGen", &MultiRewardOnVideo::coinsGen)
         .field("NextLevelAd", &MultiRewardOnVideo::NextLevelAd)
+        .field("BankedText", &MultiRewardOnVideo::BankedText)
         .method("Rewarded", &MultiRewardOnVideo::Rewarded)
         .method("NormalReward", &MultiRewardOnVideo::NormalReward)
         .method("RestartLevel", &MultiRewardOnVideo::RestartLevel);
@@ -176,6 +191,7 @@ void MultiRewardOnVideo::OnEnable() {
     PriceAmount = CarriedCash();
     SetText(MultipleText, std::to_string(CappedProduct(PriceAmount, multiply)));
     SetText(NoramlText, std::to_string(PriceAmount));
+    ShowBanked(BankedText);
     // The curve lives in this component, which outlives the routine it owns.
     routine = StartRoutine(DrainBar(Bar, &Behavior), "Bar");
 }
@@ -220,6 +236,7 @@ void MultiReward_OnVideo::Describe(TypeInfo<MultiReward_OnVideo>& t) {
         .field("coinsGen", &MultiReward_OnVideo::coinsGen)
         .field("NextLevelAd", &MultiReward_OnVideo::NextLevelAd)
         .field("NoramlText", &MultiReward_OnVideo::NoramlText)
+        .field("BankedText", &MultiReward_OnVideo::BankedText)
         .method("OnPressWatchVideo", &MultiReward_OnVideo::OnPressWatchVideo)
         .method("Resume", &MultiReward_OnVideo::Resume)
         .method("Rewarded", &MultiReward_OnVideo::Rewarded)
@@ -240,6 +257,7 @@ void MultiReward_OnVideo::OnEnable() {
     multiPaid_ = normalPaid_ = false;
     PriceAmount = CarriedCash();
     SetText(NoramlText, std::to_string(PriceAmount));
+    ShowBanked(BankedText);
 }
 
 void MultiReward_OnVideo::Update() {

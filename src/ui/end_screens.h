@@ -69,6 +69,8 @@ public:
     // Activated as the panel goes on to the next level, after its reward: an
     // object with ShowAds shows the interstitial between the levels.
     Ref<GameObject> NextLevelAd;
+    // Says what a store level banked when the store opened; hidden otherwise.
+    Ref<Text> BankedText;
     RoutineHandle routine;  // the bar
 
     // The video was watched: pays multiply x PriceAmount, next level in 3 s.
@@ -110,6 +112,8 @@ public:
     // object with ShowAds shows the interstitial between the levels.
     Ref<GameObject> NextLevelAd;
     Ref<Text> NoramlText;  // the plain reward's amount on its button
+    // Says what a store level banked when the store opened; hidden otherwise.
+    Ref<Text> BankedText;
 
     // The multiplier of the zone at needle offset `x` on a scale of half
     // width `maxDis`: 5 inside a third, 3 inside two thirds, else 2 (strict).

@@ -5,7 +5,8 @@
 # summary line, the settings file's coin balance and the store's save files
 # must agree; with a save file that cannot be written the run fails and says
 # so once. Then the same visit killed with SIGKILL while the zone drains:
-# every coin that left the balance on disk is in the zone's price on disk.
+# after the next start, every coin that left the balance on disk is in the
+# zone's price on disk, and no more.
 # The script is made by tests/cli/make_store_visit.py.
 # Usage: store_visit_test.sh path/to/stackrun path/to/store_visit.json
 set -u
@@ -117,8 +118,9 @@ for p in problems:
 sys.exit(1 if problems else 0)
 PY
 
-# The zone drains from this balance; a kill may leave the player at most one
-# frame's steps (10 coins each) ahead, never behind.
+# The zone drains from this balance; once the next start has settled what a
+# kill cut short, the coins on disk and the zone's price paid add up to it
+# exactly.
 before=$(python3 -c 'import json,sys; s=json.loads(sys.argv[1]); st=s["store"]
 print(2000 + s["payout"] + st.get("collected", 0))' "$summary" 2> /dev/null)
 [ -n "$before" ] || before=0
@@ -143,6 +145,12 @@ for ((i = 1; i <= 12; i++)); do
   sleep "0.$(printf '%03d' "$ms")"
   kill -9 "$pid" 2> /dev/null
   wait "$pid" 2> /dev/null
+  # The next start reads every file back and clears what the killed writes left.
+  check=$("$bin" --headless --scene scenes/game.json --data "$data" --frames 3 --seed 1 2>&1 > /dev/null)
+  if printf '%s' "$check" | grep -q "damaged\|cannot\|does not hold"; then
+    fail "kill $i: the next start found a damaged file: $(printf '%s' "$check" | head -3)"
+  fi
+  if ls "$data"/*.tmp.* > /dev/null 2>&1; then fail "kill $i: temporary files left: $(ls "$data")"; fi
   if ! python3 - "$data" "$before" "$i" <<'PY'; then failed=1; fi
 import json, sys
 data, before, i = sys.argv[1], int(sys.argv[2]), sys.argv[3]
@@ -152,18 +160,12 @@ try:
 except (OSError, ValueError, KeyError) as e:
     sys.exit("FAILED: kill %s left a file that does not read: %s" % (i, e))
 paid = 2500 - zone["Unlock_Cost"]
-if not before <= coins + paid <= before + 30:
+if coins + paid != before:
     sys.exit("FAILED: kill %s: %d coins on disk and %d paid into the zone, from %d"
              % (i, coins, paid, before))
 open(data + "/.verdict", "w").write("mid-drain" if 0 < paid < 2500 else "outside")
 PY
   [ "$(cat "$data/.verdict" 2> /dev/null)" = mid-drain ] && hits=$((hits + 1))
-  # The next start reads every file back and clears what the killed writes left.
-  check=$("$bin" --headless --scene scenes/game.json --data "$data" --frames 3 --seed 1 2>&1 > /dev/null)
-  if printf '%s' "$check" | grep -q "damaged\|cannot\|does not hold"; then
-    fail "kill $i: the next start found a damaged file: $(printf '%s' "$check" | head -3)"
-  fi
-  if ls "$data"/*.tmp.* > /dev/null 2>&1; then fail "kill $i: temporary files left: $(ls "$data")"; fi
 done
 [ "$hits" -gt 0 ] || fail "no kill landed while the zone drained, so the kills tested nothing"
 echo "store visit: balance checked; 12 kills, $hits while the zone drained"

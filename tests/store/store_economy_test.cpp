@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <set>
 
@@ -13,7 +14,9 @@
 #include "engine/input/input_service.h"
 #include "engine/input/joystick.h"
 #include "engine/physics/collider.h"
+#include "engine/settings.h"
 #include "engine/ui/rect_transform.h"
+#include "platform/platform.h"
 #include "store/basic_behaviour.h"
 #include "store/coins.h"
 #include "store/store_fixture.h"
@@ -137,9 +140,10 @@ TEST_F(StoreEconomyTest, ACollectionCutShortByAKillPaysOnce) {
     EXPECT_EQ(pile().totalCash, 40);
 }
 
-// The counter's file cannot be written while the pile is collected: it still
-// holds the pile, so the note stays and the next start does not pay it again.
-TEST_F(StoreEconomyTest, ACollectionWhoseCounterFileCannotBeWrittenPaysOnce) {
+// The counter's file cannot be written while the pile is collected: the pile
+// stays on the table and in its file, and no coin moves, then or after the
+// next start.
+TEST_F(StoreEconomyTest, ACollectionWhoseCounterFileCannotBeWrittenMovesNothing) {
     WriteSaveFile("CashCounter", R"({"MoneyOnTable":60})");
     EnterStore();
     store().StopCustomers();
@@ -150,18 +154,108 @@ TEST_F(StoreEconomyTest, ACollectionWhoseCounterFileCannotBeWrittenPaysOnce) {
     std::filesystem::create_directories(file / "in the way");
     StandAt(PileSpot());
     RunSeconds(3);
-    EXPECT_EQ(GameData::Coins(), coins + 60);
-    EXPECT_TRUE(Settings::HasKey("CollectingCashCounter"));
+    EXPECT_EQ(GameData::Coins(), coins);
+    EXPECT_EQ(pile().totalCash, 60) << "the pile is still on the table";
     EXPECT_FALSE(world().saveStatus().ok());
 
     Restart();
     std::filesystem::remove_all(file);
     WriteSaveFile("CashCounter", R"({"MoneyOnTable":60})");  // what the disk kept
     PlayStoreLevel();
+    EXPECT_EQ(pile().totalCash, 60);
+    EXPECT_EQ(GameData::Coins(), coins);
+}
+
+// Money near the limits: a pile at the largest int takes no more payments
+// and never wraps; collecting it moves what the balance can hold and leaves
+// the rest on the table; a pile below nothing is a damaged file.
+TEST_F(StoreEconomyTest, APileAtTheIntLimitNeitherWrapsNorLosesMoney) {
+    WriteSaveFile("CashCounter", R"({"MoneyOnTable":2147483647})");
+    EnterStore();
+    ASSERT_TRUE(world().RunUntil(
+        [&] {
+            return StoreLedger::Get().paidAtCounter > 0 ||
+                   Platform::Get().events().Count("wallet", "counterPayment") > 0;
+        },
+        60 * 180));
+    EXPECT_EQ(pile().totalCash, INT_MAX);
+    EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":2147483647})");
+    store().StopCustomers();
+    const int coins = GameData::Coins();
+    StandAt(PileSpot());
+    RunSeconds(2);
+    EXPECT_EQ(GameData::Coins(), INT_MAX);
+    EXPECT_EQ(pile().totalCash, coins) << "what the balance could not hold stays on the table";
+    EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":)" + std::to_string(coins) + "}");
+    Restart();
+    PlayStoreLevel();
+    EXPECT_EQ(GameData::Coins(), INT_MAX);
+    EXPECT_EQ(pile().totalCash, coins);
+}
+
+TEST_F(StoreEconomyTest, ANegativePileIsADamagedFile) {
+    WriteSaveFile("CashCounter", R"({"MoneyOnTable":-500})");
+    EnterStore();
+    store().StopCustomers();
     EXPECT_EQ(pile().totalCash, 0);
-    EXPECT_EQ(GameData::Coins(), coins + 60);
     EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":0})");
-    EXPECT_FALSE(Settings::HasKey("CollectingCashCounter"));
+    ASSERT_TRUE(std::filesystem::exists(dataDir() / "CashCounter.txt.bad"));
+    const auto* aside = Platform::Get().events().Last("savefiles", "movedAside");
+    ASSERT_NE(aside, nullptr);
+    EXPECT_NE((*aside)["message"].get<std::string>().find("MoneyOnTable: -500 is out of range"),
+              std::string::npos)
+        << aside->dump();
+    const int coins = GameData::Coins();
+    StandAt(PileSpot());
+    RunSeconds(2);
+    EXPECT_EQ(GameData::Coins(), coins) << "stepping on the table takes nothing";
+}
+
+// A zone whose file cannot be written (a folder in its place) takes no coins:
+// the balance on disk and the price the next start shows agree.
+TEST_F(StoreEconomyTest, AZoneWhoseFileCannotBeWrittenTakesNoCoins) {
+    GameData::Coins(10000 - 120);
+    std::filesystem::create_directories(dataDir() / "UnlockStall3.txt" / "in the way");
+    EnterStore();
+    store().StopCustomers();
+    UnlockStall& z = zone("UnlockStall3");
+    StandAt(z.transform().position());
+    RunSeconds(4);
+    EXPECT_EQ(GameData::Coins(), 10000);
+    EXPECT_EQ(z.data.Unlock_Cost, 2500);
+    EXPECT_EQ(StoreLedger::Get().spentOnUnlocks, 0);
+    EXPECT_FALSE(world().saveStatus().ok()) << "the player is told progress is not saved";
+    Restart();
+    std::filesystem::remove_all(dataDir() / "UnlockStall3.txt");
+    PlayStoreLevel();
+    EXPECT_EQ(GameData::Coins(), 10000);
+    EXPECT_EQ(zone("UnlockStall3").data.Unlock_Cost, 2500);
+}
+
+// The settings file stops taking writes while the zone drains (as on a full
+// disk, where the zone's file, refilling its temporary, could still be
+// replaced): from then on nothing drains, and after a restart the coins on
+// disk plus what the zone's file says was paid are the balance the visit
+// started with.
+TEST_F(StoreEconomyTest, ADiskFillingMidDrainNeitherLosesNorGivesCoins) {
+    GameData::Coins(10000 - 120);
+    EnterStore();
+    store().StopCustomers();
+    UnlockStall& z = zone("UnlockStall3");
+    StandAt(z.transform().position());
+    RunSeconds(2.5f);
+    const int paid = 2500 - z.data.Unlock_Cost;
+    ASSERT_GT(paid, 0);
+    ASSERT_LT(paid, 2500);
+    SettingsStore::crashBeforeRenameForTest = true;  // no settings write reaches the disk
+    RunSeconds(3);
+    SettingsStore::crashBeforeRenameForTest = false;
+    EXPECT_EQ(2500 - z.data.Unlock_Cost, paid) << "nothing drains while the balance cannot save";
+    EXPECT_EQ(GameData::Coins(), 10000 - paid);
+    Restart();  // the game killed, the next start
+    PlayStoreLevel();
+    EXPECT_EQ(GameData::Coins() + 2500 - zone("UnlockStall3").data.Unlock_Cost, 10000);
+    EXPECT_EQ(zone("UnlockStall3").data.Unlock_Cost, 2500 - paid);
 }
 
 TEST_F(StoreEconomyTest, AStallAndATryRoomStartLockedBehindTheirZones) {

@@ -17,6 +17,7 @@
 
 #include "engine/ui/text.h"
 #include "game/data/game_data.h"
+#include "game/data/wallet.h"
 #include "platform/platform.h"
 #include "support/world_fixture.h"
 
@@ -190,10 +191,9 @@ TEST_F(UnlockTest, WalkingAwayOrPausingMidPaymentLeavesNothingOwedToTheDisk) {
     }
 }
 
-// The game killed with SIGKILL at some moment of an unlock: what the disk
-// says was paid is never more than what left the balance on disk. A kill
-// between the zone's save and the settings' flush of one frame leaves the
-// player at most that frame's steps (10 coins each) ahead, never behind.
+// The game killed with SIGKILL at some moment of an unlock: once the next
+// start has settled a step the kill cut short, what the zone's file says was
+// paid is exactly what left the balance on disk, to the coin.
 TEST_F(UnlockTest, AKillDuringTheUnlockLosesNoCoin) {
     for (int delayMs : {30, 120, 260, 420, 700}) {
         SCOPED_TRACE(delayMs);
@@ -213,10 +213,11 @@ TEST_F(UnlockTest, AKillDuringTheUnlockLosesNoCoin) {
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
+        Restart();
+        Wallet::Get();  // the next start
         const int paid = 2500 - File()["Unlock_Cost"].get<int>();
         const int coins = CoinsOnDisk();
-        EXPECT_GE(coins + paid, 10000) << "paid " << paid << ", coins " << coins;
-        EXPECT_LE(coins + paid, 10000 + 3 * 10);
+        EXPECT_EQ(coins + paid, 10000) << "paid " << paid << ", coins " << coins;
     }
 }
 

@@ -43,6 +43,8 @@ TEST_F(RewardPanelsTest, DrainingBarPanelShowsBothAmountsAndDrainsOverFiveSecond
     EXPECT_EQ(Get<Text>(std::string(kBar) + "/MultiBtn/Amount").text, "600");
     EXPECT_EQ(Get<Text>(std::string(kBar) + "/NormalBtn/Amount").text, "120");
     EXPECT_EQ(bar().PriceAmount, 120);
+    EXPECT_FALSE(Find(std::string(kBar) + "/Banked").activeInHierarchy())
+        << "nothing was banked on a level without the store";
     EXPECT_EQ(bar().value, -1);
     EXPECT_TRUE(button(kBar, "MultiBtn").interactable);
     EXPECT_TRUE(button(kBar, "NormalBtn").interactable);
@@ -107,7 +109,8 @@ TEST_F(RewardPanelsTest, DrainingBarPanelPaysAndMovesOnAfterThreeSeconds) {
 }
 
 // A store level banks its carried cash when the store opens; its complete
-// screen shows the amount but pays only what a video adds on top.
+// screen says so, and the banked amount counts once towards what the panel
+// pays: the rewards add up to what they pay on any other level, in any order.
 TEST_F(RewardPanelsTest, ABankedPayoutIsShownButPaidOnlyOnce) {
     struct Case {
         const char* what;
@@ -118,8 +121,9 @@ TEST_F(RewardPanelsTest, ABankedPayoutIsShownButPaidOnlyOnce) {
     const Case cases[] = {
         {"normal reward", 0, true, false, 0},
         {"bar video", 0, false, true, 4 * 120},
-        {"normal reward, then the video", 0, true, true, 4 * 120},
+        {"normal reward, then the video", 0, true, true, 5 * 120},
         {"needle video on x3", 1, false, true, 2 * 120},
+        {"needle: normal reward, then the video on x3", 1, true, true, 3 * 120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -127,6 +131,9 @@ TEST_F(RewardPanelsTest, ABankedPayoutIsShownButPaidOnlyOnce) {
         gm().BankedPayout = 120;
         ShowComplete(120);
         const std::string panel = c.visibleBefore == 0 ? kBar : kNeedle;
+        const Text& banked = Get<Text>(panel + "/Banked");
+        EXPECT_TRUE(banked.gameObject().activeInHierarchy());
+        EXPECT_EQ(banked.text, "$120 BANKED WHEN THE STORE OPENED");
         if (c.visibleBefore == 0) {
             EXPECT_EQ(Get<Text>(panel + "/NormalBtn/Amount").text, "120") << "the amount shows";
         } else {

@@ -14,6 +14,7 @@
 
 #include "engine/settings.h"
 #include "engine/world.h"
+#include "game/data/wallet.h"
 
 namespace sr {
 
@@ -30,7 +31,6 @@ SR_ON_WORLD_START([] { GameData::IsLvlComplete = false; });
 SR_GAME_DATA_PROPERTY(PP, 0)
 SR_GAME_DATA_PROPERTY(LevelNo, 0)
 SR_GAME_DATA_PROPERTY(VisibleLevelId, 0)
-SR_GAME_DATA_PROPERTY(Coins, 0)
 SR_GAME_DATA_PROPERTY(Score, 0)
 SR_GAME_DATA_PROPERTY(Vibration, 1)
 SR_GAME_DATA_PROPERTY(SoundVolume, 1)
@@ -39,14 +39,21 @@ SR_GAME_DATA_PROPERTY(IsRated, 0)
 
 #undef SR_GAME_DATA_PROPERTY
 
+// The balance belongs to the wallet, which records every change of it.
+int GameData::Coins() {
+    return Wallet::Get().Balance();
+}
+void GameData::Coins(int v) {
+    Wallet::Get().Set(v);
+}
+
 int CappedProduct(int a, int b) {
     int64_t p = int64_t(a) * int64_t(b);
     return p > INT_MAX ? INT_MAX : (p < INT_MIN ? INT_MIN : int(p));
 }
 
 int CappedSum(int a, int b) {
-    int64_t s = int64_t(a) + int64_t(b);
-    return s > INT_MAX ? INT_MAX : (s < INT_MIN ? INT_MIN : int(s));
+    return Wallet::Saturated(a, b);
 }
 
 namespace {
