@@ -419,6 +419,9 @@ void SceneReader::ReadInterface(World& world, int width, int height, const Font&
                 t.align = HAlign(txt.alignment);
                 t.valign = VAlign(txt.alignment);
                 t.wrap = true;
+                // A word wider than its box (an amount grown to five digits)
+                // is drawn smaller, never over its neighbours.
+                t.shrinkToFit = true;
                 if (txt.outline) {
                     t.outline = Rgba(txt.outlineColor);
                     t.outlineWidth = 0.14f;

@@ -27,6 +27,8 @@
 #include "present/present_service.h"
 #include "present/window.h"
 #include "runner/player_movement.h"
+#include "store/stall.h"
+#include "support/finger.h"
 #include "support/level_test.h"
 #include "support/store_entry.h"
 #include "track/gambling_wall.h"
@@ -39,25 +41,56 @@ namespace sr::present {
 namespace {
 
 struct Shot {
+    int width = 0, height = 0;
     Image image;
     std::vector<DrawnText> texts;
     UiFrame ui;             // what was drawn over the scene, back to front
     OverlayLayout overlay;  // where the phone's overlays went
 };
 
-// Pairs of texts of one layer whose letters overlap, as readable lines.
-std::string Overlaps(const std::vector<DrawnText>& texts) {
+const char* LayerName(TextLayer layer) {
+    return layer == TextLayer::World ? "world" : "interface";
+}
+
+// Pairs of texts whose letters overlap or touch, as readable lines: two of
+// one layer, or an interface text over a label in the world that is near
+// enough to be read (a banner over the runner's amount reads as badly as two
+// labels on each other; the far walls' tiny values under the menu's title
+// are scenery). `height` is the picture's.
+std::string Overlaps(const std::vector<DrawnText>& texts, int height) {
     std::ostringstream out;
+    auto readable = [&](const DrawnText& t) {
+        return t.layer == TextLayer::Interface || t.rect.height() >= 0.025f * float(height);
+    };
     for (size_t i = 0; i < texts.size(); ++i)
         for (size_t j = i + 1; j < texts.size(); ++j) {
             const DrawnText &a = texts[i], &b = texts[j];
-            if (a.layer != b.layer) continue;
+            if (a.text.empty() || b.text.empty()) continue;
+            if (a.layer != b.layer && !(readable(a) && readable(b))) continue;
+            // Across layers, a clear gap of a fifth of the smaller text's height.
+            const float gap =
+                a.layer == b.layer ? 2 : 0.2f * std::min(a.rect.height(), b.rect.height());
             float w = std::min(a.rect.x1, b.rect.x1) - std::max(a.rect.x0, b.rect.x0);
             float h = std::min(a.rect.y1, b.rect.y1) - std::max(a.rect.y0, b.rect.y0);
-            if (w > -2 && h > -2)  // at least 2 pixels apart
-                out << "\"" << a.text << "\" and \"" << b.text << "\" ("
-                    << (a.layer == TextLayer::World ? "world" : "interface") << ")\n";
+            if (w > -gap && h > -gap)
+                out << "\"" << a.text << "\" (" << LayerName(a.layer) << ") and \"" << b.text
+                    << "\" (" << LayerName(b.layer) << ")\n";
         }
+    return out.str();
+}
+
+// Texts cut by the screen's edge: partly on the picture, partly off it. A
+// label wholly off the picture is simply not seen.
+std::string CutOff(const std::vector<DrawnText>& texts, int width, int height) {
+    std::ostringstream out;
+    const float w = float(width), h = float(height);
+    for (const DrawnText& t : texts) {
+        const PixelRect& r = t.rect;
+        if (t.text.empty() || r.x1 <= 0 || r.x0 >= w || r.y1 <= 0 || r.y0 >= h) continue;
+        if (r.x0 < 0 || r.y0 < 0 || r.x1 > w || r.y1 > h)
+            out << "\"" << t.text << "\" (" << LayerName(t.layer) << ") at " << r.x0 << "," << r.y0
+                << " - " << r.x1 << "," << r.y1 << "\n";
+    }
     return out.str();
 }
 
@@ -112,6 +145,8 @@ protected:
 
     Shot Take(const std::string& name, int frames = 8, int width = 540, int height = 960) {
         Shot s;
+        s.width = width;
+        s.height = height;
         {
             OffscreenRun run(world(), width, height);
             for (int f = 0; f < frames; ++f) run.Frame();
@@ -130,7 +165,11 @@ protected:
         }
         return s;
     }
-    void ExpectReadable(const Shot& s) { EXPECT_EQ(Overlaps(s.texts), ""); }
+    // No two texts on each other, none cut by the screen's edge.
+    void ExpectReadable(const Shot& s) {
+        EXPECT_EQ(Overlaps(s.texts, s.height), "") << "texts on each other";
+        EXPECT_EQ(CutOff(s.texts, s.width, s.height), "") << "texts cut by the screen's edge";
+    }
 
     // Runs until the runner is `before` units in front of the first wall of type W.
     template <class W>
@@ -160,6 +199,12 @@ protected:
             for (const EventCall& c : t->OnPlayerEnter.calls)
                 if (c.method == method) best = std::min(best, t->transform().position().z);
         return best;
+    }
+    // The bet's result banner is up.
+    bool DrawnBanner() {
+        GameManager* gm = GameManager::Instance();
+        return gm && gm->WonText && gm->WonText->gameObject().activeInHierarchy() &&
+               !gm->WonText->text.empty();
     }
     // The ad networks started, with ads that fill, as after the start-up scene.
     void StartAds() {
@@ -510,6 +555,7 @@ TEST_F(MomentsTest, TheStoreSignKeepsClearOfTheHud) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}, std::pair{1280, 720}}) {
         SCOPED_TRACE(w);
         Shot s = Take("store_" + std::to_string(w), 4, w, h);
+        ExpectReadable(s);
         const DrawnText* sign = Drawn(s, "FASHION STORE");
         const DrawnText* level = DrawnStarting(s, "LEVEL");
         ASSERT_TRUE(sign && level);
@@ -520,6 +566,121 @@ TEST_F(MomentsTest, TheStoreSignKeepsClearOfTheHud) {
             if (t.layer == TextLayer::Interface) {
                 EXPECT_FALSE(Overlap(t.rect, sign->rect)) << "over \"" << t.text << "\"";
             }
+    }
+}
+
+// The store's walk-in, from the moment its camera comes on to the runner at
+// its start point: the shop's sign over the back wall never crosses the
+// HUD's level and coins, at both phone sizes.
+TEST_F(MomentsTest, TheStoreWalkIn) {
+    test::PlayStoreLevel(world());
+    ASSERT_TRUE(test::RunOverTheFinish(world(), 150));
+    for (float at : {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}) {
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+            SCOPED_TRACE(std::to_string(at) + " s into the walk-in at " + std::to_string(w));
+            Shot s =
+                Take("walk_in_" + std::to_string(int(at * 10)) + "_" + std::to_string(w), 1, w, h);
+            EXPECT_EQ(CutOff(s.texts, w, h), "");
+            const DrawnText* level = DrawnStarting(s, "LEVEL");
+            ASSERT_TRUE(level);
+            if (const DrawnText* sign = Drawn(s, "FASHION STORE")) {
+                EXPECT_LT(sign->rect.y1, level->rect.y0) << "the sign under the HUD";
+                for (const DrawnText& t : s.texts)
+                    if (t.layer == TextLayer::Interface) {
+                        EXPECT_FALSE(Overlap(t.rect, sign->rect)) << "over \"" << t.text << "\"";
+                    }
+            }
+            if (at == 2.0f) ExpectReadable(s);
+        }
+        world().RunSeconds(0.5f);
+    }
+}
+
+// The store at work, its stalls' counts and the customers' labels on screen
+// whole, none cut by the screen's edge.
+TEST_F(MomentsTest, TheStoreAtWork) {
+    ASSERT_TRUE(test::OpenStore(world(), 150));
+    world().RunSeconds(3);
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        ExpectReadable(Take("store_work_" + std::to_string(w), 4, w, h));
+    }
+    // Stalls emptied: each says so, on screen.
+    for (Stall* stall : world().FindObjectsOfType<Stall>())
+        stall->UpdateItems(-stall->data.CurrentItems);
+    world().RunSeconds(0.5f);
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("store_empty_" + std::to_string(w), 4, w, h);
+        ExpectReadable(s);
+        EXPECT_TRUE(Drawn(s, "EMPTY"));
+    }
+}
+
+// The bet's result, won and lost: the banner says what the bet paid or cost,
+// clear of the runner's amount and of the piles' labels.
+TEST_F(MomentsTest, TheBetsResultWonAndLost) {
+    bool seen[2] = {false, false};
+    for (uint64_t seed = 1; seed < 12 && !(seen[0] && seen[1]); ++seed) {
+        Restart(seed);
+        Play(2);
+        hub().startGame();
+        world().RunSeconds(0.5f);
+        hand().totalCash = 650;
+        GamblingWall* wall = RunUpTo<GamblingWall>(6);
+        ASSERT_TRUE(wall);
+        world().RunUntil([&] { return player().CanAim; }, 60 * 10);
+        // All on one side: a win pays double, a loss costs the whole stake.
+        test::Finger finger(world());
+        finger.Down(0.5f);
+        world().Step();
+        finger.MoveTo(seed % 2 ? 0.9f : 0.1f);
+        world().RunUntil([&] { return !player().CanAim; }, 60 * 10);
+        finger.Up();
+        const GamblingObj& g = *wall->_GamblingObj;
+        ASSERT_TRUE(world().RunUntil([&] { return bool(g.winnerSide.Obj); }, 60 * 10));
+        world().RunUntil([&] { return DrawnBanner(); }, 60 * 10);
+        world().RunSeconds(0.3f);
+        const bool won = g.winnerSide.Obj->XValue() > 0;
+        if (seen[won]) continue;
+        seen[won] = true;
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+            SCOPED_TRACE(std::string(won ? "won" : "lost") + " at " + std::to_string(w));
+            Shot s =
+                Take(std::string("bet_") + (won ? "won_" : "lost_") + std::to_string(w), 4, w, h);
+            ExpectReadable(s);
+            EXPECT_TRUE(DrawnStarting(s, won ? "WON $" : "LOST $"));
+        }
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both outcomes played";
+}
+
+// Rewards of five digits on both forms of the reward panel: the amounts keep
+// clear of the multiplier and of the button's edges.
+TEST_F(MomentsTest, FiveDigitRewards) {
+    for (int level : {0, 1}) {
+        Play(level);
+        hub().startGame();
+        FinishWith(4064);
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+            SCOPED_TRACE(std::to_string(level) + " at " + std::to_string(w));
+            Shot s =
+                Take("complete_big_" + std::to_string(level) + "_" + std::to_string(w), 6, w, h);
+            ExpectReadable(s);
+            // The multiplier and its amount on the video button, a clear
+            // space (a third of the text's height) between them.
+            const DrawnText* times = nullptr;
+            for (const DrawnText& t : s.texts)
+                if (t.layer == TextLayer::Interface && t.text.size() >= 2 &&
+                    (t.text[0] == 'X' || t.text[0] == 'x') && std::isdigit(t.text[1]) &&
+                    t.rect.y1 < 0.4f * float(h))
+                    times = &t;
+            const DrawnText* amount = DrawnStarting(s, "+");
+            if (times && amount) {
+                EXPECT_GT(amount->rect.x0 - times->rect.x1, 0.3f * times->rect.height())
+                    << "\"" << times->text << "\" and \"" << amount->text << "\" apart";
+            }
+        }
     }
 }
 
