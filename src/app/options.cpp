@@ -66,6 +66,10 @@ tools:
                         walk every choice of each level through the game's rules: best,
                         worst and good payout, stairs steps, run length, balance rules
                         (see `stackrun tool levels --help`)
+  tool simulate [--players N] [--levels M] [--jobs J] [--seed S] [--out DIR] [--shard I/N]
+                        simulated players play the real game headless in parallel
+                        processes; writes their records, a balance report and a
+                        summary (see `stackrun tool simulate --help`)
 
 exit codes: 0 done, 1 failure while running, 2 bad options, script or content.
 )";

@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "app/simulate/simulate_tool.h"
 #include "cash/cash_controller.h"
 #include "engine/content_watch.h"
 #include "engine/input/input_script.h"
@@ -411,6 +412,7 @@ int RunTool(const std::vector<std::string>& args) {
     if (args[0] == "stairs") return sr::RunStairsTool({args.begin() + 1, args.end()});
     if (args[0] == "levels") return sr::RunLevelsTool({args.begin() + 1, args.end()});
     if (args[0] == "format") return RunFormatTool({args.begin() + 1, args.end()});
+    if (args[0] == "simulate") return sim::RunSimulateTool({args.begin() + 1, args.end()});
 
     std::cerr << "stackrun: unknown tool '" << args[0] << "' (see --help)\n";
     return 2;
