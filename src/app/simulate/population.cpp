@@ -160,12 +160,14 @@ Population Population::Parse(const Json& doc, const std::string& source) {
                 p.rules.levelFirstTry = Number(value, ctx, 0, 1);
             } else if (key == "wallFailShare") {
                 p.rules.wallFailShare = Number(value, ctx, 0, 1);
+            } else if (key == "wallMinPlayers") {
+                p.rules.wallMinPlayers = int(Number(value, ctx, 1, 1e9));
             } else if (key == "firstUpgradeBy") {
                 p.rules.firstUpgradeBy = int(Number(value, ctx, 1, 10000));
             } else {
                 ctx.Fail("unknown key \"" + key +
                          "\" (expected medianSkill, firstLevelFirstTry, levelFirstTry, "
-                         "wallFailShare, firstUpgradeBy)");
+                         "wallFailShare, wallMinPlayers, firstUpgradeBy)");
             }
         }
     }

@@ -32,6 +32,7 @@ struct BalanceRules {
     double firstLevelFirstTry = 0.7;  // least share of them finishing level 1 at the first try
     double levelFirstTry = 0.4;       // least first-try share of any level
     double wallFailShare = 0.5;       // most share of the players reaching a wall it fails
+    int wallMinPlayers = 20;          // walls fewer players reach are not judged
     int firstUpgradeBy = 3;           // the median player affords the first upgrade by this level
 };
 

@@ -179,15 +179,19 @@ private:
     Json record_;
     int attempts_ = 0;
     int revives_ = 0;
+    bool menuSeen_ = false;
     Json failWalls_ = Json::array();
     int coinsBefore_ = 0;
     std::vector<std::pair<std::string, int>> upgradesBefore_;
-    std::set<std::string> unlockedBefore_;
+    // The store's zones as the level's first menu and its end found them
+    // (the zones read their saves as the scene starts, after a load).
+    std::set<std::string> unlockedBefore_, unlockedAfter_;
     StoreLedger ledgerBefore_;
     double storeSeconds_ = 0;
 
     // The scene load being played.
     std::vector<TrackThing> track_;
+    std::string trackLevel_;
     int menuStep_ = 0;
     bool running_ = false;
     bool failSeen_ = false;
@@ -204,6 +208,8 @@ private:
     std::optional<StoreTarget> target_;
     Vec3 lastPos_{0, 0, 0};
     double progressAt_ = 0;
+    Ref<Joystick> joystick_;
+    std::vector<StoreTarget::Kind> round_;
 };
 
 void Brain::Look() {
@@ -237,6 +243,8 @@ void Brain::Look() {
         endStep_ = 0;
         storeStart_ = -1;
         target_.reset();
+        round_.clear();
+        joystick_ = nullptr;
         pause_ = Now() + Think();
     }
     if (Now() < pause_) return;
@@ -267,10 +275,10 @@ void Brain::BeginLevel(GameManager& hub) {
     levelStart_ = Now();
     attempts_ = 0;
     revives_ = 0;
+    menuSeen_ = false;
     failWalls_ = Json::array();
     coinsBefore_ = GameData::Coins();
     upgradesBefore_ = UpgradeLevels();
-    unlockedBefore_ = Unlocked();
     ledgerBefore_ = StoreLedger::Get();
     storeSeconds_ = 0;
     Platform::Get().events().ClearMemory();
@@ -284,7 +292,7 @@ void Brain::BeginLevel(GameManager& hub) {
     record_["skill"] = std::round(profile_.skill * 1000) / 1000;
     record_["coinsBefore"] = coinsBefore_;
     record_["upgradePrice"] = CheapestUpgrade();
-    record_["unlockPrice"] = NextUnlockPrice();
+    record_["unlockPrice"] = nullptr;
     record_["payout"] = 0;
     record_["stairsStep"] = nullptr;
 }
@@ -319,7 +327,7 @@ void Brain::EndLevel(const char* outcome) {
     }
     r["upgrades"] = bought;
     Json unlocks = Json::array();
-    for (const std::string& u : Unlocked())
+    for (const std::string& u : unlockedAfter_)
         if (!unlockedBefore_.count(u)) unlocks.push_back(u);
     r["unlocks"] = unlocks;
     if (r["ending"] == "store") {
@@ -347,6 +355,10 @@ void Brain::Track(GameManager& hub) {
     track_.clear();
     LevelProperties* level = hub.CurrentLevel();
     if (!level) return;
+    // Past the last level every load draws a level: a retry may play another.
+    trackLevel_ = level->gameObject().name;
+    record_["levelName"] = trackLevel_;
+    record_["ending"] = level->Ending == endingStyle::IdleGameEnding ? "store" : "stairs";
     for (const auto& child : level->gameObject().children()) {
         TrackThing t;
         t.name = child->name;
@@ -403,6 +415,11 @@ void Brain::Menu(GameManager& hub) {
         for (Button* b : hub.RatePanel->GetComponentsInChildren<Button>())
             if (b->gameObject().name == "CloseBtn" && Pressable(b)) return Tap(b->gameObject());
     }
+    if (menuStep_ == 0 && attempts_ == 0 && !menuSeen_) {
+        menuSeen_ = true;
+        unlockedBefore_ = unlockedAfter_ = Unlocked();
+        record_["unlockPrice"] = NextUnlockPrice();
+    }
     // The upgrades the coins buy, each perhaps.
     if (menuStep_ == 0) {
         if (auto* up = world_.FindFirstObjectOfType<Upgrading>()) {
@@ -439,7 +456,8 @@ void Brain::Run(GameManager& hub) {
             int at = -1;
             for (size_t i = 0; i < track_.size(); ++i)
                 if (track_[i].z <= z + 1.0f) at = int(i);
-            Json f = {{"wall", at >= 0 ? Json(track_[size_t(at)].name) : Json(nullptr)},
+            Json f = {{"levelName", trackLevel_},
+                      {"wall", at >= 0 ? Json(track_[size_t(at)].name) : Json(nullptr)},
                       {"at", at}};
             failWalls_.push_back(f);
             FingerUp();
@@ -447,8 +465,7 @@ void Brain::Run(GameManager& hub) {
         return;
     }
     failSeen_ = false;
-    if (IdleGameManager* store = IdleGameManager::Instance(); store && store->started())
-        return Store(hub);
+    if (hub.Ending2 && hub.Ending2->started()) return Store(hub);
     if (!fingerDown_) {
         fingerX_ = 0.5f;
         FingerDown(0.5f, 0.3f);
@@ -540,6 +557,7 @@ void Brain::Failed(GameManager& hub) {
 
 void Brain::Complete(GameManager& hub) {
     FingerUp();
+    if (endStep_ == 0) unlockedAfter_ = Unlocked();
     if (hub.Ending1 && hub.Ending1->rideEnded)
         record_["stairsStep"] = hub.Ending1->lastHitcollider.empty()
                                     ? Json(nullptr)
@@ -569,7 +587,8 @@ void Brain::Complete(GameManager& hub) {
 }
 
 void Brain::Walk(Vec3 from, Vec3 to) {
-    Joystick* stick = world_.FindFirstObjectOfType<Joystick>();
+    if (!joystick_) joystick_ = world_.FindFirstObjectOfType<Joystick>();
+    Joystick* stick = joystick_.get();
     if (!stick) return;
     Vec2 d{to.x - from.x, to.z - from.z};
     const float len = std::sqrt(d.x * d.x + d.y * d.y);
@@ -645,8 +664,7 @@ bool Brain::StoreStep(GameManager& hub, Vec3 at) {
                     break;
                 }
                 case StoreTarget::Kind::Collect: {
-                    auto* c = static_cast<CashCounter*>(t.what.get());
-                    finished = !c->Cash || c->Cash->totalCash <= 0;
+                    finished = static_cast<CashController*>(t.what.get())->totalCash <= 0;
                     break;
                 }
                 case StoreTarget::Kind::Zone: {
@@ -682,39 +700,62 @@ bool Brain::StoreStep(GameManager& hub, Vec3 at) {
         Walk(at, t.where);
         return true;
     }
-    // The next errand, in the order a player goes round the store.
-    const double wait = 8.0;
+    // The next errand of the round; a new round when this one is done. A
+    // round goes round the store in a player's order: the supplier, a stall,
+    // the counter's pile, an unlock zone, each by the player's habit.
     auto start = [&](StoreTarget::Kind kind, Component& c) {
-        target_ = StoreTarget{kind, CentreOf(c), Ref<Component>(&c), now + wait + 12.0};
+        target_ = StoreTarget{kind, CentreOf(c), Ref<Component>(&c), now + 20.0};
         lastPos_ = at;
         progressAt_ = now;
+        if (std::getenv("STACKRUN_SIM_TRACE"))
+            std::cerr << "player " << profile_.player << " t=" << now << " errand " << int(kind)
+                      << " to " << target_->where.x << "," << target_->where.z << "\n";
         return true;
     };
+    if (round_.empty()) {
+        using K = StoreTarget::Kind;
+        if (dice_.Chance(profile_.fetch)) round_.push_back(K::Fetch);
+        if (dice_.Chance(profile_.stock)) round_.push_back(K::Stock);
+        if (dice_.Chance(profile_.collect)) round_.push_back(K::Collect);
+        if (dice_.Chance(profile_.standInZone)) round_.push_back(K::Zone);
+        if (round_.empty()) return false;  // a look round, doing nothing
+    }
+    const StoreTarget::Kind kind = round_.front();
+    round_.erase(round_.begin());
     const int bagCount = bags ? bags->BagCount : 0;
-    if (bagCount > 0 && dice_.Chance(profile_.stock)) {
-        Stall* best = nullptr;
-        for (Stall* s : world_.FindObjectsOfType<Stall>())
-            if (s->Unlocked && s->data.CurrentItems < s->data.totalItems &&
-                (!best || s->data.CurrentItems < best->data.CurrentItems))
-                best = s;
-        if (best) return start(StoreTarget::Kind::Stock, *best);
+    switch (kind) {
+        case StoreTarget::Kind::Fetch:
+            if (bags && bagCount < bags->MaxBagLimit)
+                if (Suplyer* s = world_.FindFirstObjectOfType<Suplyer>())
+                    return start(kind, *s);
+            break;
+        case StoreTarget::Kind::Stock: {
+            if (bagCount <= 0) break;
+            Stall* best = nullptr;
+            for (Stall* s : world_.FindObjectsOfType<Stall>())
+                if (s->Unlocked && s->data.CurrentItems < s->data.totalItems &&
+                    (!best || s->data.CurrentItems < best->data.CurrentItems))
+                    best = s;
+            if (best) return start(kind, *best);
+            break;
+        }
+        case StoreTarget::Kind::Collect:
+            if (CashCounter* c = world_.FindFirstObjectOfType<CashCounter>();
+                c && c->Cash && c->Cash->totalCash > 0)
+                return start(kind, *c->Cash);
+            break;
+        case StoreTarget::Kind::Zone: {
+            if (GameData::Coins() <= 0) break;
+            UnlockStall* best = nullptr;
+            for (UnlockStall* z : world_.FindObjectsOfType<UnlockStall>())
+                if (!z->data.getUnlock_status() &&
+                    (!best || z->data.Unlock_Cost < best->data.Unlock_Cost))
+                    best = z;
+            if (best) return start(kind, *best);
+            break;
+        }
     }
-    if (bags && bagCount < bags->MaxBagLimit && dice_.Chance(profile_.fetch))
-        if (Suplyer* s = world_.FindFirstObjectOfType<Suplyer>())
-            return start(StoreTarget::Kind::Fetch, *s);
-    if (dice_.Chance(profile_.collect))
-        if (CashCounter* c = world_.FindFirstObjectOfType<CashCounter>();
-            c && c->Cash && c->Cash->totalCash > 0)
-            return start(StoreTarget::Kind::Collect, *c->Cash);
-    if (GameData::Coins() > 0 && dice_.Chance(profile_.standInZone)) {
-        UnlockStall* best = nullptr;
-        for (UnlockStall* z : world_.FindObjectsOfType<UnlockStall>())
-            if (!z->data.getUnlock_status() &&
-                (!best || z->data.Unlock_Cost < best->data.Unlock_Cost))
-                best = z;
-        if (best) return start(StoreTarget::Kind::Zone, *best);
-    }
-    return false;
+    return true;  // nothing to do for this errand: on to the next
 }
 
 std::vector<std::string> ReadBuildList(World& world) {

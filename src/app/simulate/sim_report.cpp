@@ -132,7 +132,8 @@ Stats Aggregate(const std::vector<Json>& records, const BalanceRules& rules) {
 
     struct LevelWork {
         std::vector<double> coins, upgrade, unlock;
-        std::map<int, WallStats> walls;
+        std::map<std::pair<std::string, int>, WallStats> walls;  // by level played and place
+        std::set<std::string> names;
     };
     std::vector<LevelWork> work(static_cast<size_t>(maxLevel));
     std::map<int, std::vector<const Json*>> visits;  // store visit number -> records
@@ -146,10 +147,9 @@ Stats Aggregate(const std::vector<Json>& records, const BalanceRules& rules) {
             const int n = r["level"].get<int>();
             LevelStats& l = s.levels[size_t(n - 1)];
             LevelWork& w = work[size_t(n - 1)];
-            if (l.name.empty()) {
-                l.name = r.value("levelName", "");
-                l.ending = r.value("ending", "");
-            }
+            const std::string levelName = r.value("levelName", "");
+            w.names.insert(levelName);
+            if (l.ending.empty()) l.ending = r.value("ending", "");
             const bool complete = r["outcome"] == "complete";
             const int attempts = std::max(1, r.value("attempts", 1));
             ++l.players;
@@ -173,25 +173,32 @@ Stats Aggregate(const std::vector<Json>& records, const BalanceRules& rules) {
             l.videosTotal += r.value("videos", 0);
             l.interstitialsTotal += r.value("interstitials", 0);
             l.minutes += r.value("seconds", 0.0) / 60.0;
-            // Walls: each failed run names where it ended.
-            int reachedTo = complete ? r.value("wallCount", 0) - 1 : -1;
-            std::set<int> failedAt;
+            // Walls: each failed run names its level and where it ended; the
+            // finishing run got past every wall of its level.
+            std::map<std::string, int> reachedTo;
+            if (complete) reachedTo[levelName] = r.value("wallCount", 0) - 1;
+            std::set<std::pair<std::string, int>> failedAt;
             if (r.contains("failWalls"))
                 for (const Json& f : r["failWalls"]) {
                     const int at = f.value("at", -1);
                     if (at < 0) continue;
-                    reachedTo = std::max(reachedTo, at);
-                    failedAt.insert(at);
-                    WallStats& ws = w.walls[at];
+                    const std::string ln = f.value("levelName", levelName);
+                    w.names.insert(ln);
+                    auto [it, fresh] = reachedTo.try_emplace(ln, at);
+                    it->second = std::max(it->second, at);
+                    failedAt.insert({ln, at});
+                    WallStats& ws = w.walls[{ln, at}];
                     if (ws.wall.empty() && f["wall"].is_string()) ws.wall = f["wall"];
                 }
-            for (int i = 0; i <= reachedTo; ++i) {
-                WallStats& ws = w.walls[i];
-                ws.level = n;
-                ws.at = i;
-                ++ws.reached;
-                if (failedAt.count(i)) ++ws.failed;
-            }
+            for (const auto& [ln, to] : reachedTo)
+                for (int i = 0; i <= to; ++i) {
+                    WallStats& ws = w.walls[{ln, i}];
+                    ws.level = n;
+                    ws.levelName = ln;
+                    ws.at = i;
+                    ++ws.reached;
+                    if (failedAt.count({ln, i})) ++ws.failed;
+                }
             if (complete && l.ending == "stairs") {
                 const std::string step =
                     r.contains("stairsStep") && r["stairsStep"].is_string() ? r["stairsStep"].get<std::string>() : "below";
@@ -210,9 +217,13 @@ Stats Aggregate(const std::vector<Json>& records, const BalanceRules& rules) {
         l.unlockPrice = Median(w.unlock);
         l.videos = l.players ? l.videosTotal / l.players : 0;
         l.interstitials = l.players ? l.interstitialsTotal / l.players : 0;
-        for (auto& [at, ws] : w.walls)
+        // Past the last level the game draws levels at random: a level number
+        // then stands for several levels.
+        l.name = w.names.size() == 1 ? *w.names.begin() : "drawn";
+        for (auto& [key, ws] : w.walls)
             if (ws.reached > 0) {
-                if (ws.wall.empty()) ws.wall = "#" + std::to_string(at + 1);
+                if (ws.wall.empty()) ws.wall = "#" + std::to_string(key.second + 1);
+                if (w.names.size() > 1) ws.wall = key.first + "/" + ws.wall;
                 l.walls.push_back(ws);
             }
     }
@@ -285,7 +296,7 @@ std::vector<std::string> CheckRules(const Stats& s, const BalanceRules& rules) {
         }
         for (const WallStats& w : l.walls) {
             const double fail = Share(w.failed, w.reached);
-            if (fail > rules.wallFailShare) {
+            if (w.reached >= rules.wallMinPlayers && fail > rules.wallFailShare) {
                 std::snprintf(b, sizeof b,
                               "level %d (%s), %s: fails %s of the %d players who reach it (at most "
                               "%s wanted)",

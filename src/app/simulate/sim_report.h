@@ -26,6 +26,7 @@ Quartiles QuartilesOf(std::vector<double> values);
 // One wall's count: players who reached it and players it failed.
 struct WallStats {
     int level = 0;
+    std::string levelName;  // the level played at that number
     std::string wall;
     int at = 0;
     int reached = 0;

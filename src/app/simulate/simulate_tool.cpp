@@ -54,7 +54,8 @@ const char* kUsage =
     "                 one after another, are the whole run's records\n"
     "  --from FILE... no play: the report and summary of these record files\n"
     "  --check        exit 1 when a balance rule of the population file is broken\n"
-    "  --keep-data    keep each player's data folder under DIR/players/\n"
+    "  --keep-data    keep each player's data folder under DIR/players/ (else they\n"
+    "                 are made in /dev/shm and removed after each player)\n"
     "  --no-report    records and summary only\n";
 
 struct ToolOptions {
@@ -67,6 +68,7 @@ struct ToolOptions {
     std::string population;
     std::vector<std::filesystem::path> from;
     bool check = false, keepData = false, report = true;
+    std::filesystem::path dataRoot;  // where the players' data folders go
 };
 
 bool ParseInt(const std::string& s, long long lo, long long hi, long long& out) {
@@ -153,7 +155,7 @@ bool Work(const Population& pop, const ToolOptions& o, int first, int end,
         if (p >= end) break;
         const Profile profile = DrawProfile(pop, o.seed, p);
         PlayOptions po;
-        po.dataDir = o.out / "players" / PlayerFolder(p);
+        po.dataDir = o.dataRoot / PlayerFolder(p);
         po.levels = o.levels;
         std::string lines;
         PlayGame(pop, profile, po, [&](const nlohmann::json& r) { lines += r.dump() + "\n"; });
@@ -251,6 +253,13 @@ int RunSimulateTool(const std::vector<std::string>& args) {
         }
         if (!o.from.empty()) return Report(o, pop, ReadRecords(o.from));
 
+        // The players' data folders: kept under DIR/players when asked for,
+        // else in memory-backed /dev/shm where there is one (the game syncs
+        // its saves to disk, which would be most of the run's time).
+        std::filesystem::path shm = "/dev/shm";
+        o.dataRoot = !o.keepData && std::filesystem::is_directory(shm, ec) && access("/dev/shm", W_OK) == 0
+                         ? shm / ("stackrun-simulate-" + std::to_string(getpid()))
+                         : o.out / "players";
         const int first = int((long long)o.shard * o.players / o.shards);
         const int end = int((long long)(o.shard + 1) * o.players / o.shards);
         int jobs = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
@@ -303,11 +312,12 @@ int RunSimulateTool(const std::vector<std::string>& args) {
         munmap(shared, sizeof(std::atomic<int>));
         if (failed) {
             for (const auto& p : parts) std::filesystem::remove(p, ec);
+            if (!o.keepData) std::filesystem::remove_all(o.dataRoot, ec);
             return failed;
         }
         const std::string text = Merge(parts);
         for (const auto& p : parts) std::filesystem::remove(p, ec);
-        if (!o.keepData) std::filesystem::remove(o.out / "players", ec);
+        if (!o.keepData) std::filesystem::remove_all(o.dataRoot, ec);
         const std::string name = o.shards > 1 ? "records.shard-" + std::to_string(o.shard) +
                                                     "-of-" + std::to_string(o.shards) + ".jsonl"
                                               : "records.jsonl";
