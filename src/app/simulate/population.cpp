@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/json_util.h"
 #include "engine/load_context.h"
@@ -20,15 +21,16 @@ namespace {
 using Json = nlohmann::json;
 
 std::string Text(double v) {
-    return Json(v).dump();
+    char b[32];
+    std::snprintf(b, sizeof b, "%g", v);
+    return b;
 }
 
 double Number(const Json& j, LoadContext& ctx, double lo, double hi) {
     if (!j.is_number()) ctx.Expected("a number", j);
     const double v = j.get<double>();
     if (!(v >= lo && v <= hi))
-        ctx.Fail("expected a number from " + Text(lo) + " to " + Text(hi) +
-                 ", got " + Text(v));
+        ctx.Fail("expected a number from " + Text(lo) + " to " + Text(hi) + ", got " + Text(v));
     return v;
 }
 
@@ -40,8 +42,10 @@ Habit Range(const Json& j, LoadContext& ctx, double lo, double hi) {
         PathScope s(ctx, size_t(0));
         h.low = Number(j[0], ctx, lo, hi);
     }
-    PathScope s(ctx, size_t(1));
-    h.high = Number(j[1], ctx, lo, hi);
+    {
+        PathScope s(ctx, size_t(1));
+        h.high = Number(j[1], ctx, lo, hi);
+    }
     if (h.high < h.low) ctx.Fail("the high end is below the low end: write [low, high]");
     return h;
 }
@@ -80,7 +84,8 @@ void Section(const Json& doc, const char* name, LoadContext& ctx,
             }
         if (!known) {
             std::string list;
-            for (const auto& [want, slot] : keys) list += (list.empty() ? "" : ", ") + std::string(want);
+            for (const auto& [want, slot] : keys)
+                list += (list.empty() ? "" : ", ") + std::string(want);
             ctx.Fail("unknown key \"" + key + "\" (expected one of " + list + ")");
         }
     }
@@ -104,8 +109,8 @@ Population Population::Parse(const Json& doc, const std::string& source) {
     LoadContext ctx(source);
     if (!doc.is_object()) ctx.Expected("an object with the population and its rules", doc);
     Population p;
-    static const char* kTop[] = {"about",   "fps",     "platform", "maxAttempts",
-                                 "skill",   "skilled", "habits",   "rules"};
+    static const char* kTop[] = {"about", "fps",     "platform", "maxAttempts",
+                                 "skill", "skilled", "habits",   "rules"};
     for (const auto& [key, value] : doc.items()) {
         if (std::find(std::begin(kTop), std::end(kTop), key) == std::end(kTop))
             ctx.Fail("unknown key \"" + key +

@@ -11,9 +11,8 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace sr::sim {
 
@@ -54,15 +53,15 @@ struct Population {
 // One player's way of playing.
 struct Profile {
     int player = 0;
-    uint64_t seed = 0;           // the player's own random stream and game seed
-    double skill = 0;            // 0 ... 1
-    double reactionDelay = 0;    // seconds from passing a wall to turning for the next
-    double steeringError = 0;    // metres off the aimed line (standard deviation)
-    double betterSide = 0;       // chance to take the better side of a wall or pickup
-    double splitBet = 0;         // chance to split a bet over both sides
-    double watchVideo = 0;       // chance to watch a video when one is offered
-    double buyUpgrade = 0;       // chance to buy an upgrade that is affordable
-    double storeSeconds = 0;     // how long a store visit lasts
+    uint64_t seed = 0;         // the player's own random stream and game seed
+    double skill = 0;          // 0 ... 1
+    double reactionDelay = 0;  // seconds from passing a wall to turning for the next
+    double steeringError = 0;  // metres off the aimed line (standard deviation)
+    double betterSide = 0;     // chance to take the better side of a wall or pickup
+    double splitBet = 0;       // chance to split a bet over both sides
+    double watchVideo = 0;     // chance to watch a video when one is offered
+    double buyUpgrade = 0;     // chance to buy an upgrade that is affordable
+    double storeSeconds = 0;   // how long a store visit lasts
     double fetch = 0, stock = 0, collect = 0, standInZone = 0;  // store habits, per round
 
     nlohmann::json ToJson() const;

@@ -20,7 +20,6 @@
 #include <set>
 
 #include "cash/cash_controller.h"
-#include "cash/pickable.h"
 #include "engine/engine.h"
 #include "engine/input/input_service.h"
 #include "engine/input/joystick.h"
@@ -28,9 +27,9 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
-#include "game/game_data.h"
-#include "game/game_manager.h"
-#include "game/level_properties.h"
+#include "game/data/game_data.h"
+#include "game/data/level_properties.h"
+#include "game/flow/game_manager.h"
 #include "platform/platform.h"
 #include "runner/player_movement.h"
 #include "store/bag_in_hand.h"
@@ -43,6 +42,7 @@
 #include "store/upgrading.h"
 #include "track/gambling_wall.h"
 #include "track/math_wall.h"
+#include "track/pickable.h"
 #include "track/slide_on_money.h"
 #include "ui/end_screens.h"
 
@@ -287,8 +287,7 @@ void Brain::BeginLevel(GameManager& hub) {
     record_["player"] = profile_.player;
     record_["level"] = visibleLevel_ + 1;
     record_["levelName"] = level ? level->gameObject().name : "";
-    record_["ending"] =
-        level && level->Ending == endingStyle::IdleGameEnding ? "store" : "stairs";
+    record_["ending"] = level && level->Ending == endingStyle::IdleGameEnding ? "store" : "stairs";
     record_["skill"] = std::round(profile_.skill * 1000) / 1000;
     record_["coinsBefore"] = coinsBefore_;
     record_["upgradePrice"] = CheapestUpgrade();
@@ -528,13 +527,14 @@ void Brain::Bet(PlayerMovement& runner) {
     const float want = betSplit_ && now - betStart_ >= betSwitch_ ? -betFirst_ : betFirst_;
     float yaw = runner.transform().localEulerAngles().y;
     if (yaw > 180) yaw -= 360;
-    fingerX_ = std::clamp(fingerX_ + std::clamp((want - yaw) * 0.001f, -0.01f, 0.01f), 0.05f, 0.95f);
+    fingerX_ =
+        std::clamp(fingerX_ + std::clamp((want - yaw) * 0.001f, -0.01f, 0.01f), 0.05f, 0.95f);
     FingerMove(fingerX_, 0.3f);
 }
 
 void Brain::Failed(GameManager& hub) {
-    FailScreen* screen = hub.LevelFailScreen ? hub.LevelFailScreen->GetComponentInChildren<FailScreen>()
-                                             : nullptr;
+    FailScreen* screen =
+        hub.LevelFailScreen ? hub.LevelFailScreen->GetComponentInChildren<FailScreen>() : nullptr;
     if (!screen) return;
     if (endStep_ == 0) {
         // A revive by video, perhaps, once a run.
@@ -659,8 +659,8 @@ bool Brain::StoreStep(GameManager& hub, Vec3 at) {
                     break;
                 case StoreTarget::Kind::Stock: {
                     auto* s = static_cast<Stall*>(t.what.get());
-                    finished = !bags || bags->BagCount <= 0 ||
-                               s->data.CurrentItems >= s->data.totalItems;
+                    finished =
+                        !bags || bags->BagCount <= 0 || s->data.CurrentItems >= s->data.totalItems;
                     break;
                 }
                 case StoreTarget::Kind::Collect: {
@@ -726,8 +726,7 @@ bool Brain::StoreStep(GameManager& hub, Vec3 at) {
     switch (kind) {
         case StoreTarget::Kind::Fetch:
             if (bags && bagCount < bags->MaxBagLimit)
-                if (Suplyer* s = world_.FindFirstObjectOfType<Suplyer>())
-                    return start(kind, *s);
+                if (Suplyer* s = world_.FindFirstObjectOfType<Suplyer>()) return start(kind, *s);
             break;
         case StoreTarget::Kind::Stock: {
             if (bagCount <= 0) break;

@@ -16,7 +16,6 @@
 
 #include <filesystem>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "app/simulate/population.h"

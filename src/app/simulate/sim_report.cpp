@@ -167,7 +167,8 @@ Stats Aggregate(const std::vector<Json>& records, const BalanceRules& rules) {
                 if (complete && attempts == 1) ++l.medianSkillFirstTry;
             }
             w.coins.push_back(r.value("coinsAfter", 0.0));
-            if (r.value("upgradePrice", 0) > 0) w.upgrade.push_back(r["upgradePrice"].get<double>());
+            if (r.value("upgradePrice", 0) > 0)
+                w.upgrade.push_back(r["upgradePrice"].get<double>());
             if (r.contains("unlockPrice") && r["unlockPrice"].is_number())
                 w.unlock.push_back(r["unlockPrice"].get<double>());
             l.videosTotal += r.value("videos", 0);
@@ -200,8 +201,9 @@ Stats Aggregate(const std::vector<Json>& records, const BalanceRules& rules) {
                     if (failedAt.count({ln, i})) ++ws.failed;
                 }
             if (complete && l.ending == "stairs") {
-                const std::string step =
-                    r.contains("stairsStep") && r["stairsStep"].is_string() ? r["stairsStep"].get<std::string>() : "below";
+                const std::string step = r.contains("stairsStep") && r["stairsStep"].is_string()
+                                             ? r["stairsStep"].get<std::string>()
+                                             : "below";
                 ++l.stairsSteps[step];
                 steps.insert(step);
             }
@@ -263,10 +265,11 @@ Stats Aggregate(const std::vector<Json>& records, const BalanceRules& rules) {
         s.medianAffordLevel = std::isinf(m) ? 0 : m;
     }
     s.stepOrder.assign(steps.begin(), steps.end());
-    std::sort(s.stepOrder.begin(), s.stepOrder.end(), [](const std::string& a, const std::string& b) {
-        if (a == "below" || b == "below") return a == "below" && b != "below";
-        return StepValue(a) < StepValue(b);
-    });
+    std::sort(s.stepOrder.begin(), s.stepOrder.end(),
+              [](const std::string& a, const std::string& b) {
+                  if (a == "below" || b == "below") return a == "below" && b != "below";
+                  return StepValue(a) < StepValue(b);
+              });
     return s;
 }
 
@@ -289,8 +292,9 @@ std::vector<std::string> CheckRules(const Stats& s, const BalanceRules& rules) {
     for (const LevelStats& l : s.levels) {
         const double share = Share(l.firstTry, l.players);
         if (l.players > 0 && share < rules.levelFirstTry) {
-            std::snprintf(b, sizeof b, "level %d (%s): %s finish at the first try (at least %s wanted)",
-                          l.level, l.name.c_str(), Percent(share).c_str(),
+            std::snprintf(b, sizeof b,
+                          "level %d (%s): %s finish at the first try (at least %s wanted)", l.level,
+                          l.name.c_str(), Percent(share).c_str(),
                           Percent(rules.levelFirstTry).c_str());
             out.push_back(b);
         }
@@ -333,9 +337,11 @@ std::string SummaryText(const Stats& s, const BalanceRules& rules) {
     for (const LevelStats& l : s.levels) {
         const WallStats* worst = nullptr;
         for (const WallStats& w : l.walls)
-            if (w.failed > 0 && (!worst || Share(w.failed, w.reached) > Share(worst->failed, worst->reached)))
+            if (w.failed > 0 &&
+                (!worst || Share(w.failed, w.reached) > Share(worst->failed, worst->reached)))
                 worst = &w;
-        std::string wall = worst ? worst->wall + " " + Percent(Share(worst->failed, worst->reached)) : "-";
+        std::string wall =
+            worst ? worst->wall + " " + Percent(Share(worst->failed, worst->reached)) : "-";
         const double adsPerMin =
             l.minutes > 0 ? (l.videosTotal + l.interstitialsTotal) / l.minutes : 0;
         std::snprintf(b, sizeof b, "%-6d %-8s %-6s %7d %9s %7s %6d %8.0f %8.2f  %s\n", l.level,
@@ -352,8 +358,9 @@ std::string SummaryText(const Stats& s, const BalanceRules& rules) {
         o << "the median player never affords the first upgrade (" << s.firstUpgradePrice
           << " coins)\n";
     for (const StoreVisitStats& v : s.storeVisits) {
-        std::snprintf(b, sizeof b, "store visit %d: %d players, median %.0f coins a minute collected\n",
-                      v.visit, v.players, v.incomePerMinute.median);
+        std::snprintf(b, sizeof b,
+                      "store visit %d: %d players, median %.0f coins a minute collected\n", v.visit,
+                      v.players, v.incomePerMinute.median);
         o << b;
         if (v.visit >= 3) break;
     }
@@ -372,7 +379,8 @@ std::string ReportHtml(const Stats& s, const BalanceRules& rules, const std::str
     Json levels = Json::array(), first = Json::array(), finish = Json::array(),
          players = Json::array();
     int maxAttempts = 1;
-    for (const LevelStats& l : s.levels) maxAttempts = std::max(maxAttempts, int(l.byAttempt.size()));
+    for (const LevelStats& l : s.levels)
+        maxAttempts = std::max(maxAttempts, int(l.byAttempt.size()));
     const int shownAttempts = std::min(maxAttempts, 4);
     Json attempts = Json::array();
     for (int a = 0; a < shownAttempts; ++a) attempts.push_back(Json::array());
@@ -409,11 +417,14 @@ std::string ReportHtml(const Stats& s, const BalanceRules& rules, const std::str
     for (int a = 0; a < shownAttempts; ++a)
         d["attemptLabels"].push_back(a == shownAttempts - 1 && maxAttempts > shownAttempts
                                          ? "attempt " + std::to_string(a + 1) + " or later"
-                                         : a == 0 ? std::string("first try")
-                                                  : "attempt " + std::to_string(a + 1));
+                                     : a == 0 ? std::string("first try")
+                                              : "attempt " + std::to_string(a + 1));
     d["quit"] = quit;
-    d["coins"] = {{"q1", coinsQ1}, {"median", coinsMed}, {"q3", coinsQ3},
-                  {"upgrade", upPrice}, {"unlock", unlockPrice}};
+    d["coins"] = {{"q1", coinsQ1},
+                  {"median", coinsMed},
+                  {"q3", coinsQ3},
+                  {"upgrade", upPrice},
+                  {"unlock", unlockPrice}};
     d["ads"] = {{"videos", videos}, {"interstitials", inters}, {"perMinute", perMinute}};
     Json walls = Json::array();
     for (const LevelStats& l : s.levels)
@@ -462,12 +473,13 @@ std::string ReportHtml(const Stats& s, const BalanceRules& rules, const std::str
     if (problems.empty()) {
         h << "<p class=\"good\">Balance rules: all hold.</p>\n";
     } else {
-        h << "<p class=\"bad\">Balance rules: " << problems.size() << " broken</p><ul class=\"bad\">";
+        h << "<p class=\"bad\">Balance rules: " << problems.size()
+          << " broken</p><ul class=\"bad\">";
         for (const std::string& p : problems) h << "<li>" << Escape(p) << "</li>";
         h << "</ul>\n";
     }
-    h << "<p class=\"note\">The median player affords the first upgrade ("
-      << s.firstUpgradePrice << " coins) "
+    h << "<p class=\"note\">The median player affords the first upgrade (" << s.firstUpgradePrice
+      << " coins) "
       << (s.medianAffordLevel > 0 ? "at level " + std::to_string(int(s.medianAffordLevel))
                                   : std::string("in none of the levels played"))
       << " (by level " << rules.firstUpgradeBy << " wanted).</p>\n";
@@ -505,8 +517,9 @@ std::string ReportHtml(const Stats& s, const BalanceRules& rules, const std::str
                       l.videos, l.interstitials, l.players ? l.minutes / l.players : 0.0);
         h << row;
     }
-    h << "</table>\n<script>" << ScriptSafe(lib) << "</script>\n<script>\nconst D = "
-      << ScriptSafe(d.dump()) << ";\n" << R"JS(
+    h << "</table>\n<script>" << ScriptSafe(lib)
+      << "</script>\n<script>\nconst D = " << ScriptSafe(d.dump()) << ";\n"
+      << R"JS(
 Chart.defaults.animation = false;
 Chart.defaults.maintainAspectRatio = false;
 const colours = ['#2e7d32', '#66bb6a', '#a5d6a7', '#dcedc8'];

@@ -5,10 +5,9 @@
 
 #include <filesystem>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/simulate/population.h"
 
@@ -37,15 +36,15 @@ struct LevelStats {
     int level = 0;
     std::string name;
     std::string ending;
-    int players = 0;         // players with a record of the level
-    int completed = 0;       // ... who finished it
-    int firstTry = 0;        // ... at the first attempt
+    int players = 0;             // players with a record of the level
+    int completed = 0;           // ... who finished it
+    int firstTry = 0;            // ... at the first attempt
     std::vector<int> byAttempt;  // finished at attempt 1, 2, ... (index 0 is attempt 1)
     int quit = 0;                // gave the game up on it
     int medianSkillPlayers = 0, medianSkillFirstTry = 0;
     Quartiles coinsAfter;
-    double upgradePrice = 0;     // median cheapest upgrade price at the level's start
-    double unlockPrice = 0;      // median cheapest unlock price left (0: none)
+    double upgradePrice = 0;               // median cheapest upgrade price at the level's start
+    double unlockPrice = 0;                // median cheapest unlock price left (0: none)
     double videos = 0, interstitials = 0;  // per player of the level, on average
     double minutes = 0;                    // play, all players of the level together
     double videosTotal = 0, interstitialsTotal = 0;
@@ -66,10 +65,10 @@ struct Stats {
     int records = 0;
     std::vector<LevelStats> levels;  // by level number, 1 first
     std::vector<StoreVisitStats> storeVisits;
-    int firstUpgradePrice = 0;          // the cheapest upgrade's price at level 1
-    std::vector<int> affordLevel;       // each player's first level whose coins afford it (0: never)
-    double medianAffordLevel = 0;       // 0 when the median player never affords it
-    std::vector<std::string> stepOrder; // stairs step labels in the order of the staircase
+    int firstUpgradePrice = 0;     // the cheapest upgrade's price at level 1
+    std::vector<int> affordLevel;  // each player's first level whose coins afford it (0: never)
+    double medianAffordLevel = 0;  // 0 when the median player never affords it
+    std::vector<std::string> stepOrder;  // stairs step labels in the order of the staircase
 };
 
 Stats Aggregate(const std::vector<nlohmann::json>& records, const BalanceRules& rules);

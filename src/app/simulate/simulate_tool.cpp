@@ -123,7 +123,8 @@ std::string Parse(const std::vector<std::string>& args, ToolOptions& o, bool& he
             o.shard = int(v);
             o.shards = int(n);
         } else if (a == "--from") {
-            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) o.from.push_back(args[++i]);
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)
+                o.from.push_back(args[++i]);
             if (o.from.empty()) return "--from needs one or more record files";
         } else if (a == "--check") {
             o.check = true;
@@ -146,8 +147,8 @@ std::string PlayerFolder(int player) {
 
 // Plays the players the shared counter hands out; writes their records,
 // one line each prefixed by nothing, to `part`. Returns false on a failed write.
-bool Work(const Population& pop, const ToolOptions& o, int first, int end,
-          std::atomic<int>* next, const std::filesystem::path& part) {
+bool Work(const Population& pop, const ToolOptions& o, int first, int end, std::atomic<int>* next,
+          const std::filesystem::path& part) {
     std::ofstream out(part, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     for (;;) {
@@ -192,16 +193,18 @@ std::string Merge(const std::vector<std::filesystem::path>& parts) {
     return text;
 }
 
-int Report(const ToolOptions& o, const Population& pop, const std::vector<nlohmann::json>& records) {
+int Report(const ToolOptions& o, const Population& pop,
+           const std::vector<nlohmann::json>& records) {
     const Stats stats = Aggregate(records, pop.rules);
     std::cout << SummaryText(stats, pop.rules);
     int rc = 0;
     if (o.report) {
         const std::filesystem::path lib = FindPlottingLibrary();
         if (lib.empty()) {
-            std::cerr << "stackrun tool simulate: no report: its plotting library (Chart.js) is "
-                         "not installed; run scripts/simulate once (it installs it with npm from "
-                         "tools/report/package-lock.json) or set STACKRUN_CHARTJS to chart.umd.js\n";
+            std::cerr
+                << "stackrun tool simulate: no report: its plotting library (Chart.js) is "
+                   "not installed; run scripts/simulate once (it installs it with npm from "
+                   "tools/report/package-lock.json) or set STACKRUN_CHARTJS to chart.umd.js\n";
             rc = 1;
         } else {
             std::ifstream in(lib, std::ios::binary);
@@ -257,9 +260,10 @@ int RunSimulateTool(const std::vector<std::string>& args) {
         // else in memory-backed /dev/shm where there is one (the game syncs
         // its saves to disk, which would be most of the run's time).
         std::filesystem::path shm = "/dev/shm";
-        o.dataRoot = !o.keepData && std::filesystem::is_directory(shm, ec) && access("/dev/shm", W_OK) == 0
-                         ? shm / ("stackrun-simulate-" + std::to_string(getpid()))
-                         : o.out / "players";
+        o.dataRoot =
+            !o.keepData && std::filesystem::is_directory(shm, ec) && access("/dev/shm", W_OK) == 0
+                ? shm / ("stackrun-simulate-" + std::to_string(getpid()))
+                : o.out / "players";
         const int first = int((long long)o.shard * o.players / o.shards);
         const int end = int((long long)(o.shard + 1) * o.players / o.shards);
         int jobs = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
@@ -289,7 +293,9 @@ int RunSimulateTool(const std::vector<std::string>& args) {
                 int rc = 0;
                 try {
                     rc = Work(pop, o, first, end, next, parts.back()) ? 0 : 1;
-                    if (rc) std::cerr << "stackrun tool simulate: cannot write " << parts.back() << "\n";
+                    if (rc)
+                        std::cerr << "stackrun tool simulate: cannot write " << parts.back()
+                                  << "\n";
                 } catch (const ContentError& e) {
                     std::cerr << "stackrun tool simulate: content error: " << e.what() << "\n";
                     rc = 2;
