@@ -11,6 +11,8 @@
 #include "engine/camera/camera_rig.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/text.h"
+#include "platform/platform.h"
+#include "store/coins.h"
 #include "store/store_fixture.h"
 
 namespace sr::test {
@@ -52,6 +54,9 @@ TEST_F(StoreLevelTest, TheFinishOfAStoreLevelBanksTheCashOnceAndWalksTheRunnerIn
     Press("Canvas/IdleGameScreen/DoneButton");
     EXPECT_EQ(hub().phase(), GameManager::Phase::Complete);
     EXPECT_TRUE(GameData::IsLvlComplete);
+    const Text& banked = *Find("Canvas/LevelComplete/RewardBar/Banked").GetComponent<Text>();
+    EXPECT_TRUE(banked.gameObject().activeInHierarchy()) << "the screen says the cash is banked";
+    EXPECT_EQ(banked.text, "$135 BANKED WHEN THE STORE OPENED");
     Press("Canvas/LevelComplete/RewardBar/NormalBtn");
     RunSeconds(4);
     EXPECT_EQ(GameData::Coins(), coinsBefore + 135);
@@ -59,6 +64,22 @@ TEST_F(StoreLevelTest, TheFinishOfAStoreLevelBanksTheCashOnceAndWalksTheRunnerIn
     EXPECT_TRUE(std::any_of(events.begin(), events.end(), [](auto& e) {
         return e.contains("LVL_3") && e["LVL_3"] == "Idle_Start";
     }));
+}
+
+// The cash banked as the store opens flies from the hand to the coin counter
+// during the walk-in, while the store's own screen is still hidden.
+TEST_F(StoreLevelTest, CoinsFlyFromTheHandWhenTheStoreOpens) {
+    PlayStoreLevel();
+    RunOverTheFinish(135);
+    std::set<const MoveCoins*> flying;
+    for (int f = 0; f < 60 * 2; ++f) {
+        for (MoveCoins* c : world().FindObjectsOfType<MoveCoins>())
+            if (c->gameObject().activeInHierarchy()) flying.insert(c);
+        Step();
+    }
+    EXPECT_FALSE(flying.empty());
+    EXPECT_EQ(flying.size(), 12u) << "the generator's 12 coins";
+    EXPECT_EQ(Platform::Get().events().Count("wallet", "bank"), 1u);
 }
 
 // Follows every customer through its visit, checking at each frame what the
