@@ -4,8 +4,6 @@
 
 namespace sr {
 
-SR_ON_WORLD_START([] { AdExceptionReport::Reset(); });
-
 void AdExceptionReport::Report(const std::string& message, const std::string& context) {
     ++count_;
     lastMessage_ = message;
@@ -14,8 +12,8 @@ void AdExceptionReport::Report(const std::string& message, const std::string& co
 
 void AdExceptionReport::Reset() {
     count_ = 0;
-    lastMessage_.clear();
-    lastContext_.clear();
+    lastMessage_->clear();
+    lastContext_->clear();
 }
 
 }  // namespace sr

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/world.h"
+
 namespace sr {
 
 class AdExceptionReport {
@@ -21,9 +23,9 @@ public:
     static void Reset();
 
 private:
-    static inline int count_ = 0;
-    static inline std::string lastMessage_;
-    static inline std::string lastContext_;
+    static inline WorldLocal<int> count_{0};
+    static inline WorldLocal<std::string> lastMessage_;
+    static inline WorldLocal<std::string> lastContext_;
 };
 
 // Runs `body`; an error it throws goes to the report hook.

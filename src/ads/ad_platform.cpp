@@ -25,10 +25,9 @@ struct Registrations {
     std::vector<CallbackId> interstitial, rewarded, fallback;
 };
 Registrations& Regs() {
-    static Registrations r;
-    return r;
+    static const WorldLocal<Registrations> r;
+    return r.value();
 }
-SR_ON_WORLD_START([] { Regs() = Registrations{}; });
 
 void DropAll(std::vector<CallbackId>& ids, auto& sdk) {
     for (CallbackId id : ids) sdk.RemoveCallback(id);
@@ -127,10 +126,9 @@ int AdPing::time() const {
 namespace MediationNetwork {
 namespace {
 std::function<void()>& InitializedCallback() {
-    static std::function<void()> fn;
-    return fn;
+    static const WorldLocal<std::function<void()>> fn;
+    return fn.value();
 }
-SR_ON_WORLD_START([] { InitializedCallback() = nullptr; });
 }  // namespace
 
 void SetSdkInitializedCallback(std::function<void()> fn) {

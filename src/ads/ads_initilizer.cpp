@@ -13,14 +13,6 @@ constexpr float kFirstWaitSeconds = 1;
 constexpr float kOfflineRetrySeconds = 30;
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    AdsInitilizer::instance = nullptr;
-    AdsInitilizer::PersonlizedAds = false;
-    AdsInitilizer::CanShowInterstitialAds = true;
-    AdsInitilizer::RemoteValueAds = true;
-    AdsInitilizer::requested = false;
-});
-
 void AdsInitilizer::Describe(TypeInfo<AdsInitilizer>& t) {
     t.field("CallOnStart", &AdsInitilizer::CallOnStart)
         .method("CallAdsNow", &AdsInitilizer::CallAdsNow)

@@ -13,10 +13,10 @@ namespace sr {
 
 class AdsInitilizer : public Behaviour {
 public:
-    static inline Ref<AdsInitilizer> instance;
-    static inline bool PersonlizedAds = false;
-    static inline bool CanShowInterstitialAds = true;
-    static inline bool RemoteValueAds = true;
+    static inline WorldLocal<Ref<AdsInitilizer>> instance;
+    static inline WorldLocal<bool> PersonlizedAds{false};
+    static inline WorldLocal<bool> CanShowInterstitialAds{true};
+    static inline WorldLocal<bool> RemoteValueAds{true};
 
     // Scenes opened without the start-up scene set this to start the
     // networks by themselves before their first frame.
@@ -28,7 +28,7 @@ public:
     void InitlizeAdNetworks();
 
     // Whether the networks have been asked to start in this run.
-    static inline bool requested = false;
+    static inline WorldLocal<bool> requested{false};
 
 protected:
     void Awake() override;

@@ -21,11 +21,6 @@ constexpr const char* kSdkKeySetting = "MavexID";
 constexpr int kLowEndMemoryLimitMB = 2101;
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    AssignAdIds::instance = nullptr;
-    AssignAdIds::MediationSdkKey.clear();
-});
-
 void AssignAdIds::Describe(TypeInfo<AssignAdIds>& t) {
     t.field("MediationSdkKeyDefault", &AssignAdIds::MediationSdkKeyDefault)
         .field("MediationInterstitialId", &AssignAdIds::MediationInterstitialId)

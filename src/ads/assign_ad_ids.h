@@ -16,9 +16,9 @@ namespace sr {
 
 class AssignAdIds : public Behaviour {
 public:
-    static inline Ref<AssignAdIds> instance;
+    static inline WorldLocal<Ref<AssignAdIds>> instance;
     // The SDK key in use: "MavexID" from the settings store, else the default.
-    static inline std::string MediationSdkKey;
+    static inline WorldLocal<std::string> MediationSdkKey;
 
     std::string MediationSdkKeyDefault;  // designer-set default of "MavexID"
     std::string MediationInterstitialId;

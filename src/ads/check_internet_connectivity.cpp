@@ -15,13 +15,6 @@ namespace {
 constexpr float kPollSeconds = 0.05f;
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    CheckInternetConnectivity::_instance = nullptr;
-    CheckInternetConnectivity::_good = nullptr;
-    CheckInternetConnectivity::_bad = nullptr;
-    CheckInternetConnectivity::_always = nullptr;
-});
-
 void CheckInternetConnectivity::Describe(TypeInfo<CheckInternetConnectivity>& t) {
     t.field("timeOut", &CheckInternetConnectivity::timeOut);
 }
@@ -61,7 +54,7 @@ void CheckInternetConnectivity::CheckPing(const std::string& ip, Handler action)
 
 void CheckInternetConnectivity::InternetResponce(bool resp, const AdPing& p) {
     // Copies: a callback may start the next check and replace the statics.
-    Callback good = _good, bad = _bad, always = _always;
+    Callback good = _good.value(), bad = _bad.value(), always = _always.value();
     if (!resp) {
         if (bad) bad();
     } else if (p.time() >= 0 && p.time() < kFastPingMs) {

@@ -23,8 +23,8 @@ public:
 
     static constexpr int kFastPingMs = 120;
 
-    static inline Ref<CheckInternetConnectivity> _instance;
-    static inline Callback _good, _bad, _always;
+    static inline WorldLocal<Ref<CheckInternetConnectivity>> _instance;
+    static inline WorldLocal<Callback> _good, _bad, _always;
 
     float timeOut = 1;
     float tempTime = 0;

@@ -25,12 +25,6 @@ auto OnController(Ref<FallbackAdsController> self, F fn) {
 }
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    FallbackAdsController::instance = nullptr;
-    FallbackAdsController::bannerView = nullptr;
-    FallbackAdsController::IsFromAd = true;
-});
-
 void FallbackBannerView::Show() {
     FallbackNetwork::ShowBannerView();
     showing_ = true;

@@ -42,10 +42,10 @@ private:
 
 class FallbackAdsController : public Behaviour {
 public:
-    static inline Ref<FallbackAdsController> instance;
+    static inline WorldLocal<Ref<FallbackAdsController>> instance;
     // Exists once a banner has been requested and has not failed for good.
-    static inline std::shared_ptr<FallbackBannerView> bannerView;
-    static inline bool IsFromAd = true;
+    static inline WorldLocal<std::shared_ptr<FallbackBannerView>> bannerView;
+    static inline WorldLocal<bool> IsFromAd{true};
 
     std::vector<std::string> BannerIds;
     std::string InterstitialId;

@@ -47,11 +47,6 @@ auto Unguarded(Ref<MediationAdsController> self, F fn) {
 }
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    MediationAdsController::instance = nullptr;
-    MediationAdsController::isEarly = false;
-});
-
 void MediationAdsController::Describe(TypeInfo<MediationAdsController>& t) {
     t.method("CallAds", &MediationAdsController::CallAds)
         .method("LoadInterstitialAd", &MediationAdsController::LoadInterstitialAd)

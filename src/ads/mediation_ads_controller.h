@@ -20,8 +20,8 @@ namespace sr {
 
 class MediationAdsController : public Behaviour {
 public:
-    static inline Ref<MediationAdsController> instance;
-    static inline bool isEarly = false;
+    static inline WorldLocal<Ref<MediationAdsController>> instance;
+    static inline WorldLocal<bool> isEarly{false};
 
     bool IsInitialized = false;
     int interstitialRetryAttempt = 0;

@@ -26,13 +26,6 @@ void ReportR(const char* text) {
 }
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    WatchRewardedVideoAd::instance = nullptr;
-    WatchRewardedVideoAd::callBackObject = nullptr;
-    WatchRewardedVideoAd::_rewarded = nullptr;
-    WatchRewardedVideoAd::_fail = nullptr;
-});
-
 void WatchRewardedVideoAd::Describe(TypeInfo<WatchRewardedVideoAd>& t) {
     t.field("rewardedAdsSequence", &WatchRewardedVideoAd::rewardedAdsSequence)
         .method("VideoWatches", &WatchRewardedVideoAd::VideoWatches)

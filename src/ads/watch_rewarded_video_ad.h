@@ -24,9 +24,9 @@ class WatchRewardedVideoAd : public Behaviour {
 public:
     using Callback = std::function<void()>;
 
-    static inline Ref<WatchRewardedVideoAd> instance;
-    static inline Ref<GameObject> callBackObject;
-    static inline Callback _rewarded, _fail;
+    static inline WorldLocal<Ref<WatchRewardedVideoAd>> instance;
+    static inline WorldLocal<Ref<GameObject>> callBackObject;
+    static inline WorldLocal<Callback> _rewarded, _fail;
 
     int rewardedAdsSequence = 0;
 

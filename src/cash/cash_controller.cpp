@@ -22,9 +22,7 @@
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/text.h"
-#include "game/flow/game_manager.h"
-#include "runner/player_movement.h"
-#include "track/pickable.h"
+#include "game/data/game_events.h"
 
 namespace sr {
 
@@ -146,7 +144,7 @@ void CashController::Action(MathTypes type, int value) {
         Debug::LogError("CashController on \"" + gameObject().Path() + "\": division by 0 ignored");
     totalCash = Apply(type, value, totalCash);
     if (totalCash > 0) return;
-    if (GameManager* gm = GameManager::Instance()) gm->StartFail();
+    GameEvents::Publish(CashEmptied{this});
 }
 
 GameObject* CashController::getCash() {
@@ -222,8 +220,8 @@ void CashController::AddBill() {
     Vec3 from = tr.position();
     if (throwPosition) {
         from = throwPosition->position();
-    } else if (GameManager* gm = GameManager::Instance(); gm && gm->HandStack()) {
-        from = gm->HandStack()->transform().position();
+    } else if (CashController* hand = Hand()) {
+        from = hand->transform().position();
     }
     StartRoutine(AimAnim(bill->GetComponent<cashObj>(), from, tr.position(), 0, 1));
 }
@@ -313,9 +311,20 @@ Routine CashController::AimAnim(Ref<cashObj> obj, Vec3 initPos, Vec3 desirePos, 
     if (body) body->isKinematic = true;
 }
 
+namespace {
+const WorldLocal<Ref<CashController>> g_hand;
+}  // namespace
+
+CashController* CashController::Hand() {
+    return g_hand.get();
+}
+
+void CashController::SetHand(CashController* hand) {
+    g_hand = hand;
+}
+
 void CashController::OnEnable() {
     if (routine) StopRoutine(routine);
-    PickableManager::setInstance();
     routine = StartRoutine(AdjustHandCash());
 }
 

@@ -78,6 +78,12 @@ public:
 
     static void Describe(TypeInfo<CashController>& t);
 
+    // The stack the level's runner carries (the hand), handed down by the
+    // level flow as the level is set up; bills thrown onto another stack fly
+    // from it. Null in a scene without a level flow.
+    static CashController* Hand();
+    static void SetHand(CashController* hand);
+
 protected:
     void OnEnable() override;
     void OnDisable() override;

@@ -15,7 +15,7 @@
 #include <typeindex>
 
 #include "engine/content.h"
-#include "engine/detail/engine_key.h"
+#include "engine/detail/engine_keys.h"
 #include "engine/json_util.h"
 #include "engine/log.h"
 #include "engine/transform.h"
@@ -27,7 +27,7 @@ namespace {
 
 using Json = nlohmann::json;
 using Image = ContentWatcher::Image;
-constexpr detail::EngineKey kKey{};
+constexpr detail::EngineKey kKey = detail::EngineKeys::Make();
 
 // Calls `fn(key, object)` for every object under `tops`, parents first.
 template <class Fn>

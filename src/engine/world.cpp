@@ -26,8 +26,14 @@ namespace sr {
 namespace {
 World* g_current = nullptr;
 
-std::vector<std::function<void()>>& WorldStartFns() {
-    static std::vector<std::function<void()>> fns;
+// Filled by static registration before main and only read after: the same
+// for every world.
+std::vector<SummaryProvider>& SummaryProviders() {
+    static std::vector<SummaryProvider> fns;
+    return fns;
+}
+std::vector<ServiceMaker>& StartingServices() {
+    static std::vector<ServiceMaker> fns;
     return fns;
 }
 
@@ -47,8 +53,13 @@ std::filesystem::path BuiltInContentDir() {
     return STACKRUN_SOURCE_CONTENT_DIR;
 }
 
-bool OnWorldStart(std::function<void()> fn) {
-    WorldStartFns().push_back(std::move(fn));
+bool RegisterSummaryProvider(SummaryProvider fn) {
+    SummaryProviders().push_back(fn);
+    return true;
+}
+
+bool RegisterStartingService(ServiceMaker make) {
+    StartingServices().push_back(make);
     return true;
 }
 
@@ -80,7 +91,8 @@ World::World(WorldOptions o)
         std::make_unique<SettingsStore>(dataDir_ / "settings.json", &saveStatus_, &fileSync_);
     content_ = std::make_unique<ContentLibrary>(*this, contentDir_);
     routines_ = std::make_unique<RoutineScheduler>(clock_);
-    for (auto& fn : WorldStartFns()) fn();
+    for (ServiceMaker make : StartingServices()) make(*this);
+    summaryProviders.assign(SummaryProviders().begin(), SummaryProviders().end());
 }
 
 World::~World() {
@@ -97,6 +109,7 @@ World::~World() {
     componentGraveyard_.clear();
     roots_.clear();
     services_.clear();
+    locals_.clear();
     content_.reset();
     g_current = previous_;
 }

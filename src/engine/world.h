@@ -206,6 +206,15 @@ public:
         auto it = serviceIndex_.find(typeid(S));
         return it == serviceIndex_.end() ? nullptr : static_cast<S*>(it->second);
     }
+    // This world's copy of a value a game module keeps per world (see
+    // WorldLocal below): made from `init` when the world first asks for it.
+    template <class T>
+    T& Local(const void* key, const T& init) {
+        auto it = locals_.find(key);
+        if (it == locals_.end())
+            it = locals_.emplace(key, std::make_unique<LocalValue<T>>(init)).first;
+        return static_cast<LocalValue<T>&>(*it->second).value;
+    }
     template <class S>
     static constexpr ServiceOrder OrderOf() {
         if constexpr (requires { S::kOrder; })
@@ -305,6 +314,15 @@ private:
         std::unique_ptr<WorldService> service;
         ServiceOrder order;
     };
+    struct LocalSlot {
+        virtual ~LocalSlot() = default;
+    };
+    template <class T>
+    struct LocalValue : LocalSlot {
+        explicit LocalValue(const T& v) : value(v) {}
+        T value;
+    };
+    std::unordered_map<const void*, std::unique_ptr<LocalSlot>> locals_;
     std::vector<PendingService> pendingServices_;
     bool walkingServices_ = false;
     // Kept sorted by ServiceOrder, creation order within one place.
@@ -375,12 +393,96 @@ void LoadScene(int buildIndex);
 int ActiveSceneIndex();
 }  // namespace SceneManager
 
-// Registers a function run whenever a new World starts, to reset the statics
-// a game module keeps (singleton slots, static counters).
-bool OnWorldStart(std::function<void()> fn);
+// A value every world has its own copy of: the level hub a module found, a
+// flag a screen keeps across scene loads, a callback waiting for an answer.
+// The WorldLocal object itself holds only the starting value and never
+// changes; reading it reads the current world's copy, so a new world starts
+// from the starting value and two worlds never see each other's copy.
+template <class T>
+class WorldLocal {
+public:
+    WorldLocal() = default;
+    explicit WorldLocal(T init) : init_(std::move(init)) {}
+    WorldLocal(const WorldLocal&) = delete;
+    WorldLocal& operator=(const WorldLocal&) = delete;
+
+    T& value() const { return World::Current().Local<T>(this, init_); }
+    operator T&() const { return value(); }
+    // Writing changes the current world's copy only (so a const WorldLocal
+    // can be written: the object never changes).
+    template <class U>
+    const WorldLocal& operator=(U&& v) const {
+        value() = std::forward<U>(v);
+        return *this;
+    }
+    // A handle (a shared pointer) reads through to what it points at;
+    // anything else to the value.
+    decltype(auto) operator->() const {
+        if constexpr (requires(T & v) { v.operator->(); })
+            return value().operator->();
+        else
+            return &value();
+    }
+    explicit operator bool() const
+        requires(std::is_class_v<T>&& std::is_constructible_v<bool, T&>) {
+        return bool(value());
+    }
+    template <class U>
+    requires(!std::is_same_v<U, WorldLocal> &&
+             requires(const T& t, const U& u) { t == u; }) friend bool
+    operator==(const WorldLocal& a, const U& b) {
+        return a.value() == b;
+    }
+
+private:
+    T init_{};
+};
+
+// A world's own handle to one object (the level hub a module found, the
+// registry of templates): reads like the handle itself.
+template <class T>
+class WorldLocal<Ref<T>> {
+public:
+    WorldLocal() = default;
+    WorldLocal(const WorldLocal&) = delete;
+    WorldLocal& operator=(const WorldLocal&) = delete;
+
+    Ref<T>& value() const { return World::Current().Local<Ref<T>>(this, Ref<T>{}); }
+    T* get() const { return value().get(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    const WorldLocal& operator=(T* p) const {
+        value() = p;
+        return *this;
+    }
+    const WorldLocal& operator=(const Ref<T>& r) const {
+        value() = r;
+        return *this;
+    }
+    const WorldLocal& operator=(std::nullptr_t) const {
+        value() = nullptr;
+        return *this;
+    }
+};
+
 #define SR_CAT_(a, b) a##b
 #define SR_CAT(a, b) SR_CAT_(a, b)
-#define SR_ON_WORLD_START(fn) \
-    [[maybe_unused]] static const bool SR_CAT(sr_world_start_, __LINE__) = ::sr::OnWorldStart(fn)
+
+// A part of the headless run's summary line. Registered once by the module
+// that reports it; every world starts with all of them, in registration order.
+using SummaryProvider = void (*)(nlohmann::json&);
+bool RegisterSummaryProvider(SummaryProvider fn);
+#define SR_SUMMARY_PROVIDER(fn)                                        \
+    [[maybe_unused]] static const bool SR_CAT(sr_summary_, __LINE__) = \
+        ::sr::RegisterSummaryProvider(fn)
+
+// A service every world makes as it starts, before any game code runs (the
+// platform hub, which hooks the browser opener into the device).
+using ServiceMaker = void (*)(World&);
+bool RegisterStartingService(ServiceMaker make);
+#define SR_STARTING_SERVICE(S)                                                  \
+    [[maybe_unused]] static const bool SR_CAT(sr_starting_service_, __LINE__) = \
+        ::sr::RegisterStartingService([](World& w) { w.Service<S>(); })
 
 }  // namespace sr

@@ -24,11 +24,12 @@ SR_COMPONENT(SoundInstance);
 SR_COMPONENT(ParticleManager);
 
 namespace {
-Ref<SoundManager> g_sound;
-Ref<ParticleManager> g_particles;
+// The world's sound and particle managers.
+const WorldLocal<Ref<SoundManager>> g_sound;
+const WorldLocal<Ref<ParticleManager>> g_particles;
 
 template <class T>
-T* Located(Ref<T>& slot) {
+T* Located(const WorldLocal<Ref<T>>& slot) {
     if (!slot) slot = FindFirstObjectOfType<T>();
     return slot.get();
 }
@@ -38,7 +39,7 @@ T* Located(Ref<T>& slot) {
 // and the effects' sources) are then never enabled, so a copy never starts a
 // sound of its own nor stops one on its way out.
 template <class T>
-bool BecomeInstance(T& self, Ref<T>& slot) {
+bool BecomeInstance(T& self, const WorldLocal<Ref<T>>& slot) {
     if (slot && slot.get() != &self) {
         self.gameObject().SetActive(false);
         Destroy(&self.gameObject());
@@ -49,11 +50,6 @@ bool BecomeInstance(T& self, Ref<T>& slot) {
     return true;
 }
 }  // namespace
-
-SR_ON_WORLD_START([] {
-    g_sound = nullptr;
-    g_particles = nullptr;
-});
 
 // ---- sound ----------------------------------------------------------------------------------
 

@@ -16,7 +16,7 @@
 
 namespace sr {
 
-SR_ON_WORLD_START([] { World::Current().Service<Platform>(); });
+SR_STARTING_SERVICE(Platform);
 
 Platform::Platform()
     : world_(World::Current()),

@@ -32,8 +32,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
-#include "game/data/level_properties.h"
-#include "game/flow/game_manager.h"
+#include "game/data/delayed_call.h"
+#include "game/data/game_events.h"
 
 namespace sr {
 
@@ -114,10 +114,7 @@ void PlayerMovement::Reset() {
     if (MovingCamera) MovingCamera->SetActive(false);
     if (FinishCamera) FinishCamera->SetActive(false);
     if (anim) anim->SetTrigger("Idle");
-    GameManager* hub = GameManager::Instance();
-    LevelProperties* level = hub ? hub->CurrentLevel() : nullptr;
-    if (level && level->StartingPosition)
-        transform().SetPosition(level->StartingPosition->position());
+    if (levelStart_) transform().SetPosition(levelStart_->position());
     if (GameObject* label = CashLabelHolder(_CashController, transform())) label->SetActive(false);
 }
 
@@ -152,9 +149,26 @@ void PlayerMovement::Release() {
     if (!failing_) TempStop = false;
 }
 
+namespace {
+const WorldLocal<Ref<PlayerMovement>> g_levelRunner;
+}  // namespace
+
 bool PlayerMovement::RunFailed() {
-    GameManager* hub = GameManager::Instance();
-    return hub && hub->Player && hub->Player->failing();
+    PlayerMovement* runner = LevelRunner();
+    return runner && runner->failing();
+}
+
+PlayerMovement* PlayerMovement::LevelRunner() {
+    return g_levelRunner.get();
+}
+
+void PlayerMovement::SetLevelRunner(PlayerMovement* runner) {
+    g_levelRunner = runner;
+}
+
+CashController* PlayerMovement::LevelHandStack() {
+    PlayerMovement* runner = LevelRunner();
+    return runner ? runner->_CashController.get() : nullptr;
 }
 
 void PlayerMovement::Update() {
@@ -254,7 +268,7 @@ void PlayerMovement::Fall() {
     }
     transform().Translate(Vec3(0, 0.1f, 0));
     Ref<PlayerMovement> self = this;
-    StartRoutine(GameManager::Delay(
+    StartRoutine(DelayedCall(
         [self] {
             if (!self) return;
             self->Release();
@@ -350,8 +364,7 @@ void PlayerMovement::StartWallToJump() {
 Routine PlayerMovement::FinishLine(Vec3 /*destination*/) {
     Ref<PlayerMovement> self = this;
     TempStop = true;
-    if (GameManager* hub = GameManager::Instance(); hub && hub->FinishCam)
-        hub->FinishCam->SetActive(true);
+    GameEvents::Publish(FinishDanceStarted{});
     const Vec3 here = transform().position();
     Ref<Animator> animator = anim;
     StartRoutine(MoveToPoint(
@@ -372,7 +385,7 @@ Routine PlayerMovement::FinishLine(Vec3 /*destination*/) {
         if (!self) co_return;
     }
     co_await WaitForSeconds(3);
-    if (GameManager* hub = GameManager::Instance()) hub->LvlComplete();
+    GameEvents::Publish(EndingOver{});
 }
 
 void PlayerMovement::StartFinishLine() {
@@ -396,12 +409,12 @@ Routine PlayerMovement::OnFail() {
     failPosition_ = p;
     // Nothing is steered from here on (a revive carries the run on, past the
     // hint's use): the steering hint goes.
-    if (GameManager* hub = GameManager::Instance()) hub->RetireSteeringHint();
+    GameEvents::Publish(SteeringOver{});
     if (anim) anim->SetTrigger("Sad");
     SoundManager::Play(SoundType::Fail);
     co_await WaitForSeconds(2);
     if (!self || !failing_) co_return;
-    if (GameManager* hub = GameManager::Instance()) hub->LvlFail();
+    GameEvents::Publish(FailSequenceOver{});
 }
 
 // ---- camera framing and labels ------------------------------------------------------------------

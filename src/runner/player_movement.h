@@ -61,8 +61,19 @@ public:
     // True from the start of the fail sequence until a revive or the next
     // level: the run is over, and nothing on the track may change it.
     bool failing() const { return failing_; }
-    // The hub's runner has begun its fail sequence.
+    // The level's runner has begun its fail sequence.
     static bool RunFailed();
+
+    // The runner of the level being played, handed down by the level flow
+    // as the level is set up: the one the gates, the endings and the store
+    // act on. Null in a scene without a level flow.
+    static PlayerMovement* LevelRunner();
+    static void SetLevelRunner(PlayerMovement* runner);
+    // The level runner's hand stack, or null.
+    static CashController* LevelHandStack();
+    // Where Reset puts the runner: the level's start, handed down by the
+    // level flow before it resets the runner.
+    void SetLevelStart(Transform* start) { levelStart_ = start; }
 
     // The scripted moves as calls by name, for level content to wire.
     void StartWallToJump();
@@ -91,6 +102,7 @@ private:
     float edgeMin_ = 0, edgeMax_ = 0;
     bool failing_ = false;
     Vec3 failPosition_{0, 0, 0};
+    Ref<Transform> levelStart_;
 };
 
 // Moves a camera rig's offset back on narrow screens.

@@ -18,12 +18,12 @@
 #include "cash/cash_controller.h"
 #include "engine/camera/camera.h"
 #include "engine/log.h"
+#include "feedback/cash_anim.h"
 #include "game/data/wallet.h"
 #include "persistence/json_helper.h"
 #include "store/coins.h"
 #include "store/customer_ai.h"
 #include "store/idle_game_manager.h"
-#include "ui/hud.h"
 
 namespace sr {
 

@@ -16,7 +16,6 @@
 
 #include "cash/cash_controller.h"
 #include "feedback/feedback.h"
-#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 
 namespace sr {
@@ -99,15 +98,14 @@ int CoustumeController::StepIndex(int carried, int maxCash, int costumes) {
 }
 
 void CoustumeController::Update() {
-    GameManager* hub = GameManager::Instance();
-    if (!hub || !hub->Player || hub->Player->TempStop) return;
+    PlayerMovement* runner = PlayerMovement::LevelRunner();
+    if (!runner || runner->TempStop) return;
     UpdatePlayer();
 }
 
 void CoustumeController::UpdatePlayer() {
-    GameManager* hub = GameManager::Instance();
-    CashController* hand = hub ? hub->HandStack() : nullptr;
-    PlayerMovement* player = hub ? hub->Player.get() : nullptr;
+    CashController* hand = PlayerMovement::LevelHandStack();
+    PlayerMovement* player = PlayerMovement::LevelRunner();
     if (!hand || !player) return;
     const int index = StepIndex(hand->totalCash, MaxCash, int(Cloths.size()));
     if (index == previousIndex) return;

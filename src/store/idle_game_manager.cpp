@@ -24,23 +24,23 @@
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
 #include "engine/fx/particle_system.h"
+#include "feedback/cash_anim.h"
 #include "game/data/game_data.h"
+#include "game/data/game_events.h"
 #include "game/data/wallet.h"
-#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "store/cash_counter.h"
 #include "store/coins.h"
 #include "store/customer_manager.h"
 #include "store/stall.h"
 #include "store/try_room.h"
-#include "ui/hud.h"
 
 namespace sr {
 
 SR_COMPONENT(IdleGameManager);
 
 namespace {
-Ref<IdleGameManager> g_instance;
+const WorldLocal<Ref<IdleGameManager>> g_instance;
 
 // The store's part of the headless summary, while a store level runs.
 void Summarise(nlohmann::json& s) {
@@ -62,10 +62,7 @@ void Summarise(nlohmann::json& s) {
 }
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    g_instance = nullptr;
-    World::Current().summaryProviders.push_back(&Summarise);
-});
+SR_SUMMARY_PROVIDER(&Summarise);
 
 void IdleGameManager::Describe(TypeInfo<IdleGameManager>& t) {
     t.field("Customer_Manager", &IdleGameManager::Customer_Manager)
@@ -97,9 +94,8 @@ void IdleGameManager::Reset() {
 }
 
 void IdleGameManager::StartIdleGame() {
-    GameManager* hub = GameManager::Instance();
-    PlayerMovement* runner = hub ? hub->Player.get() : nullptr;
-    CashController* hand = hub ? hub->HandStack() : nullptr;
+    PlayerMovement* runner = PlayerMovement::LevelRunner();
+    CashController* hand = PlayerMovement::LevelHandStack();
     if (!g_instance) g_instance = this;
     started_ = true;
     if (runner) runner->TempStop = true;
@@ -116,10 +112,7 @@ void IdleGameManager::StartIdleGame() {
             label->Generate(&hand->transform(), "$" + std::to_string(carried));
     }
     Wallet::Get().Earn("bank", carried);
-    if (hub) {
-        hub->TempTotalCash = carried;
-        hub->BankedPayout = carried;
-    }
+    GameEvents::Publish(PayoutCarried{carried, true});
     SetActive(TopCamera, true);
     CanWork = true;
     AnalyticsManager::SendAnalatics("LVL_" + std::to_string(GameData::VisibleLevelId() + 1),
@@ -140,8 +133,7 @@ TryRoom* IdleGameManager::availableTryRooms() {
 }
 
 Routine IdleGameManager::AutoWalk() {
-    GameManager* hub = GameManager::Instance();
-    Ref<PlayerMovement> runner = hub ? hub->Player.get() : nullptr;
+    Ref<PlayerMovement> runner = PlayerMovement::LevelRunner();
     if (runner && runner->anim) runner->anim->SetTrigger("Running");
     float t = 0;
     const Vec3 from = runner ? runner->transform().position() : Vec3(0);
@@ -154,10 +146,7 @@ Routine IdleGameManager::AutoWalk() {
         co_await NextFrame();
     }
     SetActive(OuterWall, true);
-    if (hub) {
-        SetActive(hub->IdleGameScreen, true);
-        SetActive(hub->TouchFeild, false);
-    }
+    GameEvents::Publish(StoreWalkInOver{});
     if (runner && runner->anim) runner->anim->SetTrigger("Walking");
     StartRoutine(CustomerCycle(), "CustomerCycle");
 }
@@ -183,9 +172,9 @@ Routine IdleGameManager::CustomerCycle() {
 
 void IdleGameManager::LateUpdate() {
     if (!CanWork || !TopCamera) return;
-    GameManager* hub = GameManager::Instance();
-    if (!hub || !hub->Player) return;
-    TopCamera->transform().SetPosition(hub->Player->transform().position() + offset);
+    PlayerMovement* runner = PlayerMovement::LevelRunner();
+    if (!runner) return;
+    TopCamera->transform().SetPosition(runner->transform().position() + offset);
 }
 
 }  // namespace sr

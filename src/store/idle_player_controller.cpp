@@ -10,9 +10,8 @@ namespace sr {
 SR_COMPONENT(IdlePlayerController);
 
 namespace {
-Ref<IdlePlayerController> g_instance;
+const WorldLocal<Ref<IdlePlayerController>> g_instance;
 }
-SR_ON_WORLD_START([] { g_instance = nullptr; });
 
 void IdlePlayerController::Describe(TypeInfo<IdlePlayerController>& t) {
     t.field("HandIK", &IdlePlayerController::HandIK)

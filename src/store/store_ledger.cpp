@@ -20,7 +20,7 @@ void Summarise(nlohmann::json& s) {
 }
 }  // namespace
 
-SR_ON_WORLD_START([] { World::Current().summaryProviders.push_back(&Summarise); });
+SR_SUMMARY_PROVIDER(&Summarise);
 
 StoreLedger StoreLedger::Get() {
     const Wallet& w = Wallet::Get();

@@ -60,7 +60,7 @@ void CheckUpgrading(const Upgrading& u, LoadContext& ctx) {
 SR_CONTENT_CHECK(Upgrading, CheckUpgrading);
 }  // namespace
 
-SR_ON_WORLD_START([] { World::Current().summaryProviders.push_back(&Summarise); });
+SR_SUMMARY_PROVIDER(&Summarise);
 
 // ---- UpgradeThing ----------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include "track/cash_drop.h"
 
 #include "engine/physics/collider.h"
-#include "game/flow/game_manager.h"
 #include "track/slide_on_money.h"
 
 namespace sr {
@@ -16,8 +15,7 @@ void CashDrop::Describe(TypeInfo<CashDrop>& t) {
 
 void CashDrop::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Cash")) return;
-    GameManager* gm = GameManager::Instance();
-    if (gm && gm->Ending1) gm->Ending1->tempCash -= DropAmount;
+    if (SlideOnMoney* slide = SlideOnMoney::LevelSlide()) slide->tempCash -= DropAmount;
 }
 
 }  // namespace sr

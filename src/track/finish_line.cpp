@@ -10,17 +10,12 @@
 
 #include <cstdio>
 
-#include "ads/ad_triggers.h"
-#include "cash/cash_controller.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
-#include "game/data/level_properties.h"
-#include "game/flow/game_manager.h"
+#include "game/data/game_events.h"
 #include "runner/player_movement.h"
-#include "store/idle_game_manager.h"
-#include "track/slide_on_money.h"
 
 namespace sr {
 
@@ -28,20 +23,6 @@ SR_COMPONENT(FinishLine);
 SR_COMPONENT(Stairs);
 
 void FinishLine::Describe(TypeInfo<FinishLine>&) {}
-
-namespace {
-// The ending is watched, not steered: the steering hint, the in-play ad's
-// countdown and the amount over the runner's head go.
-void HideRunInterface(GameManager& gm) {
-    if (gm.GamePlayScreen)
-        if (auto* ad = gm.GamePlayScreen->GetComponent<ShowAd_InGame>()) ad->StopForEnding();
-    gm.RetireSteeringHint();
-    CashController* hand = gm.HandStack();
-    if (!gm.Player || !hand || !hand->cashTxt) return;
-    Transform* holder = hand->cashTxt->transform().parent();
-    if (holder && !gm.Player->transform().IsChildOf(*holder)) holder->gameObject().SetActive(false);
-}
-}  // namespace
 
 void FinishLine::OnTriggerEnter(Collider&) {
     Fire();
@@ -57,18 +38,7 @@ void FinishLine::Fire() {
     if (PlayerMovement::RunFailed()) return;
     SoundManager::Play(SoundType::FinishVoiceOver);
     if (own) own->SetEnabled(false);
-    GameManager* gm = GameManager::Instance();
-    LevelProperties* level = gm ? gm->CurrentLevel() : nullptr;
-    if (!level) return;
-    HideRunInterface(*gm);
-    switch (level->Ending) {
-        case endingStyle::StairsEnding:
-            if (gm->Ending1) gm->Ending1->StartSliding();
-            break;
-        case endingStyle::IdleGameEnding:
-            if (gm->Ending2) gm->Ending2->StartIdleGame();
-            break;
-    }
+    GameEvents::Publish(FinishCrossed{});
 }
 
 void stairsData::Describe(TypeInfo<stairsData>& t) {

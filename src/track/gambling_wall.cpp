@@ -27,7 +27,7 @@
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
 #include "game/data/game_data.h"
-#include "game/flow/game_manager.h"
+#include "game/data/game_events.h"
 #include "runner/player_movement.h"
 #include "track/pickable.h"
 
@@ -43,13 +43,11 @@ const Color kWon{0, 1, 0.25f, 1};
 const Color kLose{1, 0.25f, 0, 1};
 
 PlayerMovement* ThePlayer() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->Player.get() : nullptr;
+    return PlayerMovement::LevelRunner();
 }
 
 CashController* HandStack() {
-    GameManager* gm = GameManager::Instance();
-    return gm ? gm->HandStack() : nullptr;
+    return PlayerMovement::LevelHandStack();
 }
 
 void Fire(PlayerMovement& p, const char* trigger) {
@@ -57,7 +55,7 @@ void Fire(PlayerMovement& p, const char* trigger) {
 }
 
 void StartFail() {
-    if (GameManager* gm = GameManager::Instance()) gm->StartFail();
+    GameEvents::Publish(BetLost{});
 }
 
 bool IsGamblingObject(PickableTypes k) {
@@ -345,7 +343,7 @@ void GamblingWall::OnTriggerEnter(Collider& other) {
     player->CanMoveForword = false;
     player->CanAim = true;
     // The bet has its own instruction; a drag here bets, it does not steer.
-    if (GameManager* hub = GameManager::Instance()) hub->RetireSteeringHint();
+    GameEvents::Publish(SteeringOver{});
     Fire(*player, "Idle");
     if (HelpAnim) HelpAnim->SetEnabled(true);
     Vec3 p = player->transform().position();
@@ -459,23 +457,13 @@ Routine GamblingWall::onSpendAllMoney() {
     };
     mark(winSide, "WON", kWon, 0);
     mark(loseSide, "LOSE", kLose, 180);
-    if (GameManager* gm = GameManager::Instance()) {
-        Ref<Text> wonText = gm->WonText;
+    {
         // The banner over the close-up: what the bet paid, or what it cost.
-        if (wonText) {
-            const int lost = loseSide.Obj ? loseSide.Obj->XValue() : 0;
-            wonText->text = stake > 0 ? "WON $" + GameData::Sortrn(GamblingWall::RewardFor(stake))
-                                      : "LOST $" + GameData::Sortrn(lost);
-            wonText->color = stake > 0 ? kWon : kLose;
-            if (Transform* banner = wonText->transform().parent())
-                banner->gameObject().SetActive(true);
-        }
-        gm->StartRoutine(GameManager::Delay(
-            [wonText] {
-                if (wonText && wonText->transform().parent())
-                    wonText->transform().parent()->gameObject().SetActive(false);
-            },
-            2));
+        const int lost = loseSide.Obj ? loseSide.Obj->XValue() : 0;
+        GameEvents::Publish(
+            BetSettled{stake > 0 ? "WON $" + GameData::Sortrn(GamblingWall::RewardFor(stake))
+                                 : "LOST $" + GameData::Sortrn(lost),
+                       stake > 0 ? kWon : kLose});
     }
     if (g.CameraView) g.CameraView->SetActive(false);
 
@@ -539,18 +527,21 @@ void GamblingWall::Emojies() {
     int left = g.LeftSide.Obj ? g.LeftSide.Obj->XValue() : 0;
     int right = g.RightSide.Obj ? g.RightSide.Obj->XValue() : 0;
     ParticleType emoji = EmojiFor(winer, left, right);
-    GameManager* gm = GameManager::Instance();
     ParticleManager* pm = ParticleManager::Instance();
     if (!pm) return;
-    GameObject* spawned = pm->spawnParticles(emoji, Vec3(0, 0, 0), Vec3(0, 0, 0),
-                                             gm ? gm->UiStatements.get() : nullptr);
-    if (spawned) {
-        Transform& tr = spawned->transform();
-        tr.SetLocalPosition({0, 0, 0});
-        tr.SetLocalEulerAngles({-90, 0, 0});
-        tr.SetLocalScale({150, 150, 150});
-    }
-    tempParticles = spawned;
+    Ref<GamblingWall> self = this;
+    auto shown = [self](GameObject* spawned) {
+        if (spawned) {
+            Transform& tr = spawned->transform();
+            tr.SetLocalPosition({0, 0, 0});
+            tr.SetLocalEulerAngles({-90, 0, 0});
+            tr.SetLocalScale({150, 150, 150});
+        }
+        if (self) self->tempParticles = spawned;
+    };
+    // The screens put it over the run's statements.
+    if (GameEvents::Publish(BetEmoji{emoji, shown}) == 0)
+        shown(pm->spawnParticles(emoji, Vec3(0, 0, 0), Vec3(0, 0, 0), nullptr));
 }
 
 }  // namespace sr

@@ -4,6 +4,7 @@
 // outcome, the winning side pays twice its stake as a cash pile on the track,
 // and an emoji judges how well the stake was placed.
 
+#include <functional>
 #include <string>
 
 #include "engine/engine.h"
@@ -82,6 +83,14 @@ public:
     void Setup();
 
     static void Describe(TypeInfo<GamblingPickable>& t);
+};
+
+// A settled bet's emoji, shown over the run's statements by the screens
+// (a game event); they hand the spawned effect back through `shown`. With no
+// screen listening, the wall shows it where it is.
+struct BetEmoji {
+    ParticleType emoji;
+    std::function<void(GameObject*)> shown;
 };
 
 class GamblingWall : public Behaviour {

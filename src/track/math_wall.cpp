@@ -16,7 +16,6 @@
 #include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "feedback/feedback.h"
-#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "track/pickable.h"
 
@@ -138,8 +137,8 @@ void MathWall::OnTriggerEnter(Collider& other) {
 }
 
 void MathWall::Collect(WallSides& side) {
-    GameManager* gm = GameManager::Instance();
-    if (CashController* hand = gm ? gm->HandStack() : nullptr) hand->Action(side.type, side.XValue);
+    if (CashController* hand = PlayerMovement::LevelHandStack())
+        hand->Action(side.type, side.XValue);
     if (side.Obj) side.Obj->onPicked();
     if (BoxCollider* box = GetComponent<BoxCollider>()) DestroyImmediate(box);
     // The pane breaks, and the hand's change sounds good or bad.

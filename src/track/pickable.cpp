@@ -23,7 +23,6 @@
 #include "feedback/feedback.h"
 #include "game/data/game_data.h"
 #include "game/data/wallet.h"
-#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "track/gambling_wall.h"
 
@@ -31,8 +30,6 @@ namespace sr {
 
 SR_COMPONENT(Pickable);
 SR_COMPONENT(PickableManager);
-SR_ON_WORLD_START([] { PickableManager::Instance = nullptr; });
-
 namespace {
 const Color kGain{0, 0.7490196f, 0.7490196f, 1};
 const Color kLoss{1, 0.3915094f, 0.6719977f, 1};
@@ -150,8 +147,8 @@ void Pickable::Pick() {
                             "\": the cash counter has no method OnCashPick");
     } else if (AddCashInMain) {
         Wallet::Get().Earn("pickup", XValue);
-    } else if (GameManager* gm = GameManager::Instance(); gm && gm->HandStack()) {
-        gm->HandStack()->Action(type, XValue);
+    } else if (CashController* hand = PlayerMovement::LevelHandStack()) {
+        hand->Action(type, XValue);
     }
     if (!AddCashInMain && (XValue > 0 || !GainsCash(type)))
         SoundManager::Play(GainsCash(type) ? SoundType::PickGoodObj : SoundType::PickBadObj);

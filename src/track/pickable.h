@@ -72,7 +72,7 @@ public:
     static constexpr const char* kRegistryFile = "templates/managers/pickable_manager.json";
 
     // The registered manager.
-    static inline Ref<PickableManager> Instance;
+    static inline WorldLocal<Ref<PickableManager>> Instance;
     std::vector<PickableClass> pickableData;
 
     // Registers the first active manager of the scene if none is registered.

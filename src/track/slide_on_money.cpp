@@ -1,6 +1,6 @@
 // The stairs ending.
 //
-// - The payout (GameManager::TempTotalCash) is the cash carried across the
+// - The payout (PayoutCarried, which the level flow keeps) is the cash carried across the
 //   finish, before the ride's clamp to what the stack can show.
 // - While riding, the frame tick follows the steps with a downward ray; the
 //   routine, resumed later in the frame, has the last word on placement.
@@ -20,7 +20,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "feedback/feedback.h"
-#include "game/flow/game_manager.h"
+#include "game/data/game_events.h"
 #include "runner/player_movement.h"
 
 namespace sr {
@@ -43,19 +43,31 @@ void SlideOnMoney::Start() {
     if (RotaitonCam) RotaitonCam->SetActive(false);
 }
 
+namespace {
+const WorldLocal<Ref<SlideOnMoney>> g_levelSlide;
+}  // namespace
+
+SlideOnMoney* SlideOnMoney::LevelSlide() {
+    return g_levelSlide.get();
+}
+
+void SlideOnMoney::SetLevelSlide(SlideOnMoney* slide) {
+    g_levelSlide = slide;
+}
+
 void SlideOnMoney::StartSliding() {
     StartRoutine(redusingMoney());
 }
 
 void SlideOnMoney::Update() {
     if (!canWork) return;
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->Player || !CC) return;
+    PlayerMovement* runner = PlayerMovement::LevelRunner();
+    if (!runner || !CC) return;
     if (Cash_BC) {
         float y = CC->BottomPosition + 2 - CC->transform().position().y;
         Cash_BC->center = Vec3(0, y, 0);
     }
-    Transform& player = gm->Player->transform();
+    Transform& player = runner->transform();
     RaycastHit hit;
     Vec3 origin = player.position() + Vec3(0, 1, 0);
     bool found =
@@ -84,13 +96,12 @@ float SlideOnMoney::DrainSeconds(int initCash) {
 }
 
 Routine SlideOnMoney::redusingMoney() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm || !gm->HandStack()) co_return;
-    Ref<PlayerMovement> player = gm->Player;
+    if (!PlayerMovement::LevelHandStack()) co_return;
+    Ref<PlayerMovement> player = PlayerMovement::LevelRunner();
     float t = 0;
     multiplyer = 10;
-    CC = gm->HandStack();
-    gm->TempTotalCash = CC->totalCash;
+    CC = PlayerMovement::LevelHandStack();
+    GameEvents::Publish(PayoutCarried{CC->totalCash, false});
 
     // Set-up: the stack stays where it is while the character climbs onto it.
     CC->transform().SetParent(nullptr, true);
@@ -197,7 +208,7 @@ Routine SlideOnMoney::redusingMoney() {
         if (player->anim) player->anim->SetTrigger("Dance");
         co_await WaitForSeconds(3);
     }
-    if (GameManager* g = GameManager::Instance()) g->LvlComplete();
+    GameEvents::Publish(EndingOver{});
 }
 
 }  // namespace sr

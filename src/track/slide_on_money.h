@@ -39,6 +39,11 @@ public:
     static float DrainSeconds(int initCash);
     static void Describe(TypeInfo<SlideOnMoney>& t);
 
+    // The stairs ending of the level being played (handed down by the level
+    // flow), which the slide's obstacles take from. Null without one.
+    static SlideOnMoney* LevelSlide();
+    static void SetLevelSlide(SlideOnMoney* slide);
+
 protected:
     void Start() override;
     void Update() override;

@@ -2,7 +2,6 @@
 //
 // - Counters roll toward a changed value after `Delay` seconds, over 1 s of
 //   frame time whatever `Speed` is; the settled value is shared process-wide.
-// - Floating labels live 1.5 s of frame time and track their world point.
 
 #include "ui/hud.h"
 
@@ -18,14 +17,6 @@ namespace sr {
 SR_COMPONENT(UIUpdate);
 SR_COMPONENT(LevelId_Text);
 SR_COMPONENT(MoveUi);
-SR_COMPONENT(CashAmount);
-SR_COMPONENT(CashAnim);
-
-SR_ON_WORLD_START([] {
-    UIUpdate::oldvalue = 0;
-    UIUpdate::oldScore = 0;
-    CashAnim::instance = nullptr;
-});
 
 namespace {
 void SetText(const Ref<Text>& label, const std::string& s) {
@@ -133,43 +124,6 @@ Routine MoveUi::Move() {
         if (TargetPostion)
             transform().SetPosition(
                 math::LerpUnclamped(initPos, TargetPostion->position(), curve.Evaluate(t)));
-        co_await NextFrame();
-    }
-}
-
-// ---- CashAnim -------------------------------------------------------------------------
-
-void CashAmount::Describe(TypeInfo<CashAmount>& t) {
-    t.field("txt", &CashAmount::txt);
-}
-
-void CashAnim::Describe(TypeInfo<CashAnim>& t) {
-    t.field("PrefebObj", &CashAnim::PrefebObj);
-}
-
-CashAnim* CashAnim::Instance() {
-    if (!instance) instance = FindFirstObjectOfType<CashAnim>();
-    return instance.get();
-}
-
-void CashAnim::Generate(Ref<Transform> pos, std::string txt) {
-    StartRoutine(Instantiate(pos, std::move(txt)));
-}
-
-Routine CashAnim::Instantiate(Ref<Transform> pos, std::string txt) {
-    if (!PrefebObj) co_return;
-    Ref<GameObject> copy(&sr::Instantiate(*PrefebObj, &transform()));
-    if (auto* amount = copy->GetComponent<CashAmount>()) SetText(amount->txt, txt);
-    float t = 0;
-    for (;;) {
-        if (t >= 1) {
-            if (copy) Destroy(copy.get());
-            co_return;
-        }
-        Camera* cam = Camera::main();
-        if (copy && pos && cam)
-            copy->transform().SetPosition(cam->WorldToScreenPoint(pos->position()));
-        t += Time::deltaTime() / 1.5f;
         co_await NextFrame();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The heads-up display: rolling coin/score counters, the level label, sliding
-// interface elements, and floating amount labels that follow a world point.
+// The heads-up display: rolling coin/score counters, the level label and
+// sliding interface elements (floating amount labels: feedback/cash_anim.h).
 
 #include <string>
 
@@ -17,8 +17,8 @@ public:
     Ref<Text> Text_;  // content field "Text"
     // The value the counters last settled on: one for every counter of the
     // process, 0 at start, kept across scene loads.
-    static inline int oldvalue = 0;
-    static inline int oldScore = 0;
+    static inline WorldLocal<int> oldvalue{0};
+    static inline WorldLocal<int> oldScore{0};
     float Delay = 0;
     float Speed = 1;
     float d = 0;
@@ -58,22 +58,6 @@ public:
 
 protected:
     void OnEnable() override;
-};
-
-class CashAmount : public Behaviour {
-public:
-    Ref<Text> txt;
-    static void Describe(TypeInfo<CashAmount>& t);
-};
-
-class CashAnim : public Behaviour {
-public:
-    Ref<GameObject> PrefebObj;  // a CashAmount template
-    static inline Ref<CashAnim> instance;
-    static CashAnim* Instance();
-    void Generate(Ref<Transform> pos, std::string txt);
-    Routine Instantiate(Ref<Transform> pos, std::string txt);
-    static void Describe(TypeInfo<CashAnim>& t);
 };
 
 }  // namespace sr

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "game/data/gate_types.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -111,6 +112,36 @@ TEST_F(LevelAnalysisTest, AWalkAlongPointsTakesItsOwnTime) {
     EXPECT_NE(r.problems[0].find("L/Sunk lies under the walk along points of L/Gap"),
               std::string::npos)
         << r.problems[0];
+}
+
+// A kind of gate the game knows but the analyser does not model: the level
+// that uses it is refused where the gate is, never analysed without it.
+class TollGate : public Behaviour {
+public:
+    void _Reset() {}
+    void Setup() {}
+    static void Describe(TypeInfo<TollGate>&) {}
+};
+SR_COMPONENT(TollGate);
+[[maybe_unused]] const bool kTollGateIsAGate =
+    GateTypes::Register(GateTypes::Of<TollGate>("TollGate"));
+
+TEST_F(LevelAnalysisTest, ALevelWithAGateTheAnalyserCannotModelIsRefusedWithWhereItIs) {
+    std::string text = kLevel;
+    const std::string finish = R"({"template": "templates/track/finish_line.json")";
+    text.insert(text.find(finish), R"({"name": "Toll", "position": [0, 0, 70], "components": [
+        {"type": "BoxCollider", "isTrigger": true}, {"type": "TollGate"}]}, )");
+    try {
+        Read(text);
+        FAIL() << "a level with an unmodelled gate was analysed";
+    } catch (const ContentError& e) {
+        EXPECT_NE(e.file().find("level1.json"), std::string::npos) << e.file();
+        EXPECT_EQ(e.jsonPath(), "/object/children/7/components/1");
+        EXPECT_NE(e.message().find("\"L/Toll\" is a gate of type TollGate"), std::string::npos)
+            << e.message();
+    }
+    // The shipped kinds are all modelled: the same level without it reads.
+    EXPECT_NO_THROW(Read(kLevel));
 }
 
 }  // namespace

@@ -15,16 +15,10 @@ namespace sr {
 
 SR_COMPONENT(TouchField);
 
-bool TouchField::Pressed = false;
-
 namespace {
-Ref<TouchField> g_pressedField;
+// The field that holds the finger, in each world.
+const WorldLocal<Ref<TouchField>> g_pressedField;
 }  // namespace
-
-SR_ON_WORLD_START([] {
-    TouchField::Pressed = false;
-    g_pressedField = nullptr;
-});
 
 void TouchField::Describe(TypeInfo<TouchField>& t) {
     t.field("reAnchor", &TouchField::reAnchor)

@@ -16,13 +16,14 @@
 
 #include "engine/input/pointer.h"
 #include "engine/types.h"
+#include "engine/world.h"
 
 namespace sr {
 
 class TouchField : public Behaviour, public PointerHandler {
 public:
     int frameHooks() const override { return 0; }  // driven by its service
-    static bool Pressed;
+    static inline WorldLocal<bool> Pressed{false};
 
     bool reAnchor = false;
     Ref<GameObject> hint;

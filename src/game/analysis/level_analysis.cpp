@@ -24,6 +24,7 @@
 #include "engine/anim/animator.h"
 #include "engine/json_util.h"
 #include "engine/physics/collider.h"
+#include "game/data/gate_types.h"
 #include "game/data/level_properties.h"
 #include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
@@ -155,8 +156,40 @@ void ReadMarker(const TrackTrigger& t, float z, const PlayerMovement& player, Le
     }
 }
 
+// The kinds of gate the walk below models. A registered kind missing here
+// would be skipped and every path past it would be wrong, so a level holding
+// one is refused instead.
+bool Modelled(std::string_view gate) {
+    return gate == "MathWall" || gate == "GamblingWall";
+}
+
+void RefuseUnmodelledGates(const GameObject& g, LoadContext& ctx) {
+    // A plain Transform is made with every object; content lists the others.
+    size_t listed = 0;
+    for (const auto& c : g.components()) {
+        if (c.get() == &g.transform()) continue;
+        const std::string type = c->typeName();
+        const size_t at = listed++;
+        if (!GateTypes::Find(type) || Modelled(type)) continue;
+        PathScope list(ctx, "components");
+        PathScope index(ctx, at);
+        ctx.Fail("\"" + g.Path() + "\" is a gate of type " + type +
+                 ", which the level analyser has no model for: teach the analyser the gate "
+                 "(src/game/analysis/level_analysis.cpp) before a level uses it");
+    }
+    for (size_t i = 0; i < g.children().size(); ++i) {
+        PathScope list(ctx, "children");
+        PathScope at(ctx, i);
+        RefuseUnmodelledGates(*g.children()[i], ctx);
+    }
+}
+
 LevelModel ModelOf(const GameObject& root, const GameParts& parts, const std::string& file) {
     LoadContext ctx(file);
+    {
+        PathScope object(ctx, "object");
+        RefuseUnmodelledGates(root, ctx);
+    }
     const LevelProperties* props = root.GetComponent<LevelProperties>();
     if (!props) ctx.Fail("a level's root object needs a LevelProperties component");
     LevelModel m;

@@ -18,8 +18,6 @@
 
 namespace sr {
 
-SR_ON_WORLD_START([] { GameData::IsLvlComplete = false; });
-
 #define SR_GAME_DATA_PROPERTY(Name, Default)     \
     int GameData::Name() {                       \
         return Settings::GetInt(#Name, Default); \

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/world.h"
+
 namespace sr {
 
 class GameData {
@@ -30,7 +32,7 @@ public:
 
     // Set false by the level reset, true by the level's completion; while true
     // the idle store stops. Not persisted; false in every new world.
-    static inline bool IsLvlComplete = false;
+    static inline WorldLocal<bool> IsLvlComplete{false};
 
     // 0 -> "0", 900 -> "0.9K", 1100 -> "1.1K", 2147483647 -> "2.1B".
     static std::string Sortrn(int value);

@@ -13,8 +13,7 @@
 #include "engine/render/render_settings.h"
 #include "engine/render/texture.h"
 #include "game/data/game_data.h"
-#include "track/gambling_wall.h"
-#include "track/math_wall.h"
+#include "game/data/gate_types.h"
 
 namespace sr {
 
@@ -47,13 +46,11 @@ void LevelProperties::_Reset() {
 }
 
 void LevelProperties::SoftReset() {
-    for (GamblingWall* w : gameObject().GetComponentsInChildren<GamblingWall>()) w->_Reset();
-    for (MathWall* w : gameObject().GetComponentsInChildren<MathWall>()) w->_Reset();
+    for (const GateType& gate : GateTypes::All()) gate.reset(gameObject());
 }
 
 void LevelProperties::SoftSet() {
-    for (GamblingWall* w : gameObject().GetComponentsInChildren<GamblingWall>()) w->Setup();
-    for (MathWall* w : gameObject().GetComponentsInChildren<MathWall>()) w->Setup();
+    for (const GateType& gate : GateTypes::All()) gate.setup(gameObject());
 }
 
 Routine LevelProperties::loadResorce() {

@@ -12,16 +12,21 @@
 
 #include "game/flow/game_manager.h"
 
+#include "ads/ad_triggers.h"
 #include "ads/ads_manager.h"
 #include "analytics/analytics.h"
 #include "cash/cash_controller.h"
 #include "engine/input/touch_field.h"
 #include "engine/ui/text.h"
+#include "feedback/feedback.h"
+#include "game/data/delayed_call.h"
 #include "game/data/game_data.h"
+#include "game/data/game_events.h"
 #include "game/data/level_properties.h"
 #include "platform/platform.h"
 #include "runner/player_movement.h"
 #include "store/idle_game_manager.h"
+#include "track/gambling_wall.h"
 #include "track/slide_on_money.h"
 
 namespace sr {
@@ -74,11 +79,7 @@ void Summarise(nlohmann::json& s) {
 }
 }  // namespace
 
-SR_ON_WORLD_START([] {
-    GameManager::instance = nullptr;
-    TouchFieldLatch::Flag = false;
-    World::Current().summaryProviders.push_back(&Summarise);
-});
+SR_SUMMARY_PROVIDER(&Summarise);
 
 void GameManager::Describe(TypeInfo<GameManager>& t) {
     t.field("CanTest", &GameManager::CanTest)
@@ -131,6 +132,7 @@ LevelProperties* GameManager::CurrentLevel() {
 
 void GameManager::Awake() {
     if (!instance) instance = this;
+    if (instance.get() == this) HandDownAndListen();
     if (Debug::isDebugBuild() && CanTest) {
         GameData::LevelNo(LevelID - 1);
         GameData::VisibleLevelId(LevelID - 1);
@@ -145,8 +147,11 @@ void GameManager::_Reset() {
     for (const Ref<LevelProperties>& level : Levels)
         if (level) level->gameObject().SetActive(false);
     Time::SetTimeScale(1);
-    if (Player) Player->Reset();
     LevelProperties* level = CurrentLevel();
+    if (Player) {
+        Player->SetLevelStart(level ? level->StartingPosition.get() : nullptr);
+        Player->Reset();
+    }
     playedLevelNo_ = GameData::LevelNo();
     playedVisibleLevelId_ = GameData::VisibleLevelId();
     if (level) level->_Reset();
@@ -233,6 +238,79 @@ void GameManager::StartFail() {
     if (Player) StartRoutine(Player->OnFail());
 }
 
+void GameManager::HandDownAndListen() {
+    // Down: what the features act on.
+    PlayerMovement::SetLevelRunner(Player.get());
+    CashController::SetHand(HandStack());
+    SlideOnMoney::SetLevelSlide(Ending1.get());
+    // Up: what they report.
+    GameEvents::Subscribe<CashEmptied>(*this, [this](const CashEmptied&) { StartFail(); });
+    GameEvents::Subscribe<BetLost>(*this, [this](const BetLost&) { StartFail(); });
+    GameEvents::Subscribe<SteeringOver>(*this,
+                                        [this](const SteeringOver&) { RetireSteeringHint(); });
+    GameEvents::Subscribe<FinishCrossed>(*this, [this](const FinishCrossed&) { StartEnding(); });
+    GameEvents::Subscribe<FinishDanceStarted>(*this, [this](const FinishDanceStarted&) {
+        if (FinishCam) FinishCam->SetActive(true);
+    });
+    GameEvents::Subscribe<EndingOver>(*this, [this](const EndingOver&) { LvlComplete(); });
+    GameEvents::Subscribe<FailSequenceOver>(*this, [this](const FailSequenceOver&) { LvlFail(); });
+    GameEvents::Subscribe<PayoutCarried>(*this, [this](const PayoutCarried& p) {
+        TempTotalCash = p.amount;
+        if (p.banked) BankedPayout = p.amount;
+    });
+    GameEvents::Subscribe<StoreWalkInOver>(*this, [this](const StoreWalkInOver&) {
+        SetActive(IdleGameScreen, true);
+        SetActive(TouchFeild, false);
+    });
+    GameEvents::Subscribe<BetSettled>(*this, [this](const BetSettled& bet) { ShowBetBanner(bet); });
+    GameEvents::Subscribe<BetEmoji>(*this, [this](const BetEmoji& e) {
+        ParticleManager* pm = ParticleManager::Instance();
+        if (!pm) return;
+        GameObject* spawned =
+            pm->spawnParticles(e.emoji, Vec3(0, 0, 0), Vec3(0, 0, 0), UiStatements.get());
+        if (e.shown) e.shown(spawned);
+    });
+}
+
+void GameManager::ShowBetBanner(const BetSettled& bet) {
+    Ref<Text> wonText = WonText;
+    if (wonText) {
+        wonText->text = bet.banner;
+        wonText->color = bet.color;
+        if (Transform* banner = wonText->transform().parent()) banner->gameObject().SetActive(true);
+    }
+    StartRoutine(Delay(
+        [wonText] {
+            if (wonText && wonText->transform().parent())
+                wonText->transform().parent()->gameObject().SetActive(false);
+        },
+        2));
+}
+
+void GameManager::StartEnding() {
+    LevelProperties* level = CurrentLevel();
+    if (!level) return;
+    // The ending is watched, not steered: the steering hint, the in-play
+    // ad's countdown and the amount over the runner's head go.
+    if (GamePlayScreen)
+        if (auto* ad = GamePlayScreen->GetComponent<ShowAd_InGame>()) ad->StopForEnding();
+    RetireSteeringHint();
+    CashController* hand = HandStack();
+    if (Player && hand && hand->cashTxt) {
+        Transform* holder = hand->cashTxt->transform().parent();
+        if (holder && !Player->transform().IsChildOf(*holder))
+            holder->gameObject().SetActive(false);
+    }
+    switch (level->Ending) {
+        case endingStyle::StairsEnding:
+            if (Ending1) Ending1->StartSliding();
+            break;
+        case endingStyle::IdleGameEnding:
+            if (Ending2) Ending2->StartIdleGame();
+            break;
+    }
+}
+
 void GameManager::RetireSteeringHint() {
     if (TouchFeild)
         if (auto* field = TouchFeild->GetComponent<TouchField>()) field->RetireHint();
@@ -261,8 +339,7 @@ void GameManager::RestartGame() {
 }
 
 Routine GameManager::Delay(std::function<void()> Callback, float t) {
-    co_await WaitForSeconds(t);
-    if (Callback) Callback();
+    return DelayedCall(std::move(Callback), t);
 }
 
 std::string GameManager::Sortrn(int value) const {

@@ -17,12 +17,13 @@ class LevelProperties;
 class SlideOnMoney;
 class IdleGameManager;
 class Text;
+struct BetSettled;
 
 // The run's start latch on the touch field: set by the first touch of a
 // level, which starts the run; cleared by the level reset and in every new
 // world.
 struct TouchFieldLatch {
-    static inline bool Flag = false;
+    static inline WorldLocal<bool> Flag{false};
 };
 
 class GameManager : public Behaviour {
@@ -55,7 +56,7 @@ public:
     int BankedPayout = 0;
 
     // The stored single instance.
-    static inline Ref<GameManager> instance;
+    static inline WorldLocal<Ref<GameManager>> instance;
     // The stored instance, or the first active GameManager of the scene.
     static GameManager* Instance();
 
@@ -102,6 +103,12 @@ protected:
     void Update() override;
 
 private:
+    // Hands the runner, its hand stack and the stairs ending down to the
+    // features and subscribes to what they report.
+    void HandDownAndListen();
+    // The finish gate was crossed: the run's interface goes, the level's ending starts.
+    void StartEnding();
+    void ShowBetBanner(const BetSettled& bet);
     Phase phase_ = Phase::Menu;
     int playedLevelNo_ = 0;
     int playedVisibleLevelId_ = 0;

@@ -25,8 +25,6 @@ namespace sr {
 
 SR_COMPONENT(Init);
 SR_COMPONENT(Splash);
-SR_ON_WORLD_START([] { Init::instant = nullptr; });
-
 namespace {
 constexpr int kLowQualityLevel = 0;
 constexpr int kHighQualityLevel = 3;

@@ -16,7 +16,7 @@ class Image;
 class Init : public Behaviour {
 public:
     // The one Init kept across scene loads.
-    static inline Ref<Init> instant;
+    static inline WorldLocal<Ref<Init>> instant;
 
     // The device's memory in whole gigabytes, rounded up (3072 MB -> 3, 3073 MB -> 4).
     static int Ram();
