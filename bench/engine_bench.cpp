@@ -1,8 +1,14 @@
-// Engine core costs: behaviour ticks, routine resumes and timed waits at
-// 1,000 to 100,000 (a cost per item that stays flat as the world grows),
-// stopping a behaviour's routines (a toggle, destroying owners, tearing a
-// world down), Instantiate, scene loads, and resident memory under steady
-// spawning.
+// Engine core costs: behaviour ticks and routines waiting for each kind of
+// moment (the next frame, game seconds, a condition, the physics step,
+// another routine) at 1,000 to 100,000 (a cost per item that stays flat as
+// the world grows), stopping a behaviour's routines (a toggle, destroying
+// owners, tearing a world down), Instantiate, scene loads, and resident
+// memory under steady spawning.
+//
+// The worlds here have no services (no physics, input or drawing: a service
+// is made when first asked for), so a frame is the engine's own walks: the
+// hooks, the routines and the physics steps' routine walk. Counters named
+// time_per_... are seconds per item, printed with their unit (ns, us).
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -10,6 +16,7 @@
 #include <fstream>
 
 #include "engine/engine.h"
+#include "engine/routine_scheduler.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -37,6 +44,30 @@ public:
     }
     // Waits for longer than any benchmark runs.
     Routine Sleep() { co_await WaitForSeconds(1e9f); }
+    // Waits until the shared gate opens (one frame in six), again and again.
+    Routine Gated(const int* gate) {
+        for (;;) {
+            ++ticks;
+            co_await WaitUntil([this, gate] { return *gate != seen; });
+            seen = *gate;
+        }
+    }
+    // Resumes after every physics step.
+    Routine Physical() {
+        for (;;) {
+            ++ticks;
+            co_await WaitForFixedUpdate();
+        }
+    }
+    // Runs a one-frame routine as its child and waits for it, again and again.
+    Routine OneFrame() {
+        ++ticks;
+        co_await NextFrame();
+    }
+    Routine Parent() {
+        for (;;) co_await OneFrame();
+    }
+    int seen = 0;
 
 protected:
     void Update() override {
@@ -80,7 +111,7 @@ void TickFrames(benchmark::State& state) {
     world.Step();
     for (auto _ : state) world.Step();
     state.SetItemsProcessed(state.iterations() * n);
-    state.counters["ns_per_behaviour"] = benchmark::Counter(
+    state.counters["time_per_behaviour"] = benchmark::Counter(
         double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -100,42 +131,107 @@ BENCHMARK(BM_BehaviourTicksEveryHook)
     ->Arg(100000)
     ->Unit(benchmark::kMicrosecond);
 
+// Objects each owning a routine started by `start`, on a disabled Ticker (only
+// the routine runs); the routine belongs to another behaviour of the object.
+// With `spread`, a frame passes after every `spread` objects.
+template <class Start>
+void SpawnRoutines(World& world, int n, Start start, int spread = 0) {
+    for (int i = 0; i < n; ++i) {
+        GameObject& g = world.CreateObject("R");
+        auto& owner = g.AddComponent<Idle>();
+        auto& ticker = g.AddComponent<Ticker>();
+        ticker.SetEnabled(false);
+        owner.StartRoutine(start(ticker));
+        if (spread > 0 && i % spread == spread - 1) world.Step();  // waits spread over frames
+    }
+}
+
+void PerRoutine(benchmark::State& state, int n) {
+    state.counters["time_per_routine"] = benchmark::Counter(
+        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// N routines waiting for the next frame: a frame resumes them all.
 void BM_RoutineResumes(benchmark::State& state) {
     test::TempDir dir;
     World world(Options(dir));
     const int n = int(state.range(0));
-    for (int i = 0; i < n; ++i) {
-        GameObject& g = world.CreateObject("R");
-        auto& t = g.AddComponent<Idle>();
-        auto& ticker = g.AddComponent<Ticker>();
-        ticker.SetEnabled(false);  // only the routine runs
-        t.StartRoutine(ticker.Loop());
-    }
+    SpawnRoutines(world, n, [](Ticker& t) { return t.Loop(); });
     world.Step();
     for (auto _ : state) world.Step();
-    state.counters["ns_per_routine"] = benchmark::Counter(
-        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PerRoutine(state, n);
 }
 BENCHMARK(BM_RoutineResumes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// N routines each waiting 0.1 s of game time at 60 frames a second: every
-// frame checks them all and resumes about one in six.
+// N routines each waiting 0.1 s of game time at 60 frames a second (six
+// frames): every frame checks them all and resumes about one in six.
 void BM_TimedWaits(benchmark::State& state) {
     test::TempDir dir;
     World world(Options(dir));
     const int n = int(state.range(0));
-    for (int i = 0; i < n; ++i) {
-        auto& t = world.CreateObject("W").AddComponent<Ticker>();
-        t.SetEnabled(false);
-        t.StartRoutine(t.Wait());
-        if (i % 6 == 5) world.Step();  // spread the waits over the frames
-    }
+    SpawnRoutines(
+        world, n, [](Ticker& t) { return t.Wait(); }, 6);
     world.Step();
     for (auto _ : state) world.Step();
-    state.counters["ns_per_routine"] = benchmark::Counter(
-        double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    PerRoutine(state, n);
 }
 BENCHMARK(BM_TimedWaits)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// N routines each waiting until a shared gate moves, which it does one frame
+// in six: every frame asks every condition, and all resume on the sixth.
+void BM_ConditionWaits(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    const int n = int(state.range(0));
+    static int gate = 0;
+    SpawnRoutines(world, n, [](Ticker& t) { return t.Gated(&gate); });
+    world.Step();
+    int frame = 0;
+    for (auto _ : state) {
+        if (++frame % 6 == 0) ++gate;
+        world.Step();
+    }
+    PerRoutine(state, n);
+}
+BENCHMARK(BM_ConditionWaits)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// N routines waiting for the physics step, at one physics step a frame.
+void BM_PhysicsWaits(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    world.clock().fixedDeltaTime = world.options().frameTime;
+    const int n = int(state.range(0));
+    SpawnRoutines(world, n, [](Ticker& t) { return t.Physical(); });
+    world.Step();
+    for (auto _ : state) world.Step();
+    PerRoutine(state, n);
+}
+BENCHMARK(BM_PhysicsWaits)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// N routines each awaiting a child routine that lasts one frame: every frame
+// each child resumes and ends, its parent goes on and starts the next child.
+void BM_ChildRoutineWaits(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    const int n = int(state.range(0));
+    SpawnRoutines(world, n, [](Ticker& t) { return t.Parent(); });
+    world.Step();
+    for (auto _ : state) world.Step();
+    PerRoutine(state, n);
+}
+BENCHMARK(BM_ChildRoutineWaits)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The routine walk of one physics step while N routines wait for something
+// else (game seconds) and none for physics.
+void BM_PhysicsStepWithOtherRoutines(benchmark::State& state) {
+    test::TempDir dir;
+    World world(Options(dir));
+    world.clock().fixedDeltaTime = world.options().frameTime;
+    SpawnRoutines(world, int(state.range(0)), [](Ticker& t) { return t.Sleep(); });
+    world.Step();
+    for (auto _ : state) world.routines().ResumePhysics();
+}
+BENCHMARK(BM_PhysicsStepWithOtherRoutines)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // Objects each owning one routine that waits.
 void SpawnSleepers(World& world, int n) {
@@ -146,8 +242,10 @@ void SpawnSleepers(World& world, int n) {
     }
 }
 
-// Switching one object off and on again while N routines run elsewhere (the
-// object's own routine stops at the first switch): the cost must not follow N.
+// Switching one object off and on again while N routines run elsewhere: the
+// switch stops the object's routine and a new one starts each time, as a
+// behaviour's OnEnable does, and the stopped one is freed as at a frame's
+// end. The cost must not follow N.
 void BM_ToggleWithRoutinesElsewhere(benchmark::State& state) {
     test::TempDir dir;
     World world(Options(dir));
@@ -157,12 +255,17 @@ void BM_ToggleWithRoutinesElsewhere(benchmark::State& state) {
     t.SetEnabled(false);
     t.StartRoutine(t.Sleep());
     world.Step();
+    RoutineScheduler& routines = world.routines();
     for (auto _ : state) {
         g.SetActive(false);
         g.SetActive(true);
+        t.StartRoutine(t.Sleep());
+        routines.Collect();
     }
+    if (routines.count() != size_t(state.range(0)) + 1)
+        state.SkipWithError("the toggled object does not own exactly one routine");
 }
-BENCHMARK(BM_ToggleWithRoutinesElsewhere)->Arg(0)->Arg(30000)->Arg(100000);
+BENCHMARK(BM_ToggleWithRoutinesElsewhere)->Arg(0)->Arg(1000)->Arg(30000)->Arg(100000);
 
 // Destroying N objects that each own a routine, all in one frame: the time
 // per object must stay flat as N grows.
@@ -186,7 +289,7 @@ void BM_DestroyRoutineOwners(benchmark::State& state) {
         for (GameObject* g : made) Destroy(g);
         world.Step();
     }
-    state.counters["ns_per_object"] = benchmark::Counter(
+    state.counters["time_per_object"] = benchmark::Counter(
         double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DestroyRoutineOwners)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -208,7 +311,7 @@ void BM_DestroyChildrenOfOneParent(benchmark::State& state) {
         for (GameObject* g : made) Destroy(g);
         world.Step();
     }
-    state.counters["ns_per_child"] = benchmark::Counter(
+    state.counters["time_per_child"] = benchmark::Counter(
         double(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DestroyChildrenOfOneParent)

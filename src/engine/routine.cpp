@@ -21,12 +21,21 @@ namespace sr {
 
 namespace {
 constexpr double kTimeTolerance = 1e-5;
+// How far ahead of the routine resuming its successors' states and frames
+// are asked for.
+constexpr size_t kAhead = 8;
 
 RoutineState* StateOf(Routine::Handle h) {
     return h.promise().state;
 }
-Clock& CurrentClock() {
-    return World::Current().clock();
+RoutineScheduler& Scheduler() {
+    return World::Current().routines();
+}
+bool Earlier(const auto& a, const auto& b) {
+    return a.order < b.order;
+}
+bool Later(const auto& a, const auto& b) {
+    return a.order > b.order;
 }
 }  // namespace
 
@@ -46,7 +55,7 @@ Routine::~Routine() {
 }
 
 bool Routine::await_suspend(Handle awaiting) {
-    return World::Current().routines().StartChild(StateOf(awaiting), Release());
+    return Scheduler().StartChild(StateOf(awaiting), Release());
 }
 
 bool RoutineHandle::running() const {
@@ -55,62 +64,87 @@ bool RoutineHandle::running() const {
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const {
-    RoutineState* s = StateOf(h);
-    s->wait = WaitKind::NextFrame;
-    s->frame = CurrentClock().frameCount;
+    Scheduler().WaitFor(StateOf(h), WaitKind::NextFrame);
 }
 
 void WaitForSeconds::await_suspend(Routine::Handle h) const {
-    RoutineState* s = StateOf(h);
-    Clock& c = CurrentClock();
-    s->wait = WaitKind::GameSeconds;
-    s->frame = c.frameCount;
-    s->until = c.time + double(seconds);
+    RoutineScheduler& r = Scheduler();
+    r.WaitFor(StateOf(h), WaitKind::GameSeconds, r.clock().time + double(seconds));
 }
 
 void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const {
-    RoutineState* s = StateOf(h);
-    Clock& c = CurrentClock();
-    s->wait = WaitKind::RealSeconds;
-    s->frame = c.frameCount;
-    s->until = c.unscaledTime + double(seconds);
+    RoutineScheduler& r = Scheduler();
+    r.WaitFor(StateOf(h), WaitKind::RealSeconds, r.clock().unscaledTime + double(seconds));
 }
 
 void WaitForFixedUpdate::await_suspend(Routine::Handle h) const {
-    RoutineState* s = StateOf(h);
-    s->wait = WaitKind::Physics;
-    s->physicsStep = CurrentClock().physicsStepCount;
+    Scheduler().WaitFor(StateOf(h), WaitKind::Physics);
 }
 
 void WaitUntil::await_suspend(Routine::Handle h) const {
     RoutineState* s = StateOf(h);
-    s->wait = WaitKind::Condition;
-    s->frame = CurrentClock().frameCount;
     s->condition = predicate;
+    Scheduler().WaitFor(s, WaitKind::Condition);
 }
 
 void WaitForRoutine::await_suspend(Routine::Handle h) const {
-    RoutineState* s = StateOf(h);
-    s->wait = WaitKind::Condition;
-    s->frame = CurrentClock().frameCount - 1;  // may resume in this frame's walk
-    RoutineHandle target = handle;
-    s->condition = [target] { return !target.running(); };
+    Scheduler().WaitForEnd(StateOf(h), handle);
 }
 
-// ---- the scheduler ----------------------------------------------------------------
+// ---- states ---------------------------------------------------------------------
 
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& s : list_) {
-        if (s->handle) s->handle.destroy();
-        if (s->owner) s->owner->routines_ = nullptr;  // owners that outlive the world
+    for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t n = b + 1 == blocks_.size() ? usedInLastBlock_ : kBlock;
+        for (size_t i = 0; i < n; ++i) {
+            RoutineState& s = blocks_[b][i];
+            if (!s.used) continue;
+            if (s.handle) s.handle.destroy();
+            if (s.owner) s.owner->routines_ = nullptr;  // owners that outlive the world
+        }
     }
 }
 
+RoutineState* RoutineScheduler::NewState() {
+    if (!freeStates_.empty()) {
+        RoutineState* s = freeStates_.back();
+        freeStates_.pop_back();
+        s->used = true;
+        return s;
+    }
+    if (usedInLastBlock_ == kBlock) {
+        blocks_.push_back(std::make_unique<RoutineState[]>(kBlock));
+        usedInLastBlock_ = 0;
+    }
+    RoutineState* s = &blocks_.back()[usedInLastBlock_];
+    s->slot = uint32_t((blocks_.size() - 1) * kBlock + usedInLastBlock_);
+    ++usedInLastBlock_;
+    s->used = true;
+    return s;
+}
+
+void RoutineScheduler::Release(RoutineState* s) {
+    const uint32_t slot = s->slot, generation = s->generation + 1;
+    *s = RoutineState{};
+    s->slot = slot;
+    s->generation = generation;
+    freeStates_.push_back(s);
+}
+
+RoutineState* RoutineScheduler::Find(RoutineHandle h) const {
+    if (!h) return nullptr;
+    const uint64_t slot = (h.serial & 0xffffffffu) - 1;
+    if (slot >= blocks_.size() * kBlock) return nullptr;
+    RoutineState* s = &blocks_[slot / kBlock][slot % kBlock];
+    return s->used && s->generation == uint32_t(h.serial >> 32) ? s : nullptr;
+}
+
+// ---- starting and stopping -------------------------------------------------------
+
 RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string name,
                                       RoutineState* parent) {
-    auto st = std::make_unique<RoutineState>();
-    RoutineState* s = st.get();
-    s->serial = nextSerial_++;
+    RoutineState* s = NewState();
+    s->order = nextOrder_++;
     s->handle = r.Release();
     s->handle.promise().state = s;
     s->owner = &owner;
@@ -119,9 +153,8 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string n
     s->ownerNext = owner.routines_;
     if (owner.routines_) owner.routines_->ownerPrev = s;
     owner.routines_ = s;
-    list_.push_back(std::move(st));
-    bySerial_[s->serial] = s;
-    RoutineHandle h{s->serial};
+    ++live_;
+    RoutineHandle h{(uint64_t(s->generation) << 32) | (uint64_t(s->slot) + 1)};
     Resume(s);
     return h;
 }
@@ -131,8 +164,7 @@ bool RoutineScheduler::StartChild(RoutineState* parent, Routine::Handle child) {
               "a routine can only be awaited inside a routine: start it with StartRoutine instead");
     Routine r(child);
     parent->wait = WaitKind::Child;
-    RoutineHandle h = Start(*parent->owner, std::move(r), {}, parent);
-    RoutineState* c = bySerial_.count(h.serial) ? bySerial_[h.serial] : nullptr;
+    RoutineState* c = Find(Start(*parent->owner, std::move(r), {}, parent));
     if (!c || c->done || c->stopped) {
         parent->wait = WaitKind::None;
         parent->child = nullptr;
@@ -148,15 +180,21 @@ void RoutineScheduler::Resume(RoutineState* s) {
     current_ = s;
     s->running = true;
     s->wait = WaitKind::None;
-    s->condition = nullptr;
+    if (s->condition) s->condition = nullptr;
     s->handle.resume();
     s->running = false;
     current_ = prev;
     if (s->handle.done()) Finish(s);
 }
 
+void RoutineScheduler::Ended(RoutineState* s) {
+    ended_.push_back(s);
+    --live_;
+    WakeWaiters(s);
+}
+
 void RoutineScheduler::Finish(RoutineState* s) {
-    if (!s->stopped) ended_.push_back(s);
+    if (!s->stopped) Ended(s);
     s->done = true;
     RoutineState* p = s->parent;
     if (p && !p->stopped && !p->done && p->child == s) {
@@ -168,20 +206,20 @@ void RoutineScheduler::Finish(RoutineState* s) {
 void RoutineScheduler::MarkStopped(RoutineState* s) {
     if (s->stopped || s->done) return;
     s->stopped = true;
-    ended_.push_back(s);
+    if (s->list >= 0 && s->list < kLists) ++lists_[size_t(s->list)].stale;
+    Unwait(s);
+    Ended(s);
     if (s->child) MarkStopped(s->child);
     RoutineState* p = s->parent;
     if (p && !p->stopped && !p->done && p->child == s) {
         // The parent goes on from the next frame, as if the child had ended.
         p->child = nullptr;
-        p->wait = WaitKind::NextFrame;
-        p->frame = clock_.frameCount;
+        if (!p->running) Push(kFrames, p, clock_.frameCount, 0);
     }
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
-    auto it = bySerial_.find(h.serial);
-    if (it != bySerial_.end()) MarkStopped(it->second);
+    if (RoutineState* s = Find(h)) MarkStopped(s);
 }
 
 void RoutineScheduler::StopNamed(Behaviour& owner, std::string_view name) {
@@ -194,60 +232,211 @@ void RoutineScheduler::StopOwnedBy(const Behaviour& owner) {
 }
 
 bool RoutineScheduler::Running(RoutineHandle h) const {
-    auto it = bySerial_.find(h.serial);
-    return it != bySerial_.end() && !it->second->done && !it->second->stopped;
+    const RoutineState* s = Find(h);
+    return s && !s->done && !s->stopped;
 }
 
-size_t RoutineScheduler::count() const {
-    size_t n = 0;
-    for (auto& s : list_)
-        if (!s->done && !s->stopped) ++n;
-    return n;
+// ---- waits ------------------------------------------------------------------------
+
+void RoutineScheduler::Push(List list, RoutineState* s, int64_t since, double until) {
+    if (s->stopped || s->done) return;  // stopped from inside itself: it never resumes
+    SR_ASSERT(s->list < 0, "a routine waits for one thing at a time");
+    static constexpr WaitKind kKinds[kLists] = {WaitKind::NextFrame, WaitKind::GameSeconds,
+                                                WaitKind::RealSeconds, WaitKind::Condition,
+                                                WaitKind::Physics};
+    s->wait = kKinds[list];
+    s->list = list;
+    lists_[size_t(list)].entries.push_back({s, s->handle.address(), s->order, since, until});
 }
 
-bool RoutineScheduler::Due(const RoutineState& s) const {
-    const int64_t frame = clock_.frameCount;
-    switch (s.wait) {
+void RoutineScheduler::WaitFor(RoutineState* s, WaitKind kind, double until) {
+    switch (kind) {
         case WaitKind::NextFrame:
-            return frame > s.frame;
+            Push(kFrames, s, clock_.frameCount, 0);
+            break;
         case WaitKind::GameSeconds:
-            return frame > s.frame && clock_.time + kTimeTolerance >= s.until;
+            Push(kGameSeconds, s, clock_.frameCount, until);
+            break;
         case WaitKind::RealSeconds:
-            return frame > s.frame && clock_.unscaledTime + kTimeTolerance >= s.until;
+            Push(kRealSeconds, s, clock_.frameCount, until);
+            break;
         case WaitKind::Condition:
-            return frame > s.frame && s.condition && s.condition();
+            Push(kConditions, s, clock_.frameCount, 0);
+            break;
+        case WaitKind::Physics:
+            Push(kPhysics, s, clock_.physicsStepCount, 0);
+            break;
         default:
-            return false;
+            SR_ASSERT(false, "a routine waits for a frame, seconds, a condition or a physics step");
     }
+}
+
+void RoutineScheduler::WaitForEnd(RoutineState* s, RoutineHandle target) {
+    RoutineState* t = Find(target);
+    if (!t || t->done || t->stopped) {
+        // Ended meanwhile: go on in this frame's walk.
+        Push(kFrames, s, clock_.frameCount - 1, 0);
+        return;
+    }
+    s->wait = WaitKind::OtherRoutine;
+    s->waitingOn = t;
+    s->nextWaiter = t->waiters;
+    t->waiters = s;
+}
+
+void RoutineScheduler::WakeWaiters(RoutineState* t) {
+    RoutineState* w = t->waiters;
+    t->waiters = nullptr;
+    while (w) {
+        RoutineState* next = w->nextWaiter;
+        w->nextWaiter = nullptr;
+        w->waitingOn = nullptr;
+        if (!w->stopped && !w->done) {
+            if (inFrameWalk_ && w->order > walkOrder_) {
+                // Later in start order than the walk: resumed in this walk.
+                w->wait = WaitKind::NextFrame;
+                w->list = kLate;
+                late_.push_back({w, w->handle.address(), w->order, clock_.frameCount - 1, 0});
+                std::push_heap(late_.begin(), late_.end(), Later<Waiting, Waiting>);
+            } else {
+                // Before the walk (this frame's) or behind it (the next).
+                Push(kFrames, w, clock_.frameCount - 1, 0);
+            }
+        }
+        w = next;
+    }
+}
+
+void RoutineScheduler::Unwait(RoutineState* s) {
+    RoutineState* t = s->waitingOn;
+    if (!t) return;
+    for (RoutineState** p = &t->waiters; *p; p = &(*p)->nextWaiter)
+        if (*p == s) {
+            *p = s->nextWaiter;
+            break;
+        }
+    s->waitingOn = s->nextWaiter = nullptr;
+}
+
+// ---- the walks --------------------------------------------------------------------
+
+template <class Due>
+void RoutineScheduler::TakeDue(WaitList& list, Due due) {
+    std::vector<Waiting>& entries = list.entries;
+    if (entries.empty()) return;
+    // Most often every entry of the frame list is due: it is taken whole.
+    size_t firstKept = 0;
+    while (firstKept < entries.size() && due(entries[firstKept])) ++firstKept;
+    dueKind_.clear();
+    if (firstKept == entries.size()) {
+        dueKind_.swap(entries);
+    } else {
+        dueKind_.insert(dueKind_.end(), entries.begin(), entries.begin() + long(firstKept));
+        size_t kept = 0;
+        for (size_t i = firstKept; i < entries.size(); ++i) {
+            if (due(entries[i]))
+                dueKind_.push_back(entries[i]);
+            else
+                entries[kept++] = entries[i];
+        }
+        entries.resize(kept);
+    }
+    if (dueKind_.empty()) return;
+    // Entries join a list in start order except those started or woken from
+    // outside a walk.
+    if (!std::is_sorted(dueKind_.begin(), dueKind_.end(), Earlier<Waiting, Waiting>))
+        std::sort(dueKind_.begin(), dueKind_.end(), Earlier<Waiting, Waiting>);
+    if (due_.empty()) {
+        due_.swap(dueKind_);
+        return;
+    }
+    merged_.clear();
+    merged_.reserve(due_.size() + dueKind_.size());
+    std::merge(due_.begin(), due_.end(), dueKind_.begin(), dueKind_.end(),
+               std::back_inserter(merged_), Earlier<Waiting, Waiting>);
+    due_.swap(merged_);
+}
+
+void RoutineScheduler::ResumeInOrder() {
+    const size_t n = due_.size();
+    auto resume = [this](const Waiting& e) {
+        RoutineState* s = e.state;
+        const int8_t from = s->list;
+        s->list = -1;
+        if (s->stopped || s->done) {
+            if (from >= 0 && from < kLists && lists_[size_t(from)].stale > 0)
+                --lists_[size_t(from)].stale;
+            if (s->freed) Release(s);
+            return;
+        }
+        walkOrder_ = e.order;
+        if (s->wait == WaitKind::Condition) {
+            // Checked at its turn: it sees what the routines before it did.
+            const bool met = s->condition && s->condition();
+            if (s->stopped || s->done) return;
+            if (!met) {
+                Push(kConditions, s, e.since, 0);
+                return;
+            }
+        }
+        Resume(s);
+    };
+    auto lateBefore = [this](uint64_t order) {
+        while (!late_.empty() && late_.front().order < order) {
+            std::pop_heap(late_.begin(), late_.end(), Later<Waiting, Waiting>);
+            Waiting e = late_.back();
+            late_.pop_back();
+            e.state->list = -1;
+            walkOrder_ = e.order;
+            Resume(e.state);
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) {
+            __builtin_prefetch(due_[i + kAhead].state);
+            __builtin_prefetch(due_[i + kAhead].frame);
+        }
+        lateBefore(due_[i].order);
+        resume(due_[i]);
+    }
+    lateBefore(UINT64_MAX);
+    due_.clear();
 }
 
 void RoutineScheduler::ResumeFrame() {
     ++walking_;
-    // Index walk: routines started during the walk are appended and may
-    // reallocate the list.
-    for (size_t i = 0; i < list_.size(); ++i) {
-        RoutineState* s = list_[i].get();
-        if (!s->done && !s->stopped && !s->running && Due(*s)) Resume(s);
-    }
+    const int64_t frame = clock_.frameCount;
+    const double time = clock_.time + kTimeTolerance;
+    const double realTime = clock_.unscaledTime + kTimeTolerance;
+    due_.clear();
+    TakeDue(lists_[kFrames], [frame](const Waiting& e) { return e.since < frame; });
+    TakeDue(lists_[kGameSeconds],
+            [frame, time](const Waiting& e) { return e.since < frame && time >= e.until; });
+    TakeDue(lists_[kRealSeconds],
+            [frame, realTime](const Waiting& e) { return e.since < frame && realTime >= e.until; });
+    TakeDue(lists_[kConditions], [frame](const Waiting& e) { return e.since < frame; });
+    inFrameWalk_ = true;
+    walkOrder_ = 0;
+    ResumeInOrder();
+    inFrameWalk_ = false;
     --walking_;
     RunInvokes();
     Collect();
 }
 
 void RoutineScheduler::ResumePhysics() {
+    if (lists_[kPhysics].entries.empty()) return;
     ++walking_;
     const int64_t step = clock_.physicsStepCount;
-    for (size_t i = 0; i < list_.size(); ++i) {
-        RoutineState* s = list_[i].get();
-        if (!s->done && !s->stopped && !s->running && s->wait == WaitKind::Physics &&
-            step > s->physicsStep)
-            Resume(s);
-    }
+    due_.clear();
+    TakeDue(lists_[kPhysics], [step](const Waiting& e) { return e.since < step; });
+    ResumeInOrder();
     --walking_;
 }
 
+// ---- freeing ----------------------------------------------------------------------
+
 void RoutineScheduler::Free(RoutineState* s) {
-    bySerial_.erase(s->serial);
     if (s->handle) s->handle.destroy();
     s->handle = {};
     if (Behaviour* o = s->owner) {
@@ -256,8 +445,24 @@ void RoutineScheduler::Free(RoutineState* s) {
     }
     s->owner = nullptr;
     s->ownerPrev = s->ownerNext = nullptr;
+    s->condition = nullptr;
     s->freed = true;
-    ++freedInList_;
+    if (s->list < 0) Release(s);  // else the list's entry goes first
+}
+
+void RoutineScheduler::Sweep(WaitList& list) {
+    size_t kept = 0;
+    for (const Waiting& e : list.entries) {
+        RoutineState* s = e.state;
+        if (s->stopped || s->done) {
+            s->list = -1;
+            if (s->freed) Release(s);
+        } else {
+            list.entries[kept++] = e;
+        }
+    }
+    list.entries.resize(kept);
+    list.stale = 0;
 }
 
 void RoutineScheduler::Collect() {
@@ -270,10 +475,9 @@ void RoutineScheduler::Collect() {
             Free(s);
     }
     ended_.resize(kept);
-    // The list sheds its freed entries once they are a good part of it.
-    if (freedInList_ == 0 || freedInList_ * 4 < list_.size()) return;
-    std::erase_if(list_, [](const std::unique_ptr<RoutineState>& s) { return s->freed; });
-    freedInList_ = 0;
+    // A list sheds the entries of stopped routines once they are a good part of it.
+    for (WaitList& list : lists_)
+        if (list.stale > 64 && list.stale * 4 > list.entries.size()) Sweep(list);
 }
 
 // ---- delayed calls ---------------------------------------------------------------

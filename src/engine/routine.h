@@ -5,8 +5,9 @@
 // - Waits: game seconds, real seconds, the next frame, the next physics step,
 //   a condition, or another routine. Every wait lasts at least until the next
 //   frame (physics waits: the next physics step).
-// - Routines waiting for frames, seconds or conditions resume at step 5 of the
-//   frame, in the order they were started; physics waits after each step.
+// - Routines waiting for frames, seconds, conditions or other routines resume
+//   at step 5 of the frame, in the order they were started; physics waits
+//   after each step. A wait costs only the walks of its own kind.
 // - A routine belongs to a behaviour; it stops when that behaviour's object is
 //   deactivated or destroyed, or when stopped by handle or by name.
 //
@@ -82,7 +83,8 @@ enum class WaitKind : uint8_t {
     RealSeconds,
     Physics,
     Condition,
-    Child
+    Child,        // a routine it started by awaiting it
+    OtherRoutine  // a routine started elsewhere (WaitForRoutine)
 };
 
 // Awaitables ----------------------------------------------------------------

@@ -1,19 +1,32 @@
 #pragma once
 // The world's keeper of routines and delayed calls (engine internal).
 //
-// - Routines are kept in start order and resumed in that order.
+// - Each kind of wait has its own list: the next frame, game seconds, real
+//   seconds, conditions, the physics step. A frame looks only at the lists of
+//   the frame's kinds and a physics step only at the physics list, so a
+//   routine costs nothing where it does not wait.
+// - A list entry holds what its check needs (the frame or step the wait
+//   began in, the time it ends), so checking a routine that is not due reads
+//   the list alone. Due routines resume in start order, their states and
+//   coroutine frames asked for a few places ahead of the one resuming.
+// - A routine waiting for another routine is kept by that routine and made
+//   due the moment it ends (in the same frame's walk when it comes later in
+//   start order, else in the next).
+// - States live in blocks, reused through a free list, so routines started
+//   together lie together.
 // - Each owner's routines are also linked from the owner, so stopping them
 //   costs their own number, whatever runs elsewhere.
 // - A stopped routine is never resumed again; its coroutine frame is freed
-//   once it is not running (at the next Collect). Freed entries leave the
-//   start-order list in batches, so freeing costs what was freed.
+//   once it is not running (at the next Collect). An entry a stopped routine
+//   leaves in a list is dropped when the list reaches it or when such
+//   entries are a good part of the list.
 // - Delayed calls hold a Ref to their component: they survive deactivation
 //   and vanish with destruction.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/object.h"
@@ -27,31 +40,39 @@ class GameObject;
 class Clock;
 
 struct RoutineState {
-    uint64_t serial = 0;
+    // Read by every resume: kept together at the front.
     Routine::Handle handle;
-    Behaviour* owner = nullptr;
-    std::string name;
+    uint64_t order = 0;  // start order
     WaitKind wait = WaitKind::None;
-    double until = 0;
-    int64_t frame = 0;
-    int64_t physicsStep = 0;
-    std::function<bool()> condition;
-    uint64_t waitFor = 0;            // WaitForRoutine
-    RoutineState* parent = nullptr;  // awaits this routine as a child
-    RoutineState* child = nullptr;
-    // The owner's other routines (Behaviour::routines_ is the first).
-    RoutineState* ownerPrev = nullptr;
-    RoutineState* ownerNext = nullptr;
     bool done = false;
     bool stopped = false;
     bool running = false;
-    bool freed = false;  // frame destroyed; the entry waits to leave list_
+    bool used = false;   // a routine holds the slot
+    bool freed = false;  // frame destroyed; the state waits for its list entry to go
+    int8_t list = -1;    // the wait list holding an entry for it, or -1
+    uint32_t slot = 0;
+    uint32_t generation = 1;  // bumped as the slot is reused: old handles stop matching
+    Behaviour* owner = nullptr;
+    std::function<bool()> condition;
+    RoutineState* parent = nullptr;  // awaits this routine as a child
+    RoutineState* child = nullptr;
+    // Routines waiting for this one to end (WaitForRoutine), and the next
+    // routine waiting for the same one.
+    RoutineState* waiters = nullptr;
+    RoutineState* nextWaiter = nullptr;
+    RoutineState* waitingOn = nullptr;
+    // The owner's other routines (Behaviour::routines_ is the first).
+    RoutineState* ownerPrev = nullptr;
+    RoutineState* ownerNext = nullptr;
+    std::string name;
 };
 
 class RoutineScheduler {
 public:
     explicit RoutineScheduler(Clock& clock) : clock_(clock) {}
     ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
 
     RoutineHandle Start(Behaviour& owner, Routine r, std::string name,
                         RoutineState* parent = nullptr);
@@ -59,7 +80,8 @@ public:
     void StopNamed(Behaviour& owner, std::string_view name);
     void StopOwnedBy(const Behaviour& owner);
     bool Running(RoutineHandle h) const;
-    size_t count() const;
+    // Routines neither finished nor stopped.
+    size_t count() const { return live_; }
 
     // Step 5: frames, seconds, conditions, routines; then delayed calls.
     void ResumeFrame();
@@ -72,6 +94,10 @@ public:
     RoutineState* current() const { return current_; }
     Clock& clock() { return clock_; }
 
+    // Awaiters: the routine `s` waits. `until` is the end of a timed wait.
+    void WaitFor(RoutineState* s, WaitKind kind, double until = 0);
+    void WaitForEnd(RoutineState* s, RoutineHandle target);
+
     void Invoke(Behaviour& target, std::string_view method, float seconds, float repeat);
     void CancelInvoke(const Behaviour& target, std::string_view method);  // empty: all
     bool IsInvoking(const Behaviour& target, std::string_view method) const;
@@ -80,11 +106,48 @@ public:
     bool StartChild(RoutineState* parent, Routine::Handle child);
 
 private:
+    // One wait in a list: what its check needs, without reading the state.
+    struct Waiting {
+        RoutineState* state;
+        void* frame;     // the coroutine frame, to ask for it ahead
+        uint64_t order;  // start order
+        int64_t since;   // frame (physics step) the wait began in
+        double until;    // timed waits: when they end
+    };
+    // The lists, by kind.
+    enum List : int8_t {
+        kFrames,
+        kGameSeconds,
+        kRealSeconds,
+        kConditions,
+        kPhysics,
+        kLists,
+        kLate
+    };
+    struct WaitList {
+        std::vector<Waiting> entries;
+        size_t stale = 0;  // entries of routines stopped since
+    };
+
+    RoutineState* NewState();
+    void Release(RoutineState* s);
+    RoutineState* Find(RoutineHandle h) const;
+    void Push(List list, RoutineState* s, int64_t since, double until);
     void Resume(RoutineState* s);
     void Finish(RoutineState* s);
     void Free(RoutineState* s);
     void MarkStopped(RoutineState* s);
-    bool Due(const RoutineState& s) const;
+    void Ended(RoutineState* s);
+    void WakeWaiters(RoutineState* s);
+    void Unwait(RoutineState* s);
+    void Sweep(WaitList& list);
+    // Takes the entries of `list` that `due` says are due, in start order,
+    // into due_.
+    template <class Due>
+    void TakeDue(WaitList& list, Due due);
+    // Resumes the due routines of `due` in start order (and those made due
+    // during the walk that come later).
+    void ResumeInOrder();
     void RunInvokes();
 
     struct InvokeEntry {
@@ -97,14 +160,24 @@ private:
         bool cancelled = false;
     };
 
+    static constexpr size_t kBlock = 1024;  // states per block
+
     Clock& clock_;
-    std::vector<std::unique_ptr<RoutineState>> list_;
+    std::vector<std::unique_ptr<RoutineState[]>> blocks_;
+    std::vector<RoutineState*> freeStates_;
+    size_t usedInLastBlock_ = kBlock;
+    std::array<WaitList, kLists> lists_;
+    std::vector<Waiting> due_;      // the walk's due routines, in start order
+    std::vector<Waiting> dueKind_;  // one kind's, before the merge
+    std::vector<Waiting> merged_;
+    std::vector<Waiting> late_;  // made due during the walk, later in start order (a heap)
+    uint64_t walkOrder_ = 0;     // start order of the routine the walk is at
+    bool inFrameWalk_ = false;
     std::vector<RoutineState*> ended_;  // finished or stopped, not yet freed
-    size_t freedInList_ = 0;
-    std::unordered_map<uint64_t, RoutineState*> bySerial_;
     std::vector<InvokeEntry> invokes_;
     RoutineState* current_ = nullptr;
-    uint64_t nextSerial_ = 1;
+    uint64_t nextOrder_ = 1;
+    size_t live_ = 0;
     int walking_ = 0;
 };
 

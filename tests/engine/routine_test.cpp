@@ -65,6 +65,44 @@ public:
         log.push_back("until@" + std::to_string(Time::frameCount()));
     }
 
+    // Logs `tag` each time it resumes after the wait `kind` names, again and again.
+    Routine Each(std::string tag, char kind, const bool* gate = nullptr) {
+        for (;;) {
+            switch (kind) {
+                case 'f':
+                    co_await NextFrame();
+                    break;
+                case 's':
+                    co_await WaitForSeconds(0);
+                    break;
+                case 'r':
+                    co_await WaitForSecondsRealtime(0);
+                    break;
+                case 'c':
+                    co_await WaitUntil([gate] { return *gate; });
+                    break;
+                default:
+                    co_await WaitForFixedUpdate();
+            }
+            log.push_back(tag + "@" + std::to_string(Time::frameCount()));
+        }
+    }
+    Routine Await(RoutineHandle other, std::string tag) {
+        co_await WaitForRoutine(other);
+        log.push_back(tag + "@" + std::to_string(Time::frameCount()));
+    }
+    RoutineHandle awaited;
+    Routine AwaitLater(std::string tag) {
+        co_await NextFrame();
+        co_await WaitForRoutine(awaited);
+        log.push_back(tag + "@" + std::to_string(Time::frameCount()));
+    }
+    Routine SetsFlagNextFrame() {
+        co_await NextFrame();
+        flag = true;
+        log.push_back("set@" + std::to_string(Time::frameCount()));
+    }
+
     bool startInUpdate = false;
 
     // Stops every routine of its owner from inside, then goes on to its next
@@ -241,6 +279,102 @@ TEST_F(RoutineTest, ConditionIsCheckedEveryFrameFromTheNext) {
     EXPECT_TRUE(r.log.empty());
     world().Step();
     EXPECT_EQ(r.log, std::vector<std::string>{"until@1"});
+}
+
+// Routines waiting for different kinds of moment that fall due in the same
+// frame resume in the order they were started, whatever the kinds.
+TEST_F(RoutineTest, DueRoutinesOfEveryKindResumeInStartOrder) {
+    Runner& r = Make();
+    const bool open = true;
+    const std::string kinds = "csfrfcsr";  // condition, seconds, frame, real seconds
+    for (size_t i = 0; i < kinds.size(); ++i)
+        r.StartRoutine(r.Each(std::string(1, char('a' + i)), kinds[i], &open));
+    world().RunFrames(2);
+    EXPECT_EQ(r.log,
+              (std::vector<std::string>{"a@1", "b@1", "c@1", "d@1", "e@1", "f@1", "g@1", "h@1",
+                                        "a@2", "b@2", "c@2", "d@2", "e@2", "f@2", "g@2", "h@2"}));
+}
+
+// A condition is asked at its turn in the walk: it sees what the routines
+// started before it did in the same frame.
+TEST_F(RoutineTest, AConditionSeesWhatEarlierRoutinesDidThisFrame) {
+    Runner& r = Make();
+    r.StartRoutine(r.SetsFlagNextFrame());
+    r.StartRoutine(r.Until());
+    world().RunFrames(2);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"set@1", "until@1"}));
+}
+
+// Physics waits resume after each physics step and nowhere else; the frame's
+// walk leaves them alone, and frames without a step do not resume them.
+TEST_F(RoutineTest, PhysicsWaitsResumeAfterEachStepOnly) {
+    Runner& r = Make();
+    world().clock().fixedDeltaTime = 2.0f / 60.0f;  // a step every other frame
+    r.StartRoutine(r.Each("p", 'p'));
+    r.StartRoutine(r.Each("f", 'f'));
+    const int64_t steps = world().clock().physicsStepCount;
+    world().RunFrames(6);
+    const auto physics =
+        std::count_if(r.log.begin(), r.log.end(), [](const std::string& e) { return e[0] == 'p'; });
+    EXPECT_EQ(physics, world().clock().physicsStepCount - steps);
+    EXPECT_EQ(physics, 3);
+    EXPECT_EQ(r.log.size(), 9u);  // six frames, three steps
+}
+
+// A routine waiting for another goes on in the frame that one ends: in the
+// same walk when it was started after it, in the next frame's when before
+// (the walk has passed it by then); a stopped routine counts as ended, and
+// waiting for nothing costs no frame.
+TEST_F(RoutineTest, WaitingForAnotherRoutineGoesOnWhenItEnds) {
+    Runner& r = Make();
+    const int f0 = Time::frameCount();
+    r.StartRoutine(r.AwaitLater("early"));
+    RoutineHandle target = r.StartRoutine(r.WaitOneSecond());
+    r.awaited = target;
+    r.StartRoutine(r.Await(target, "late"));
+    world().RunFrames(60);
+    EXPECT_EQ(r.frameResumed, f0 + 60);
+    EXPECT_EQ(r.log, (std::vector<std::string>{"start", "late@" + std::to_string(f0 + 60)}));
+    world().Step();
+    EXPECT_EQ(r.log.back(), "early@" + std::to_string(f0 + 61));
+
+    Runner& s = Make();
+    s.StartRoutine(s.Await(RoutineHandle{}, "nothing"));
+    EXPECT_EQ(s.log, std::vector<std::string>{"nothing@" + std::to_string(Time::frameCount())});
+    RoutineHandle forever = s.StartRoutine(s.Forever());
+    s.StartRoutine(s.Await(forever, "after-stop"));
+    world().Step();
+    s.StopRoutine(forever);  // between frames: the waiter goes on in the next walk
+    world().Step();
+    EXPECT_EQ(s.log.back(), "after-stop@" + std::to_string(Time::frameCount()));
+}
+
+// A routine's state is reused once it is freed: an old handle then matches
+// nothing, and stopping by it leaves the new routine running.
+TEST_F(RoutineTest, AnOldHandleNeverReachesTheRoutineThatReusedItsPlace) {
+    Runner& r = Make();
+    RoutineHandle old = r.StartRoutine(r.Forever());
+    r.StopRoutine(old);
+    world().Step();  // freed
+    std::vector<RoutineHandle> fresh;
+    for (int i = 0; i < 4; ++i) fresh.push_back(r.StartRoutine(r.Forever()));
+    EXPECT_FALSE(old.running());
+    r.StopRoutine(old);
+    for (RoutineHandle h : fresh) {
+        EXPECT_NE(h, old);
+        EXPECT_TRUE(h.running());
+    }
+    // Many stopped while waiting long: they leave the count, and the others
+    // keep their waits.
+    std::vector<RoutineHandle> sleepers;
+    for (int i = 0; i < 500; ++i) sleepers.push_back(r.StartRoutine(r.WaitOneSecond()));
+    for (size_t i = 0; i < sleepers.size(); i += 2) r.StopRoutine(sleepers[i]);
+    world().RunFrames(2);
+    EXPECT_EQ(world().routines().count(), 4u + 250u);
+    r.frameResumed = -1;
+    world().RunFrames(60);
+    EXPECT_NE(r.frameResumed, -1);
+    EXPECT_EQ(world().routines().count(), 4u);
 }
 
 TEST_F(RoutineTest, DelayedCallsRunWhenDueAndCanBeCancelled) {
