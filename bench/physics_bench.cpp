@@ -45,21 +45,21 @@ struct Level {
 
         GameObject& ground = w.CreateObject("Ground");
         ground.transform().SetPosition({0, -0.5f, 200});
-        ground.AddComponent<BoxCollider>().size = {10, 1, 420};
+        ground.AddComponent<BoxCollider>().SetSize({10, 1, 420});
 
         // Gates, pickups and cash drops every 2 m along the track.
         for (int i = 0; i < triggers; ++i) {
             GameObject& t = w.CreateObject("Trigger" + std::to_string(i));
             t.transform().SetPosition({float(i % 3 - 1) * 1.5f, 0, 5.0f + 2.0f * float(i)});
             auto& c = t.AddComponent<BoxCollider>();
-            c.isTrigger = true;
-            c.center = {0, 0.5f, 0};
-            c.size = i % 3 == 0 ? Vec3(4.25f, 1, 0.15f) : Vec3(0.8f, 1, 0.8f);
+            c.SetTrigger(true);
+            c.SetCenter({0, 0.5f, 0});
+            c.SetSize(i % 3 == 0 ? Vec3(4.25f, 1, 0.15f) : Vec3(0.8f, 1, 0.8f));
         }
 
         GameObject& p = w.CreateObject("Player");
         p.tag = "Player";
-        p.AddComponent<CapsuleCollider>().center = {0, 1, 0};
+        p.AddComponent<CapsuleCollider>().SetCenter({0, 1, 0});
         body = &p.AddComponent<Rigidbody>();
         body->SetFreezeRotation(true);
         player = &p;
@@ -67,7 +67,7 @@ struct Level {
         GameObject& stack = w.CreateObject("Stack", &p.transform());
         stack.tag = "Cash";
         stack.transform().SetLocalPosition({0, stackHeight, 0.5f});
-        stack.AddComponent<BoxCollider>().size = {0.4f, 0.3f, 0.3f};
+        stack.AddComponent<BoxCollider>().SetSize({0.4f, 0.3f, 0.3f});
         for (int i = 0; i < bills; ++i) {
             GameObject& bill = w.CreateObject("Bill", scattered ? nullptr : &stack.transform());
             if (scattered)  // left behind on the track
@@ -77,9 +77,9 @@ struct Level {
                 bill.transform().SetLocalPosition(
                     {float(i % 2) * 0.3f, 0.02f * float(i / 4), float((i / 2) % 2) * 0.15f});
             auto& box = bill.AddComponent<BoxCollider>();
-            box.size = {0.3f, 0.02f, 0.15f};
+            box.SetSize({0.3f, 0.02f, 0.15f});
             if (!billColliders) {  // as the shipped bill in the hand
-                box.isTrigger = true;
+                box.SetTrigger(true);
                 box.SetEnabled(false);
             }
             bill.AddComponent<Rigidbody>().isKinematic = true;
@@ -164,12 +164,12 @@ void BM_StepBodyCrossingTriggers(benchmark::State& state) {
         GameObject& t = world.CreateObject("Trigger");
         t.transform().SetPosition({float(i % side), 0, float(i / side)});
         auto& c = t.AddComponent<BoxCollider>();
-        c.isTrigger = true;
-        c.size = {0.5f, 1, 0.5f};
+        c.SetTrigger(true);
+        c.SetSize({0.5f, 1, 0.5f});
     }
     GameObject& ball = world.CreateObject("Ball");
     ball.tag = "Player";
-    ball.AddComponent<SphereCollider>().radius = 0.2f;
+    ball.AddComponent<SphereCollider>().SetRadius(0.2f);
     auto& body = ball.AddComponent<Rigidbody>();
     body.useGravity = false;
     PhysicsWorld& physics = world.Service<PhysicsWorld>();
@@ -192,16 +192,20 @@ void BM_StepBodyCrossingTriggers(benchmark::State& state) {
     }
     state.counters["pairs/step"] = double(pairs) / double(state.iterations());
 }
-BENCHMARK(BM_StepBodyCrossingTriggers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepBodyCrossingTriggers)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_RaycastDownOntoSteps(benchmark::State& state) {
     Level level(1000, 200, false);
     World& w = *level.world;
     for (int i = 0; i < 10; ++i) {
         GameObject& s = w.CreateObject(std::to_string(i));
-        s.layer = 8;
+        s.SetLayer(8);
         s.transform().SetPosition({0, 0.125f * float(i + 1), 420.5f + float(i)});
-        s.AddComponent<BoxCollider>().size = {4, 0.25f * float(i + 1), 1};
+        s.AddComponent<BoxCollider>().SetSize({4, 0.25f * float(i + 1), 1});
     }
     RaycastHit hit;
     float z = 0;

@@ -261,14 +261,14 @@ Routine CashController::DropCash(Ref<Transform> obj) {
     // The dropped bill collides with the size of its own fly-in collider.
     Vec3 size{1, 1, 1}, center{0, 0, 0};
     if (cashObj* parts = bill.GetComponent<cashObj>(); parts && parts->collider) {
-        size = parts->collider->size * parts->collider->transform().localScale();
+        size = parts->collider->size() * parts->collider->transform().localScale();
         const Transform& part = parts->collider->transform();
-        center = part.localPosition() + parts->collider->center * part.localScale();
+        center = part.localPosition() + parts->collider->center() * part.localScale();
     }
     Ref<Rigidbody> body = &bill.AddComponent<Rigidbody>();
     BoxCollider& box = bill.AddComponent<BoxCollider>();
-    box.size = size;
-    box.center = center;
+    box.SetSize(size);
+    box.SetCenter(center);
     Ref<BoxCollider> added = &box;
     if (!RemoveFromBottom) {
         body->AddImpulse({0, 5, 0});
@@ -295,7 +295,7 @@ Routine CashController::AimAnim(Ref<cashObj> obj, Vec3 initPos, Vec3 desirePos, 
     Ref<Transform> tr = &obj->transform();
     const Vec3 s0 = tr->localScale();
     float p = 0;
-    if (obj->collider) obj->collider->isTrigger = false;
+    if (obj->collider) obj->collider->SetTrigger(false);
     while (p < 1 && obj) {
         p += 2 * Time::deltaTime();
         tr->SetLocalScale(

@@ -243,8 +243,8 @@ std::unique_ptr<GameObject> ContentLibrary::BuildObject(const nlohmann::json& j,
     str("tag", g.tag);
     if (j.contains("layer")) {
         PathScope s(ctx, "layer");
-        Codec<int>::read(j["layer"], g.layer, ctx);
-        if (g.layer < 0 || g.layer > 31) ctx.Fail("expected a layer from 0 to 31");
+        Codec<int>::read(j["layer"], g.layer_, ctx);
+        if (g.layer_ < 0 || g.layer_ > 31) ctx.Fail("expected a layer from 0 to 31");
     }
     if (j.contains("active")) {
         PathScope s(ctx, "active");

@@ -77,7 +77,7 @@ Image ImageOf(const std::vector<GameObject*>& tops) {
             o.comps.push_back(std::move(fields));
         }
         o.shape = {{"tag", g.tag},
-                   {"layer", g.layer},
+                   {"layer", g.layer()},
                    {"active", g.activeSelf()},
                    {"components", std::move(types)}};
         o.place = Place(g.transform());

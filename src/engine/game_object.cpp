@@ -28,6 +28,12 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    if (world_) world_->LayerChanged(detail::EngineKey{}, *this);
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;

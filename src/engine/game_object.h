@@ -33,7 +33,11 @@ class GameObject final : public Object {
 public:
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;
+
+    // The physics layer (0 to 31). Its colliders are read again at the next
+    // physics step when it changes.
+    int layer() const { return layer_; }
+    void SetLayer(int layer);
 
     explicit GameObject(std::string name = "GameObject");
     ~GameObject() override;
@@ -108,6 +112,7 @@ public:
     GameObject* Find(std::string_view relativePath) const;
 
 private:
+    int layer_ = 0;
     friend class World;
     friend class Transform;
     friend class Component;

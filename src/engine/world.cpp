@@ -511,6 +511,10 @@ void World::ComponentAdded(detail::EngineKey, Component& c) {
     }
 }
 
+void World::LayerChanged(detail::EngineKey, GameObject& obj) {
+    ForEachService([&](WorldService& s) { s.LayerChanged(obj); });
+}
+
 void World::ActivationChanged(detail::EngineKey, GameObject& obj) {
     DeliverActivation(detail::EngineKey{}, {&obj});
 }
@@ -655,7 +659,7 @@ std::unique_ptr<GameObject> World::CloneTree(
     std::vector<std::pair<const Component*, Component*>>& comps) {
     auto copy = std::make_unique<GameObject>(original.name);
     copy->tag = original.tag;
-    copy->layer = original.layer;
+    copy->layer_ = original.layer_;
     copy->activeSelf_ = original.activeSelf_;
     const Transform& ot = original.transform();
     Transform& ct = copy->transform();

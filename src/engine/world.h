@@ -89,6 +89,8 @@ public:
     virtual void EndFrame() {}
     // Called before the objects of the outgoing scene are destroyed.
     virtual void SceneUnloading() {}
+    // An object's layer changed.
+    virtual void LayerChanged(GameObject& /*obj*/) {}
 };
 
 // The content folder of the source tree this build was made from (the default
@@ -262,6 +264,7 @@ public:
     std::unique_ptr<GameObject> Clone(detail::EngineKey, const GameObject& original);
     void ComponentAdded(detail::EngineKey, Component& c);
     void ActivationChanged(detail::EngineKey, GameObject& obj);
+    void LayerChanged(detail::EngineKey, GameObject& obj);
     // Trigger and inverse-kinematics hooks, delivered to every component of the
     // object (also disabled behaviours, as long as the object is active).
     enum class TriggerPhase { Enter, Stay, Exit };

@@ -282,9 +282,9 @@ void GamblingWall::Setup() {
     if (HelpAnim) HelpAnim->SetEnabled(false);
 
     BoxCollider& box = gameObject().AddComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.center = {0, 0.5f, -2};
-    box.size = {4.25f, 1, 4};
+    box.SetTrigger(true);
+    box.SetCenter({0, 0.5f, -2});
+    box.SetSize({4.25f, 1, 4});
 
     if (_GamblingObj) {
         auto build = [&](GamblingSides& side, float dx) {

@@ -91,9 +91,9 @@ void MathWall::Setup() {
     spawn(RightSide, 0.8f);
 
     BoxCollider& box = gameObject().AddComponent<BoxCollider>();
-    box.isTrigger = true;
-    box.center = {0, 0.5f, 0};
-    box.size = {4.25f, 1, 0.15f};
+    box.SetTrigger(true);
+    box.SetCenter({0, 0.5f, 0});
+    box.SetSize({4.25f, 1, 0.15f});
 
     auto configure = [](WallSides& side) {
         if (!side.Obj) return;

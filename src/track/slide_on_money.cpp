@@ -65,7 +65,7 @@ void SlideOnMoney::Update() {
     if (!runner || !CC) return;
     if (Cash_BC) {
         float y = CC->BottomPosition + 2 - CC->transform().position().y;
-        Cash_BC->center = Vec3(0, y, 0);
+        Cash_BC->SetCenter(Vec3(0, y, 0));
     }
     Transform& player = runner->transform();
     RaycastHit hit;

@@ -28,7 +28,7 @@ void TrackTrigger::OnTriggerEnter(Collider& other) {
 namespace {
 void CheckTrackTrigger(const TrackTrigger& t, LoadContext& ctx) {
     const Collider* c = t.GetComponent<Collider>();
-    if (!c || !c->isTrigger)
+    if (!c || !c->isTrigger())
         ctx.Fail("a TrackTrigger needs a trigger collider (\"isTrigger\": true) on its object");
 }
 }  // namespace

@@ -289,7 +289,7 @@ TEST_F(CashStackTest, AimingStacksThrowNewBillsFromTheHandOrTheirThrowPoint) {
         EXPECT_NEAR(start.x, expected.x, 1e-3f);
         EXPECT_NEAR(start.y, expected.y, 1e-3f);
         EXPECT_NEAR(start.z, expected.z, 1e-3f);
-        EXPECT_FALSE(bill->collider->isTrigger);
+        EXPECT_FALSE(bill->collider->isTrigger());
         RunSeconds(0.6f);
         EXPECT_NEAR(math::Distance(bill->obj->transform().position(), target), 0, 1e-4f);
         EXPECT_NEAR(bill->transform().localScale().x, 1, 1e-5f);

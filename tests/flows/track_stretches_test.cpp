@@ -34,7 +34,7 @@ protected:
                 if (c.method == method && c.targetComponent == "PlayerMovement") {
                     auto* box = t->GetComponent<BoxCollider>();
                     float z = t->transform().position().z;
-                    if (box) z += box->center.z - 0.5f * box->size.z;
+                    if (box) z += box->center().z - 0.5f * box->size().z;
                     out.push_back({t, &c, z});
                 }
         std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.z < b.z; });
@@ -114,10 +114,10 @@ TEST_F(TrackStretchTest, TheRunnerWalksThePlanksOverTheGapAndSteersAgainAfter) {
     const Vec3 middle = 0.5f * (points.front()->position() + points.back()->position());
     bool overTrack = false;
     for (BoxCollider* box : world().FindObjectsOfType<BoxCollider>()) {
-        if (box->isTrigger || box->gameObject().name.rfind("Track", 0) != 0) continue;
+        if (box->isTrigger() || box->gameObject().name.rfind("Track", 0) != 0) continue;
         const Transform& t = box->transform();
-        const Vec3 a = t.TransformPoint(box->center - box->size * 0.5f);
-        const Vec3 b = t.TransformPoint(box->center + box->size * 0.5f);
+        const Vec3 a = t.TransformPoint(box->center() - box->size() * 0.5f);
+        const Vec3 b = t.TransformPoint(box->center() + box->size() * 0.5f);
         if (middle.z > std::min(a.z, b.z) && middle.z < std::max(a.z, b.z)) overTrack = true;
     }
     EXPECT_FALSE(overTrack) << "a gap in the causeway at z = " << middle.z;

@@ -40,7 +40,7 @@ protected:
         body.tag = "Customer";
         body.AddComponent<Rigidbody>().isKinematic = true;
         auto& c = body.AddComponent<CapsuleCollider>();
-        c.isTrigger = true;
+        c.SetTrigger(true);
         body.transform().SetPosition(t.position());
         Step(3);
         body.transform().SetPosition(t.position() + Vec3(0, 0, -40));

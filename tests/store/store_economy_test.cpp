@@ -40,7 +40,7 @@ protected:
     // The middle of an object's trigger box, on the floor.
     static Vec3 TriggerSpot(const Component& c) {
         auto* box = c.GetComponent<BoxCollider>();
-        Vec3 p = c.transform().TransformPoint(box ? box->center : Vec3(0));
+        Vec3 p = c.transform().TransformPoint(box ? box->center() : Vec3(0));
         return {p.x, 0, p.z};
     }
     Vec3 PileSpot() { return TriggerSpot(*counter().Cash); }

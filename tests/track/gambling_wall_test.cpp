@@ -123,9 +123,9 @@ TEST_F(GamblingWallTest, BuildsItsPartsFromTheRegistry) {
 
     BoxCollider* box = w.GetComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isTrigger);
-    EXPECT_EQ(box->center, Vec3(0, 0.5f, -2));
-    EXPECT_EQ(box->size, Vec3(4.25f, 1, 4));
+    EXPECT_TRUE(box->isTrigger());
+    EXPECT_EQ(box->center(), Vec3(0, 0.5f, -2));
+    EXPECT_EQ(box->size(), Vec3(4.25f, 1, 4));
     EXPECT_EQ(w.StandingPosition, Vec3(0, 0, kWallZ + 0.6f));
 
     for (auto [side, x] : {std::pair{&g.LeftSide, -0.8f}, std::pair{&g.RightSide, 0.8f}}) {

@@ -89,9 +89,9 @@ TEST_F(MathWallTest, PanelsShowTheirSideOnTheirHalf) {
     }
     BoxCollider* box = w.GetComponent<BoxCollider>();
     ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isTrigger);
-    EXPECT_EQ(box->center, Vec3(0, 0.5f, 0));
-    EXPECT_EQ(box->size, Vec3(4.25f, 1, 0.15f));
+    EXPECT_TRUE(box->isTrigger());
+    EXPECT_EQ(box->center(), Vec3(0, 0.5f, 0));
+    EXPECT_EQ(box->size(), Vec3(4.25f, 1, 0.15f));
 }
 
 TEST_F(MathWallTest, SidesLandOnEitherHalfAboutEvenly) {

@@ -32,6 +32,18 @@ void Collider::Awake() {
     if (w) w->Service<PhysicsWorld>().Add(*this);
 }
 
+void Collider::SetTrigger(bool trigger) {
+    Change(isTrigger_, trigger);
+}
+
+void Collider::SetCenter(const Vec3& center) {
+    Change(center_, center);
+}
+
+void Collider::ShapeChanged() {
+    if (world_) world_->Wake(*this);
+}
+
 void Collider::SetEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
@@ -69,40 +81,41 @@ physics::Shape Collider::WorldShape() const {
 }
 
 physics::Shape BoxCollider::ShapeFrom(const physics::Pose& pose) const {
-    return physics::Shape::Box(pose.Point(center), glm::mat3_cast(pose.rotation),
-                               glm::abs(size * pose.scale) * 0.5f);
+    return physics::Shape::Box(pose.Point(center()), glm::mat3_cast(pose.rotation),
+                               glm::abs(size_ * pose.scale) * 0.5f);
 }
 
 physics::Shape SphereCollider::ShapeFrom(const physics::Pose& pose) const {
     Vec3 s = glm::abs(pose.scale);
-    return physics::Shape::Sphere(pose.Point(center), std::abs(radius) * std::max({s.x, s.y, s.z}));
+    return physics::Shape::Sphere(pose.Point(center()),
+                                  std::abs(radius_) * std::max({s.x, s.y, s.z}));
 }
 
 physics::Shape CapsuleCollider::ShapeFrom(const physics::Pose& pose) const {
     Vec3 s = glm::abs(pose.scale);
-    int axis = int(direction);
-    float r = std::abs(radius) * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-    float half = std::max(std::abs(height) * s[axis] * 0.5f - r, 0.0f);
-    Vec3 c = pose.Point(center);
+    int axis = int(direction_);
+    float r = std::abs(radius_) * std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    float half = std::max(std::abs(height_) * s[axis] * 0.5f - r, 0.0f);
+    Vec3 c = pose.Point(center());
     Vec3 dir = glm::mat3_cast(pose.rotation)[axis];
     return physics::Shape::Capsule(c - dir * half, c + dir * half, r);
 }
 
 void BoxCollider::Describe(TypeInfo<BoxCollider>& t) {
     DescribeCommon(t);
-    t.field("size", &BoxCollider::size);
+    t.field("size", &BoxCollider::size_);
 }
 
 void SphereCollider::Describe(TypeInfo<SphereCollider>& t) {
     DescribeCommon(t);
-    t.field("radius", &SphereCollider::radius);
+    t.field("radius", &SphereCollider::radius_);
 }
 
 void CapsuleCollider::Describe(TypeInfo<CapsuleCollider>& t) {
     DescribeCommon(t);
-    t.field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height)
-        .field("direction", &CapsuleCollider::direction);
+    t.field("radius", &CapsuleCollider::radius_)
+        .field("height", &CapsuleCollider::height_)
+        .field("direction", &CapsuleCollider::direction_);
 }
 
 SR_COMPONENT(BoxCollider);

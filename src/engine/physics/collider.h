@@ -8,6 +8,9 @@
 //   (or first activated) and leaves it when destroyed.
 // - Trigger colliders never push anything; they report enter, stay and exit
 //   to the behaviours of both objects (see PhysicsWorld).
+// - Its numbers (trigger or not, centre, size, radius, height, axis) are set
+//   through setters, which tell the physics world: a collider that does not
+//   change costs a step nothing.
 
 #include <cstdint>
 
@@ -26,8 +29,10 @@ public:
     int frameHooks() const override { return 0; }  // driven by its service
     ~Collider() override;
 
-    bool isTrigger = false;
-    Vec3 center{0, 0, 0};  // in the object's local space
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
+    const Vec3& center() const { return center_; }  // in the object's local space
+    void SetCenter(const Vec3& center);
 
     bool enabled() const { return enabled_; }
     // A disabled collider ends its trigger pairs (with an exit) at the next
@@ -51,16 +56,27 @@ protected:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    // A number of the shape changed: read again at the next physics step.
+    void ShapeChanged();
+    // Sets `field` to `value`; a change is reported.
+    template <class V>
+    void Change(V& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        ShapeChanged();
+    }
 
     template <class T>
     static void DescribeCommon(TypeInfo<T>& t) {
         t.field("enabled", &Collider::enabled_)
-            .field("isTrigger", &Collider::isTrigger)
-            .field("center", &Collider::center);
+            .field("isTrigger", &Collider::isTrigger_)
+            .field("center", &Collider::center_);
     }
 
 private:
     friend class PhysicsWorld;
+    bool isTrigger_ = false;
+    Vec3 center_{0, 0, 0};
     bool enabled_ = true;
     PhysicsWorld* world_ = nullptr;
     uint32_t slot_ = UINT32_MAX;  // index in the physics world's collider table
@@ -70,21 +86,29 @@ private:
 // A box of `size` around `center`, in the object's local axes and scale.
 class BoxCollider : public Collider {
 public:
-    Vec3 size{1, 1, 1};
+    const Vec3& size() const { return size_; }
+    void SetSize(const Vec3& size) { Change(size_, size); }
 
     physics::Shape ShapeFrom(const physics::Pose& pose) const override;
-    Vec4 ShapeParams() const override { return {size, 0}; }
+    Vec4 ShapeParams() const override { return {size_, 0}; }
     static void Describe(TypeInfo<BoxCollider>& t);
+
+private:
+    Vec3 size_{1, 1, 1};
 };
 
 // A sphere; the object's largest scale axis scales the radius.
 class SphereCollider : public Collider {
 public:
-    float radius = 0.5f;
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Change(radius_, radius); }
 
     physics::Shape ShapeFrom(const physics::Pose& pose) const override;
-    Vec4 ShapeParams() const override { return {radius, 0, 0, 0}; }
+    Vec4 ShapeParams() const override { return {radius_, 0, 0, 0}; }
     static void Describe(TypeInfo<SphereCollider>& t);
+
+private:
+    float radius_ = 0.5f;
 };
 
 enum class CapsuleDirection { X, Y, Z };
@@ -94,13 +118,21 @@ SR_ENUM_NAMES(CapsuleDirection, "X", "Y", "Z");
 // cap to cap (never less than the diameter).
 class CapsuleCollider : public Collider {
 public:
-    float radius = 0.5f;
-    float height = 2;
-    CapsuleDirection direction = CapsuleDirection::Y;
+    float radius() const { return radius_; }
+    void SetRadius(float radius) { Change(radius_, radius); }
+    float height() const { return height_; }
+    void SetHeight(float height) { Change(height_, height); }
+    CapsuleDirection direction() const { return direction_; }
+    void SetDirection(CapsuleDirection direction) { Change(direction_, direction); }
 
     physics::Shape ShapeFrom(const physics::Pose& pose) const override;
-    Vec4 ShapeParams() const override { return {radius, height, float(direction), 0}; }
+    Vec4 ShapeParams() const override { return {radius_, height_, float(direction_), 0}; }
     static void Describe(TypeInfo<CapsuleCollider>& t);
+
+private:
+    float radius_ = 0.5f;
+    float height_ = 2;
+    CapsuleDirection direction_ = CapsuleDirection::Y;
 };
 
 }  // namespace sr

@@ -8,9 +8,10 @@
 //      to date: every collider on a body, every step; a collider without a
 //      body only when something changed it (its transform or a parent's
 //      moved, it was switched on or off, its object activated or
-//      deactivated, a body came or went above it). Until then it sleeps in
-//      the grid untouched. Disabled colliders and those of inactive objects
-//      leave the grid.
+//      deactivated, a body came or went above it, one of its own numbers or
+//      its object's layer was set to a new value). Until then it sleeps in
+//      the grid untouched: a still collider costs a step nothing. Disabled colliders and those of
+//      inactive objects leave the grid.
 //   3. Each dynamic body is pushed out of the static and kinematic solid
 //      colliders it overlaps (never out of colliders in its own hierarchy);
 //      the velocity into each contact is removed and friction slows the rest.
@@ -23,12 +24,6 @@
 //      step after, exit the step they part or either collider is disabled or
 //      its object deactivated. Each event reaches the trigger's object first,
 //      then the other's (World::SendTrigger).
-//
-// A sleeping collider's own numbers (size, centre, radius, isTrigger, its
-// object's layer) are plain fields nothing reports a write to: a body's query
-// reads them again for the sleepers it meets, and the sleepers are looked at
-// in turn, at least 256 a step, so each within 64 steps in a big world (and
-// every step in a world of up to 256 colliders).
 //
 // Guarantees to game code:
 //   - Callbacks may add, disable or destroy colliders and bodies. An event
@@ -57,8 +52,6 @@ namespace sr {
 namespace {
 constexpr float kContactSkin = 0.05f;   // candidate search margin around a moving collider
 constexpr uint64_t kRebuildEvery = 64;  // steps between full rebuilds of a moving shape
-constexpr size_t kAuditEvery = 64;      // steps within which every sleeper is looked at
-constexpr size_t kAuditAtLeast = 256;   // sleepers looked at every step
 
 bool NonZero(const Vec3& v) {
     return v.x != 0 || v.y != 0 || v.z != 0;
@@ -231,31 +224,9 @@ void PhysicsWorld::WakeMovedTransforms() {
     moved_.clear();
 }
 
-bool PhysicsWorld::Changed(const Slot& s) const {
-    const Collider& c = *s.collider;
-    bool active = c.enabled_ && s.object->activeInHierarchy();
-    if (!s.active) return active;
-    return !active || c.isTrigger != s.trigger || s.object->layer != s.layer ||
-           c.center != s.center || c.ShapeParams() != s.params;
-}
-
-void PhysicsWorld::AuditSleepers() {
-    const size_t n = slots_.size();
-    const size_t k = std::min(n, std::max(kAuditAtLeast, n / kAuditEvery + 1));
-    for (size_t i = 0; i < k; ++i) {
-        if (auditCursor_ >= n) auditCursor_ = 0;
-        auto idx = uint32_t(auditCursor_++);
-        const Slot& s = slots_[idx];
-        if (s.collider && !s.everyStep && !s.woken && Changed(s)) Wake(idx);
-    }
-}
-
-void PhysicsWorld::Recheck(uint32_t idx) {
-    Slot& s = slots_[idx];
-    if (!s.collider || s.everyStep || !Changed(s)) return;
-    poseParent_ = nullptr;  // bodies may have moved since the colliders were read
-    RefreshSlot(idx);
-    if (s.everyStep) Wake(idx);  // into the every-step list at the next step
+void PhysicsWorld::LayerChanged(GameObject& obj) {
+    for (auto& comp : obj.components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get())) Wake(*c);
 }
 
 bool PhysicsWorld::Watch(Slot& s) {
@@ -374,7 +345,6 @@ void PhysicsWorld::RefreshColliders() {
     poseParent_ = nullptr;  // bodies have moved
     for (BodySlot& bs : bodies_) bs.colliders.clear();
     WakeMovedTransforms();
-    AuditSleepers();
     // This step reads the every-step colliders and the woken ones, in slot
     // order (the grid and the contacts see them in a stable order).
     std::sort(woken_.begin(), woken_.end());
@@ -410,8 +380,8 @@ void PhysicsWorld::RefreshSlot(uint32_t idx) {
         return;
     }
     UpdateBody(s);
-    s.trigger = c.isTrigger;
-    s.layer = s.object->layer;
+    s.trigger = c.isTrigger();
+    s.layer = s.object->layer();
 
     physics::Pose pose = PoseOf(*s.transform, true);
     Vec4 params = c.ShapeParams();
@@ -419,7 +389,7 @@ void PhysicsWorld::RefreshSlot(uint32_t idx) {
     // Most colliders either stand still or are carried along without
     // turning (a stack of bills in a running character's hand): then the
     // shape only shifts. Every so often it is rebuilt to shed rounding.
-    if (s.hasShape && params == s.params && c.center == s.center &&
+    if (s.hasShape && params == s.params && c.center() == s.center &&
         pose.rotation == s.pose.rotation && pose.scale == s.pose.scale &&
         (step_ + idx) % kRebuildEvery != 0) {
         Vec3 d = pose.position - s.pose.position;
@@ -432,7 +402,7 @@ void PhysicsWorld::RefreshSlot(uint32_t idx) {
     }
     s.pose = pose;
     s.params = params;
-    s.center = c.center;
+    s.center = c.center();
     s.hasShape = true;
     const auto kind = s.body ? physics::Grid::kMoving : physics::Grid::kStill;
     if (s.proxy == UINT32_MAX) {
@@ -462,7 +432,6 @@ void PhysicsWorld::ResolveContacts() {
                         [this](uint32_t proxy) { candidates_.push_back(proxySlot_[proxy]); });
             std::sort(candidates_.begin(), candidates_.end());
             for (uint32_t other : candidates_) {
-                Recheck(other);
                 const Slot& o = slots_[other];
                 if (!o.active) continue;
                 if (o.trigger || o.kind == BodyKind::Dynamic || !Collides(s.layer, o.layer))
@@ -540,15 +509,11 @@ void PhysicsWorld::FindTriggerPairs() {
     if (movers_.size() <= stillTriggers_.size()) {
         for (uint32_t m : movers_) {
             collect(slots_[m].box, physics::Grid::kStillMask);
-            for (uint32_t t : candidates_) {
-                Recheck(t);
+            for (uint32_t t : candidates_)
                 if (slots_[t].active && slots_[t].trigger) TryPair(t, m);
-            }
         }
     } else {
-        walk_ = stillTriggers_;  // a changed trigger may leave the list
-        for (uint32_t t : walk_) {
-            Recheck(t);
+        for (uint32_t t : stillTriggers_) {
             const Slot& ts = slots_[t];
             if (!ts.active || !ts.trigger || ts.body) continue;
             collect(ts.box, physics::Grid::kMovingMask);
@@ -563,7 +528,6 @@ void PhysicsWorld::FindTriggerPairs() {
         const uint32_t serial = slots_[t].collider->serial_;
         for (uint32_t o : candidates_) {
             if (o == t) continue;
-            Recheck(o);
             const Slot& os = slots_[o];
             if (!os.active) continue;
             if (!os.trigger)
@@ -679,8 +643,8 @@ namespace {
 // The colliders a query looks at: live, on the mask's layers, triggers when asked.
 bool RayCandidate(const Collider* c, const LayerMask& mask, QueryTriggers triggers) {
     return c && c->enabled() && c->gameObject().activeInHierarchy() &&
-           mask.Contains(c->gameObject().layer) &&
-           !(triggers == QueryTriggers::Ignore && c->isTrigger);
+           mask.Contains(c->gameObject().layer()) &&
+           !(triggers == QueryTriggers::Ignore && c->isTrigger());
 }
 }  // namespace
 

@@ -30,6 +30,7 @@ public:
     void PhysicsStep(float dt) override;
     void SceneUnloading() override;
     void EndFrame() override;
+    void LayerChanged(GameObject& obj) override;
 
     // Queries -------------------------------------------------------------------
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, int layerMask,
@@ -60,7 +61,7 @@ private:
     void Remove(Collider& c, bool notify = true);
     void Add(Rigidbody& b);
     void Remove(Rigidbody& b);
-    // A collider's switch or activation changed: look at it at the next step.
+    // A collider's switch, activation or numbers changed: look at it at the next step.
     void Wake(Collider& c);
 
     // TransformWatcher: a still collider's transform (or a parent) changed.
@@ -125,11 +126,6 @@ private:
     void Wake(uint32_t idx);
     void WakeSubtree(const GameObject& top);
     void WakeMovedTransforms();
-    void AuditSleepers();
-    // Whether a sleeping collider's own numbers changed since it was read.
-    bool Changed(const Slot& s) const;
-    // A sleeping collider met by a query: read it again if it changed.
-    void Recheck(uint32_t idx);
     void SetStillTrigger(uint32_t idx, bool on);
     bool Watch(Slot& s);
     void TryPair(uint32_t t, uint32_t o);
@@ -180,7 +176,6 @@ private:
     std::vector<uint32_t> movingTriggers_;
     std::vector<uint32_t> candidates_;
     std::vector<Contact> contacts_;
-    size_t auditCursor_ = 0;
 };
 
 }  // namespace sr

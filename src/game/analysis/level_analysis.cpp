@@ -48,8 +48,8 @@ constexpr int kFirstLevelGoodSteps = 4;
 std::pair<float, float> Extent(const GameObject& g, int axis) {
     const Transform& tr = g.transform();
     if (const BoxCollider* box = g.GetComponent<BoxCollider>()) {
-        Vec3 a = tr.TransformPoint(box->center - box->size * 0.5f);
-        Vec3 b = tr.TransformPoint(box->center + box->size * 0.5f);
+        Vec3 a = tr.TransformPoint(box->center() - box->size() * 0.5f);
+        Vec3 b = tr.TransformPoint(box->center() + box->size() * 0.5f);
         return {std::min(a[axis], b[axis]), std::max(a[axis], b[axis])};
     }
     float v = tr.position()[axis];
@@ -208,7 +208,7 @@ LevelModel ModelOf(const GameObject& root, const GameParts& parts, const std::st
     }
     // The runner's front: it meets a trigger when its collider reaches it.
     float front = 0;
-    if (const auto* capsule = player.GetComponent<CapsuleCollider>()) front = capsule->radius;
+    if (const auto* capsule = player.GetComponent<CapsuleCollider>()) front = capsule->radius();
     float handZ = 0;
     if (const CashController* hand = player._CashController.get())
         handZ = hand->transform().localPosition().z;

@@ -45,7 +45,7 @@ TEST_F(DynamicsTest, ADroppedBillRestsOnTheGroundAtItsHalfHeight) {
     GameObject& bill = Spawn("Bill", {0.3f, 1.2f, 4});
     bill.transform().SetRotation(math::Euler(0, 35, 0));
     auto& box = bill.AddComponent<BoxCollider>();
-    box.size = {0.3f, 0.02f, 0.15f};
+    box.SetSize({0.3f, 0.02f, 0.15f});
     auto& body = bill.AddComponent<Rigidbody>();
     body.AddForce({0, 5, 0}, ForceMode::Impulse);
     EXPECT_FLOAT_EQ(body.velocity.y, 5);
@@ -63,7 +63,7 @@ TEST_F(DynamicsTest, ScaledBillsRestByTheirScaledSize) {
     Ground();
     GameObject& bill = Spawn("Bill", {0, 2, 0});
     bill.transform().SetLocalScale({2, 3, 2});
-    bill.AddComponent<BoxCollider>().size = {0.3f, 0.02f, 0.15f};
+    bill.AddComponent<BoxCollider>().SetSize({0.3f, 0.02f, 0.15f});
     bill.AddComponent<Rigidbody>();
     Step(100);
     EXPECT_NEAR(bill.transform().position().y, 0.03f, 1e-4f);
@@ -98,17 +98,17 @@ INSTANTIATE_TEST_SUITE_P(
         RestCase{"Capsule",
                  [](GameObject& g) {
                      auto& c = g.AddComponent<CapsuleCollider>();
-                     c.radius = 0.3f;
-                     c.height = 1.8f;
-                     c.center = {0, 0.9f, 0};
+                     c.SetRadius(0.3f);
+                     c.SetHeight(1.8f);
+                     c.SetCenter({0, 0.9f, 0});
                  },
                  0},
         RestCase{"Box",
                  [](GameObject& g) {
-                     g.AddComponent<BoxCollider>().size = {0.5f, 0.4f, 0.5f};
+                     g.AddComponent<BoxCollider>().SetSize({0.5f, 0.4f, 0.5f});
                  },
                  0.2f},
-        RestCase{"Sphere", [](GameObject& g) { g.AddComponent<SphereCollider>().radius = 0.25f; },
+        RestCase{"Sphere", [](GameObject& g) { g.AddComponent<SphereCollider>().SetRadius(0.25f); },
                  0.25f}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -130,7 +130,7 @@ TEST_F(DynamicsTest, ARunnerKeepsItsHeightAndSpeedOnTheTrack) {
     Ground();
     GameObject& player = Spawn("Player", {0, 0, 0});
     auto& capsule = player.AddComponent<CapsuleCollider>();
-    capsule.center = {0, 1, 0};
+    capsule.SetCenter({0, 1, 0});
     auto& body = player.AddComponent<Rigidbody>();
     body.SetFreezeRotation(true);
     player.AddComponent<Runner>().body = &body;
@@ -145,12 +145,12 @@ TEST_F(DynamicsTest, ABodyIsNotPushedByCollidersInItsOwnHierarchy) {
     // The character carries bills on kinematic bodies that overlap its capsule.
     Ground();
     GameObject& player = Spawn("Player", {0, 0, 0});
-    player.AddComponent<CapsuleCollider>().center = {0, 1, 0};
+    player.AddComponent<CapsuleCollider>().SetCenter({0, 1, 0});
     player.AddComponent<Rigidbody>().SetFreezeRotation(true);
     for (int i = 0; i < 5; ++i) {
         GameObject& bill = world().CreateObject("Bill", &player.transform());
         bill.transform().SetLocalPosition({0.2f, 1.0f + 0.05f * float(i), 0.2f});
-        bill.AddComponent<BoxCollider>().size = {0.3f, 0.02f, 0.15f};
+        bill.AddComponent<BoxCollider>().SetSize({0.3f, 0.02f, 0.15f});
         bill.AddComponent<Rigidbody>().isKinematic = true;
     }
     Step(50);
@@ -234,7 +234,7 @@ TEST_F(DynamicsTest, ABodyAddedAtRunTimeTakesOverFromTheOneThere) {
     Ground();
     GameObject& bill = Spawn("Bill", {0, 1, 0});
     auto& box = bill.AddComponent<BoxCollider>();
-    box.size = {0.3f, 0.02f, 0.15f};
+    box.SetSize({0.3f, 0.02f, 0.15f});
     auto& pooled = AddBody(bill, true);
     Step(10);
     EXPECT_FLOAT_EQ(bill.transform().position().y, 1);
@@ -264,10 +264,10 @@ TEST_F(DynamicsTest, ASlidingBodyStopsUnderFriction) {
 }
 
 TEST_F(DynamicsTest, LayersThatIgnoreEachOtherPassThrough) {
-    Ground().layer = 8;
+    Ground().SetLayer(8);
     physics().IgnoreLayerCollision(8, 9);
     GameObject& ghost = Spawn("Ghost", {0, 1, 0});
-    ghost.layer = 9;
+    ghost.SetLayer(9);
     ghost.AddComponent<SphereCollider>();
     ghost.AddComponent<Rigidbody>();
     Step(50);

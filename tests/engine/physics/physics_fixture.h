@@ -51,14 +51,14 @@ protected:
     }
     BoxCollider& AddBox(GameObject& g, const Vec3& size, bool trigger = false) {
         auto& c = g.AddComponent<BoxCollider>();
-        c.size = size;
-        c.isTrigger = trigger;
+        c.SetSize(size);
+        c.SetTrigger(trigger);
         return c;
     }
     SphereCollider& AddSphere(GameObject& g, float radius, bool trigger = false) {
         auto& c = g.AddComponent<SphereCollider>();
-        c.radius = radius;
-        c.isTrigger = trigger;
+        c.SetRadius(radius);
+        c.SetTrigger(trigger);
         return c;
     }
     Rigidbody& AddBody(GameObject& g, bool kinematic, bool gravity = true) {

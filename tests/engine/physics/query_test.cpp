@@ -20,9 +20,9 @@ protected:
         for (int i = 0; i < 10; ++i) {
             float h = 0.25f * float(i + 1);
             GameObject& s = Spawn(std::to_string(i), {0, 0, 10.5f + float(i)});
-            s.layer = kStepsLayer;
+            s.SetLayer(kStepsLayer);
             auto& box = AddBox(s, {4, h, 1});
-            box.center = {0, h * 0.5f, 0};
+            box.SetCenter({0, h * 0.5f, 0});
         }
     }
 };
@@ -34,7 +34,7 @@ TEST_F(QueryTest, ADownwardRayFindsTheStepBelowThroughOtherLayers) {
     GameObject& drop = Spawn("CashDrop", {0, 3, 14.5f});
     AddBox(drop, {4, 0.5f, 4}, true);
     GameObject& stack = Spawn("Stack", {0, 4, 14.5f});
-    stack.layer = 3;
+    stack.SetLayer(3);
     AddBox(stack, {0.5f, 1, 0.5f});
 
     const LayerMask steps = LayerMask::Layer(kStepsLayer);
@@ -79,7 +79,7 @@ TEST_F(QueryTest, QueriesSeeCollidersAsTheyAreNow) {
                    : std::string("nothing");
     };
     EXPECT_EQ(below(), "5 at 1.500000");
-    step.GetComponent<BoxCollider>()->center = {0, 2.5f, 0};  // top now at 3.25
+    step.GetComponent<BoxCollider>()->SetCenter({0, 2.5f, 0});  // top now at 3.25
     EXPECT_EQ(below(), "5 at 3.250000");
     step.GetComponent<BoxCollider>()->SetEnabled(false);
     EXPECT_EQ(below(), "nothing");
@@ -104,8 +104,8 @@ TEST_F(QueryTest, ShapesUnderTurnedAndScaledParentsSitWhereTheTransformSays) {
         part.transform().SetLocalPosition({0.3f * float(i), 0, 0.2f});
         part.transform().SetLocalScale({1, 0.5f, 1});
         auto& box = part.AddComponent<BoxCollider>();
-        box.center = {0, 0.1f, 0};
-        box.size = {0.4f, 0.2f, 0.3f};
+        box.SetCenter({0, 0.1f, 0});
+        box.SetSize({0.4f, 0.2f, 0.3f});
         colliders.push_back(&box);
     }
     for (Collider* c : colliders) {
@@ -153,7 +153,7 @@ TEST_F(QueryTest, MovingACollidersCentreMovesItsTriggerVolume) {
     auto& bc = AddBox(stack, {0.5f, 0.5f, 0.5f});
     Step(2);
     EXPECT_TRUE(log.empty());
-    bc.center = {0, -5, 0};
+    bc.SetCenter({0, -5, 0});
     Step();
     EXPECT_EQ(log, std::vector<std::string>{"CashDrop enter Stack"});
 }
@@ -197,12 +197,12 @@ TEST_F(ContentColliderTest, ContentDeclaresCollidersBodiesAndMasks) {
     world().LoadSceneFile("s.json");
     auto* wall = Find("Wall").GetComponent<BoxCollider>();
     ASSERT_NE(wall, nullptr);
-    EXPECT_TRUE(wall->isTrigger);
-    EXPECT_EQ(wall->size, Vec3(4.25f, 1, 0.15f));
-    EXPECT_EQ(wall->center, Vec3(0, 0.5f, 0));
+    EXPECT_TRUE(wall->isTrigger());
+    EXPECT_EQ(wall->size(), Vec3(4.25f, 1, 0.15f));
+    EXPECT_EQ(wall->center(), Vec3(0, 0.5f, 0));
     GameObject& ball = Find("Ball");
     EXPECT_FALSE(ball.GetComponent<SphereCollider>()->enabled());
-    EXPECT_EQ(ball.GetComponent<CapsuleCollider>()->direction, CapsuleDirection::Z);
+    EXPECT_EQ(ball.GetComponent<CapsuleCollider>()->direction(), CapsuleDirection::Z);
     auto* body = ball.GetComponent<Rigidbody>();
     EXPECT_EQ(body->mass, 2);
     EXPECT_TRUE(body->isKinematic);
@@ -212,7 +212,7 @@ TEST_F(ContentColliderTest, ContentDeclaresCollidersBodiesAndMasks) {
     EXPECT_EQ(ball.GetComponent<StepsReader>()->layer.value, (1 << 8) | (1 << 9));
     // Copies keep the fields.
     GameObject& copy = world().Instantiate(ball);
-    EXPECT_EQ(copy.GetComponent<CapsuleCollider>()->height, 1.5f);
+    EXPECT_EQ(copy.GetComponent<CapsuleCollider>()->height(), 1.5f);
     EXPECT_EQ(copy.GetComponent<Rigidbody>()->constraints, body->constraints);
     EXPECT_EQ(physics().colliderCount(), 5u);
 }

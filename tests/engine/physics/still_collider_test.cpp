@@ -1,6 +1,7 @@
 // Colliders without a body sleep in the broad phase until something changes
-// them; every way of changing one must show at the next step, as it did when
-// every collider was read every step.
+// them; every way of changing one (moving it or a parent, switching it,
+// activating it, setting its numbers or its layer) must show at the next
+// step, as it did when every collider was read every step.
 
 #include <gtest/gtest.h>
 
@@ -113,27 +114,34 @@ INSTANTIATE_TEST_SUITE_P(
                                  s.gate->transform().SetPosition({0, 0, 0});
                              },
                              [](Scene& s) { s.track->SetActive(true); }},
-                      // Plain fields: read again in turn, every step in a world this small.
+                      // Its own numbers and its object's layer, through their setters.
                       Change{"GrowIt",
                              [](Scene& s) {
                                  s.gate->transform().SetLocalPosition({0, 0, 2});
                              },
                              [](Scene& s) {
-                                 s.box->size = {2, 2, 4};
+                                 s.box->SetSize({2, 2, 4});
                              }},
                       Change{"ShiftItsCentre",
                              [](Scene& s) {
                                  s.gate->transform().SetLocalPosition({0, 0, 2});
                              },
                              [](Scene& s) {
-                                 s.box->center = {0, 0, -1.5f};
+                                 s.box->SetCenter({0, 0, -1.5f});
                              }},
                       Change{"TurnAWallIntoATrigger",
                              [](Scene& s) {
-                                 s.box->isTrigger = false;
+                                 s.box->SetTrigger(false);
                                  s.gate->transform().SetPosition({0, 0, 0});
                              },
-                             [](Scene& s) { s.box->isTrigger = true; }}),
+                             [](Scene& s) { s.box->SetTrigger(true); }},
+                      Change{"MoveItOntoALayerThatMeetsTheRunner",
+                             [](Scene& s) {
+                                 Physics::IgnoreLayerCollision(0, 9);
+                                 s.gate->SetLayer(9);
+                                 s.gate->transform().SetPosition({0, 0, 0});
+                             },
+                             [](Scene& s) { s.gate->SetLayer(0); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StillColliderTest, BodiesAddedAboveACollider) {
@@ -153,9 +161,10 @@ TEST_F(StillColliderTest, BodiesAddedAboveACollider) {
     EXPECT_NEAR(s.gate->transform().position().z, 3, 1e-4);
 }
 
-// In a big world, a still collider far from every body that grows by a field
-// write is read again within 64 steps.
-TEST_F(StillColliderTest, AFarGateThatGrowsIsReadWithin64Steps) {
+// In a big world, a still collider far from every body that grows is read
+// again at the next step: the change is seen when it is made, not found by
+// looking at the sleepers in turn.
+TEST_F(StillColliderTest, AFarGateThatGrowsInABigWorldIsReadAtTheNextStep) {
     Scene s = Build();
     for (int i = 0; i < 3000; ++i) {
         GameObject& g = Spawn("Far", {1000.0f + float(i % 50) * 3, 0, float(i / 50) * 3});
@@ -164,14 +173,14 @@ TEST_F(StillColliderTest, AFarGateThatGrowsIsReadWithin64Steps) {
     s.gate->transform().SetLocalPosition({0, 0, 30});
     Step(70);
     ASSERT_TRUE(gateLog.empty());
-    s.box->size = {2, 2, 62};
+    s.box->SetSize({2, 2, 62});
     int steps = 0;
     while (gateLog.empty() && steps < 100) {
         Step();
         ++steps;
     }
     EXPECT_EQ(gateLog, Log{"Gate enter Runner"});
-    EXPECT_LE(steps, 64);
+    EXPECT_EQ(steps, 1);
 }
 
 // The still triggers and the colliders on bodies find each other from
