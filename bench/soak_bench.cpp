@@ -1,23 +1,45 @@
-// The soak run: 10 hours of game time headless, level after level over all
+// The soak runs.
+//
+// BM_Soak10Hours: 10 hours of game time headless, level after level over all
 // twelve levels, as a player who starts each level, banks the payout and,
 // after a fail, goes on to the next level. Reports the resident memory after
 // 1 hour and after 10 hours of play (they should match within a few percent:
 // nothing grows with play) and the event log's size on disk; every hour of
 // play it prints the resident size and the heap in use on standard error.
 //
-//     build/soak_bench            (about 2.2 million frames; minutes, not hours)
+// BM_SoakStoreHour: a store level left open for an hour of game time, with a
+// player who keeps it going: fills the hand at the supplier, unloads at each
+// open stall, collects the money on the counter, again and again (standing
+// on each spot in turn). Reports the resident memory after the first and the
+// last minute and the customers served in each minute (the first, the last,
+// the fewest and the most of minutes 2 to 60): both should hold steady.
+//
+//     build/soak_bench            (about 2.4 million frames; minutes, not hours)
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "cash/cash_controller.h"
 #include "engine/engine.h"
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
+#include "engine/physics/collider.h"
+#include "game/game_manager.h"
+#include "runner/player_movement.h"
+#include "store/bag_in_hand.h"
+#include "store/cash_counter.h"
+#include "store/idle_game_manager.h"
+#include "store/idle_player_controller.h"
+#include "store/stall.h"
+#include "store/suplyer.h"
+#include "support/store_entry.h"
 #include "support/world_fixture.h"
 
 namespace sr {
@@ -107,6 +129,118 @@ void BM_Soak10Hours(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Soak10Hours)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The player of the store hour: stands at the supplier until the hand is
+// full, at each open stall until the hand is empty or the stall full, then on
+// the money on the counter for a second; and round again.
+class StoreKeeper {
+public:
+    explicit StoreKeeper(World& world) : world_(world), store_(*IdleGameManager::Instance()) {
+        bags_ = IdlePlayerController::Instance()->_Bags.get();
+        supplier_ = world.FindFirstObjectOfType<Suplyer>();
+    }
+    bool ready() const { return bags_ && supplier_ && store_._CashCounter; }
+    void Frame() {
+        const float dt = world_.options().frameTime;
+        at_ += dt;
+        switch (spot_) {
+            case 0:  // the supplier
+                StandAt(supplier_->transform().position());
+                if (bags_->BagCount >= bags_->MaxBagLimit || at_ > 10) Next();
+                break;
+            case 1: {  // the stalls, one after the other
+                std::vector<Stall*> open;
+                for (auto& s : store_.AllStals)
+                    if (s && s->gameObject().activeInHierarchy()) open.push_back(s.get());
+                if (stall_ >= open.size()) {
+                    Next();
+                    break;
+                }
+                Stall& s = *open[stall_];
+                StandAt(s.transform().position());
+                if (bags_->BagCount == 0 || s.data.CurrentItems >= s.data.totalItems || at_ > 6) {
+                    ++stall_;
+                    at_ = 0;
+                }
+                break;
+            }
+            default: {  // the money on the counter
+                const CashController& pile = *store_._CashCounter->Cash;
+                const auto* box = pile.GetComponent<BoxCollider>();
+                StandAt(pile.transform().TransformPoint(box ? box->center() : Vec3(0)));
+                if (at_ > 1) Next();
+            }
+        }
+    }
+
+private:
+    void StandAt(Vec3 p) {
+        Transform& t = GameManager::Instance()->Player->transform();
+        t.SetPosition({p.x, t.position().y, p.z});
+    }
+    void Next() {
+        spot_ = (spot_ + 1) % 3;
+        stall_ = 0;
+        at_ = 0;
+    }
+    World& world_;
+    IdleGameManager& store_;
+    BagInHand* bags_ = nullptr;
+    Suplyer* supplier_ = nullptr;
+    int spot_ = 0;
+    size_t stall_ = 0;
+    float at_ = 0;
+};
+
+void BM_SoakStoreHour(benchmark::State& state) {
+    for (auto _ : state) {
+        test::TempDir dir;
+        WorldOptions o;
+        o.dataDir = dir.path();
+        o.seeded = true;
+        o.seed = 7;
+        World world(o);
+        if (!test::OpenStore(world)) {
+            state.SkipWithError("the store never opened");
+            return;
+        }
+        StoreKeeper keeper(world);
+        if (!keeper.ready()) {
+            state.SkipWithError("the store has no supplier, hand or counter");
+            return;
+        }
+        IdleGameManager& store = *IdleGameManager::Instance();
+        const long minute = 60L * 60;
+        std::vector<int> served;  // customers served in each minute
+        double rssFirst = 0;
+        int before = store.CustomersServed;
+        for (long frame = 1; frame <= 60 * minute; ++frame) {
+            keeper.Frame();
+            world.Step();
+            if (frame % minute != 0) continue;
+            served.push_back(store.CustomersServed - before);
+            before = store.CustomersServed;
+            if (frame == minute) rssFirst = ResidentMB();
+            if (frame % (10 * minute) == 0)
+                std::fprintf(stderr,
+                             "minute %ld: served %d in the minute, %d in all, resident %.1f MB, "
+                             "heap in use %.1f MB\n",
+                             frame / minute, served.back(), store.CustomersServed, ResidentMB(),
+                             HeapInUseMB());
+        }
+        const double rssLast = ResidentMB();
+        state.counters["rss_first_min_MB"] = rssFirst;
+        state.counters["rss_last_min_MB"] = rssLast;
+        state.counters["rss_growth_pct"] = 100.0 * (rssLast - rssFirst) / rssFirst;
+        state.counters["served_first_min"] = served.front();
+        state.counters["served_last_min"] = served.back();
+        state.counters["served_fewest_min"] = *std::min_element(served.begin() + 1, served.end());
+        state.counters["served_most_min"] = *std::max_element(served.begin() + 1, served.end());
+        state.counters["served"] = store.CustomersServed;
+        state.counters["gave_up"] = store.CustomersGaveUp;
+    }
+}
+BENCHMARK(BM_SoakStoreHour)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace sr

@@ -1,8 +1,11 @@
 // The store's costs.
 //
 // BM_StoreFrame: one frame of the real game scene on a store level with 30
-// customers walking the store's navigation mesh (spawned as others leave, so
-// 30 are always under way). Target: under 100 us a frame.
+// customers walking to the stalls, buying, queueing, changing in the try
+// rooms, paying at the counter and walking out (spawned as others leave, so
+// 30 are always under way; see BusyStore for the rooms that keep them
+// moving). Counters: customers on each leg (mean), customers served per
+// minute of game time. Target: under 100 us a frame.
 //
 // BM_StoreFrameWalkingAndUnlocking: the same with the player walking a tight
 // circle with the stick inside an unlock zone (the store's own, 2.2 x 2.2
@@ -46,24 +49,46 @@
 namespace sr {
 namespace {
 
-// The store kept full: stock that never runs out, rooms that take everyone,
+// The store kept busy: stock that never runs out, rooms that take everyone,
 // and as many customers as asked for, spawned as others leave (the store's
-// own cycle stopped).
-class FullStore {
+// own cycle stopped). Customers go only to stalls and rooms that are open:
+// a locked room's routine does not run, so a customer sent there would stand
+// in its queue for good. A room lets one customer in every 4 s (the door,
+// the walk in, 2.5 s of changing), so thirty customers keep moving only with
+// about ten rooms: copies of the store's rooms stand on the same spots
+// (customers do not push each other, so a copy's queue and cubicle overlap
+// the original's without getting in its way).
+class BusyStore {
 public:
-    FullStore() : store_(*IdleGameManager::Instance()) {
+    // `openLocked`: the locked stall and room are opened as if bought.
+    BusyStore(World& world, bool openLocked, size_t rooms) : store_(*IdleGameManager::Instance()) {
         store_.StopCustomers();
-        for (auto& room : store_.AllTryRooms) room->QueueMaxLength = 100;
         for (auto& stall : store_.AllStals) {
+            if (openLocked) stall->gameObject().SetActive(true);
+            if (!stall->gameObject().activeInHierarchy()) continue;
             stall->data.totalItems = 100000;
             stall->data.CurrentItems = 100000;
+            stalls_.push_back(stall.get());
         }
+        std::vector<TryRoom*> own;
+        for (auto& room : store_.AllTryRooms) {
+            if (openLocked) room->gameObject().SetActive(true);
+            if (room->gameObject().activeInHierarchy()) own.push_back(room.get());
+        }
+        rooms_ = own;
+        while (rooms_.size() < rooms) {
+            const GameObject& original = own[rooms_.size() % own.size()]->gameObject();
+            GameObject& copy = world.Instantiate(original, original.transform().parent());
+            rooms_.push_back(copy.GetComponent<TryRoom>());
+        }
+        for (TryRoom* room : rooms_) room->QueueMaxLength = 100;
+        world.Step();  // the copies' routines start
     }
-    // Customers for the first `stalls` stalls and `rooms` rooms, in turn.
-    void Fill(int want, size_t stalls, size_t rooms) {
+    // Customers for the open stalls and the rooms, in turn, up to `want`.
+    void Fill(int want) {
         while (store_.Customer_Manager->CustomersInStore() < want) {
-            Stall* stall = store_.AllStals[next_ % stalls].get();
-            TryRoom* room = store_.AllTryRooms[next_ % rooms].get();
+            Stall* stall = stalls_[next_ % stalls_.size()];
+            TryRoom* room = rooms_[next_ % rooms_.size()];
             room->AssignedCustomers += 1;
             stall->IsDealingCustomer = false;
             store_.Customer_Manager->NewCustomer(stall, room);
@@ -74,7 +99,31 @@ public:
 
 private:
     IdleGameManager& store_;
+    std::vector<Stall*> stalls_;
+    std::vector<TryRoom*> rooms_;
     size_t next_ = 0;
+};
+
+// What the customers are doing, counted every frame of a run: the counters
+// are the mean number of customers on each leg of their visit, and the
+// customers served per minute of game time.
+class Legs {
+public:
+    void Count(World& world) {
+        for (CustomerAI* c : world.FindObjectsOfType<CustomerAI>()) ++legs_[size_t(c->leg())];
+        ++frames_;
+    }
+    void Report(benchmark::State& state, World& world, int servedBefore, int servedAfter) {
+        const char* names[] = {"toStall", "queueing", "inRoom", "toCounter", "toExit", "leaving"};
+        for (size_t i = 0; i < 6; ++i)
+            state.counters[names[i]] = double(legs_[i]) / double(std::max<int64_t>(frames_, 1));
+        const double minutes = double(state.iterations()) * world.options().frameTime / 60.0;
+        state.counters["servedPerMinute"] = double(servedAfter - servedBefore) / minutes;
+    }
+
+private:
+    int64_t legs_[6] = {};
+    int64_t frames_ = 0;
 };
 
 // The folder a bench writes its files in: the one STACKRUN_BENCH_DATA names
@@ -104,17 +153,26 @@ void BM_StoreFrame(benchmark::State& state) {
         state.SkipWithError("the store never opened");
         return;
     }
-    FullStore full;
-    IdleGameManager& store = full.store();
-    auto fill = [&] { full.Fill(30, store.AllStals.size(), store.AllTryRooms.size()); };
-    fill();
-    world.RunFrames(120);  // everyone under way
+    BusyStore busy(world, true, 10);
+    IdleGameManager& store = busy.store();
+    busy.Fill(30);
+    world.RunFrames(600);  // everyone under way, the first ones served
+    Legs legs;
+    const int served = store.CustomersServed;
+    int frame = 0;
     for (auto _ : state) {
-        fill();
+        busy.Fill(30);
         world.Step();
+        if (++frame % 16 == 0) {  // a sample of the frames: the count is not the game's
+            state.PauseTiming();
+            legs.Count(world);
+            state.ResumeTiming();
+        }
     }
     state.counters["customers"] = double(store.Customer_Manager->CustomersInStore());
-    state.counters["served"] = double(store.CustomersServed);
+    legs.Report(state, world, served, store.CustomersServed);
+    if (store.CustomersServed == served && state.iterations() > 600)
+        state.SkipWithError("nobody was served: the store stopped serving");
 }
 BENCHMARK(BM_StoreFrame)->Unit(benchmark::kMicrosecond);
 
@@ -125,8 +183,8 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
         state.SkipWithError("the store never opened");
         return;
     }
-    FullStore full;
-    IdleGameManager& store = full.store();
+    BusyStore busy(world, false, 10);
+    IdleGameManager& store = busy.store();
     GameManager& hub = *GameManager::Instance();
     // The zone in front of the locked stall, as the store has it, with a
     // price that never runs out.
@@ -137,7 +195,7 @@ void BM_StoreFrameWalkingAndUnlocking(benchmark::State& state) {
     };
     refill();
     hub.Player->transform().SetPosition(zone.transform().position());
-    auto fill = [&] { full.Fill(30, 2, 1); };  // the open stalls and room
+    auto fill = [&] { busy.Fill(30); };  // the open stalls and rooms
     // The stick held by a finger going round its centre: the player walks a circle.
     Joystick& stick = *world.FindPath("Canvas/IdleGameScreen/Joystick")->GetComponent<Joystick>();
     InputService& input = world.Service<InputService>();
