@@ -31,7 +31,7 @@
 #include "engine/input/input_script.h"
 #include "engine/json_util.h"
 #include "engine/physics/collider.h"
-#include "game/game_manager.h"
+#include "game/flow/game_manager.h"
 #include "runner/player_movement.h"
 #include "store/bag_in_hand.h"
 #include "store/cash_counter.h"
