@@ -68,6 +68,11 @@ void WatchRewardedVideoAd::SendFailure() {
     if (GameObject* target = callBackObject.get()) target->SendMessage("RewardedVideoFailed");
 }
 
+bool WatchRewardedVideoAd::Checking() {
+    const CheckInternetConnectivity* check = CheckInternetConnectivity::_instance.get();
+    return check && check->busy;
+}
+
 void WatchRewardedVideoAd::CallRewardedAd() {
     GuardAdCall([&] {
         if (AssignAdIds::testingInEditor()) {

@@ -44,6 +44,12 @@ public:
     // Sends "RewardedVideoFailed" to the callback object, if there is one.
     static void SendFailure();
 
+    // A request's callbacks are held: it has not ended in either yet (a video
+    // closed early leaves them held until the next request).
+    static bool RequestOpen() { return bool(_rewarded) || bool(_fail); }
+    // The connectivity check of a request is running.
+    static bool Checking();
+
 protected:
     void Start() override;
 };

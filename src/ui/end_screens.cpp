@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "ads/watch_rewarded_video_ad.h"
 #include "analytics/analytics.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -130,14 +131,24 @@ namespace {
 bool AdOnScreen() {
     return Platform::Get().fullScreenAdShowing();
 }
+// Frames an ad's messages (its reward) may take to arrive after it closes.
+constexpr int64_t kDeliveryFrames = 2;
 }  // namespace
 
 double AdAwareCalls::AwayFromAds() const {
     return double(Time::time()) - adSeconds_;
 }
 
+bool AdAwareCalls::Held() const {
+    if (AdOnScreen()) return true;
+    if (!WatchRewardedVideoAd::RequestOpen()) return false;
+    return WatchRewardedVideoAd::Checking() ||
+           World::Current().clock().frameCount - lastAdFrame_ <= kDeliveryFrames;
+}
+
 void AdAwareCalls::Tick() {
-    if (AdOnScreen()) adSeconds_ += Time::deltaTime();
+    if (AdOnScreen()) lastAdFrame_ = World::Current().clock().frameCount;
+    if (Held()) adSeconds_ += Time::deltaTime();
 }
 
 void AdAwareCalls::Schedule(Behaviour& owner, const char* method, float seconds) {
@@ -157,7 +168,7 @@ bool AdAwareCalls::PutOff(Behaviour& owner, const char* method) {
         if (it->method == method && (first == pending_.end() || it->due < first->due)) first = it;
     if (first == pending_.end()) return false;  // called directly, not scheduled
     const double left = first->due - AwayFromAds();
-    if (!AdOnScreen() && left <= 1e-4) {
+    if (!Held() && left <= 1e-4) {
         pending_.erase(first);
         return false;
     }

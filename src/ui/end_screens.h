@@ -13,6 +13,7 @@
 // Their operations are bound to buttons and to the success events of
 // ShowRewardedAd buttons in content; the game code calls none of them.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,13 @@ class Image;
 class Text;
 
 // The screens' delayed calls ("RestartLevel", "Resume") count game time only
-// while no full-screen ad stands in front of the game: on a phone the game is
-// paused while a video plays, and a video's reward must not arrive after the
-// screen has already moved on. Each call is a delayed call by name; when it
-// comes due during an ad, or before its time away from ads has passed, it is
-// put off again under the same name.
+// while no full-screen ad stands in front of the game and no rewarded
+// request is in flight (its connectivity check running, its video on screen,
+// its reward on the way): on a phone the game is paused while a video plays,
+// and a video's reward must not arrive after the screen has already moved on.
+// Each call is a delayed call by name; when it comes due during an ad or a
+// request, or before its time away from them has passed, it is put off again
+// under the same name.
 class AdAwareCalls {
 public:
     // Counts the time spent behind full-screen ads; call every frame.
@@ -50,7 +53,10 @@ private:
         double due;  // on the clock of game time spent away from ads
     };
     double AwayFromAds() const;
+    // A full-screen ad is on screen or a rewarded request is in flight.
+    bool Held() const;
     double adSeconds_ = 0;
+    int64_t lastAdFrame_ = -1000;
     std::vector<Pending> pending_;
 };
 

@@ -2,6 +2,8 @@
 // to a failure) as a player plays it, then the screens are used with the real
 // ads objects and the ad stand-ins, and the next scene load is checked.
 
+#include <fstream>
+
 #include "ads/ads_initilizer.h"
 #include "engine/audio/audio.h"
 #include "engine/ui/ui.h"
@@ -140,6 +142,49 @@ TEST_F(EndScreensFlowTest, AWatchedVideoOnTheBarPaysFiveTimes) {
     EXPECT_EQ(DesignEvents().back(), "GameData:LVL_1:Next");
     EXPECT_TRUE(Active("Levels/Level02"));
     EXPECT_EQ(GameData::Coins(), 5 * payout);
+}
+
+// A video asked for within the 3 s after Claim is paid even when its request
+// is still in flight as the screen's 3 s run out (a ping that never answers,
+// or the default ping asked for at the last moment): the next level waits for
+// the request to end, then follows with its interstitial.
+class VideoAfterClaimTest : public EndScreensFlowTest {
+protected:
+    void VideoAfterClaim(bool pingAnswers, float seconds) {
+        StartAds();
+        Play();
+        RunToTheEnd();
+        ASSERT_TRUE(Active(kBar));
+        std::ofstream(dataDir() / "ping.json")
+            << R"({"network": {"ping": {"answers": )" << (pingAnswers ? "true" : "false")
+            << R"(}}, "mediation": {"interstitial": {"fill": true, "loadDelay": 0.5, "length": 3}}})";
+        Platform::Get().LoadSettingsFile(dataDir() / "ping.json");
+        const int payout = hub().TempTotalCash;
+        const int loads = world().sceneLoadCount();
+        Press(std::string(kBar) + "/NormalBtn");
+        RunSeconds(seconds);
+        Press(std::string(kBar) + "/MultiBtn");
+        ASSERT_TRUE(world().RunUntil([] { return Platform::Get().fullScreenAdShowing(); }, 60 * 5));
+        EXPECT_EQ(world().sceneLoadCount(), loads) << "the screen waits for the video";
+        ASSERT_TRUE(
+            world().RunUntil([] { return !Platform::Get().fullScreenAdShowing(); }, 60 * 10));
+        Step(3);
+        EXPECT_EQ(GameData::Coins(), payout + 5 * payout) << "Claim and the video both paid";
+        ASSERT_TRUE(world().RunUntil([&] { return world().sceneLoadCount() > loads; }, 60 * 5));
+        EXPECT_TRUE(Active("Levels/Level02"));
+        EXPECT_EQ(GameData::Coins(), 6 * payout);
+        // The interstitial between the levels was asked for and shown.
+        ASSERT_TRUE(world().RunUntil([] { return Platform::Get().fullScreenAdShowing(); }, 60 * 5));
+        EXPECT_EQ(Platform::Get().currentFullScreenAd()->kind, AdKind::Interstitial);
+    }
+};
+
+TEST_F(VideoAfterClaimTest, WithAPingThatNeverAnswers) {
+    VideoAfterClaim(false, 1.0f);
+}
+
+TEST_F(VideoAfterClaimTest, WithTheDefaultPingAtTheLastMoment) {
+    VideoAfterClaim(true, 2.95f);
 }
 
 TEST_F(EndScreensFlowTest, AReviveByVideoAddsFiveHundredAndTheRunGoesOn) {
