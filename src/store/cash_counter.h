@@ -4,13 +4,14 @@
 // walks out; the player collects the pile through the table's pick-up area.
 
 #include "persistence/data_base.h"
+#include "track/pickable.h"
 
 namespace sr {
 
 class CashController;
 class CustomerAI;
 
-class CashCounter : public DataBase {
+class CashCounter : public DataBase, public CoinPileHolder {
 public:
     struct DataToSave {
         int MoneyOnTable = 0;
@@ -35,7 +36,7 @@ public:
     // The player collected the pile: it moves into the coins through the
     // wallet (both files or neither) and the pile empties; a pile that could
     // not move stays on the table.
-    void OnCashPick();
+    void OnCashPick() override;
     // A collection an older game's kill cut short (its note in the settings):
     // finished once, at the next start.
     void FinishCollection();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/data/level_ending.h"
 
 namespace sr {
 
@@ -18,7 +19,7 @@ class TryRoom;
 class CoinsGenerator;
 class ParticleSystem;
 
-class IdleGameManager : public Behaviour {
+class IdleGameManager : public Behaviour, public LevelEnding {
 public:
     Ref<CustomerManager> Customer_Manager;
     Ref<GameObject> TopCamera;  // the store camera
@@ -50,6 +51,12 @@ public:
     bool started() const { return started_; }
 
     static void Describe(TypeInfo<IdleGameManager>& t);
+
+    // The store ending: reset with the level, opened at the finish.
+    endingStyle Style() const override { return endingStyle::IdleGameEnding; }
+    GameObject& EndingObject() override { return gameObject(); }
+    void ResetEnding() override { Reset(); }
+    void StartEnding() override { StartIdleGame(); }
 
 protected:
     void LateUpdate() override;

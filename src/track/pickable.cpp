@@ -111,7 +111,7 @@ void Pickable::Start() {
     cc = nullptr;
     for (GameObject* g = &gameObject(); g && !cc; g = g->parent())
         for (auto& c : g->components())
-            if (std::string_view(c->typeName()) == "CashCounter") {
+            if (dynamic_cast<CoinPileHolder*>(c.get())) {
                 cc = c.get();
                 break;
             }
@@ -142,9 +142,13 @@ void Pickable::Pick() {
     if (AddCashInMain && cc) {
         // The counter moves its pile into the coins and empties it, both
         // files or neither (a pile it could not move stays on the table).
-        if (XValue > 0 && !CallMethod(*cc, "OnCashPick"))
-            Debug::LogError("Pickable on \"" + gameObject().Path() +
-                            "\": the cash counter has no method OnCashPick");
+        if (XValue > 0) {
+            if (auto* holder = dynamic_cast<CoinPileHolder*>(cc.get()))
+                holder->OnCashPick();
+            else
+                Debug::LogError("Pickable on \"" + gameObject().Path() + "\": its cc (" +
+                                cc->typeName() + ") cannot take the pile into the coins");
+        }
     } else if (AddCashInMain) {
         Wallet::Get().Earn("pickup", XValue);
     } else if (CashController* hand = PlayerMovement::LevelHandStack()) {

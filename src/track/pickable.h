@@ -21,6 +21,15 @@ class SpriteRenderer;
 class CashController;
 class Collider;
 
+// What holds a pile whose money goes into the coins when the player picks
+// it up (the store's cash counter, on a floor above the track): the pile's
+// Pickable tells it, and it moves the pile.
+class CoinPileHolder {
+public:
+    virtual ~CoinPileHolder() = default;
+    virtual void OnCashPick() = 0;
+};
+
 class Pickable : public Behaviour {
 public:
     // Fields in declaration order.
@@ -32,8 +41,8 @@ public:
     Ref<Text> Txt;
     Ref<SpriteRenderer> Img;
     Ref<CashController> controller;  // found before the first frame
-    // The store's CashCounter among the parents, found before the first frame
-    // when AddCashInMain is set; reached through its "OnCashPick" method.
+    // The store's CashCounter among the parents (the first CoinPileHolder),
+    // found before the first frame when AddCashInMain is set.
     Ref<Component> cc;
 
     // Label and panel colour from `type` and `XValue`.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "game/data/level_ending.h"
 
 namespace sr {
 
@@ -13,7 +14,7 @@ class BoxCollider;
 class Animator;
 class CashController;
 
-class SlideOnMoney : public Behaviour {
+class SlideOnMoney : public Behaviour, public LevelEnding {
 public:
     Ref<BoxCollider> Cash_BC;
     bool canWork = false;
@@ -43,6 +44,11 @@ public:
     // flow), which the slide's obstacles take from. Null without one.
     static SlideOnMoney* LevelSlide();
     static void SetLevelSlide(SlideOnMoney* slide);
+
+    // The stairs ending: the ride starts at the finish.
+    endingStyle Style() const override { return endingStyle::StairsEnding; }
+    GameObject& EndingObject() override { return gameObject(); }
+    void StartEnding() override { StartSliding(); }
 
 protected:
     void Start() override;

@@ -28,7 +28,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/startup.h"
 #include "platform/platform.h"
-#include "ui/small_components.h"
+#include "ui/button_animation.h"
 
 namespace sr {
 

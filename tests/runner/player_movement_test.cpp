@@ -13,6 +13,7 @@
 #include "engine/camera/camera_rig.h"
 #include "engine/physics/rigidbody.h"
 #include "game/data/game_data.h"
+#include "runner/camera_framing.h"
 #include "support/game_scene.h"
 
 namespace sr {

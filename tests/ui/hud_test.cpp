@@ -9,7 +9,9 @@
 #include "engine/ui/ui.h"
 #include "game/data/game_data.h"
 #include "support/world_fixture.h"
-#include "ui/small_components.h"
+#include "ui/button_animation.h"
+#include "ui/enable_later.h"
+#include "ui/sequence_random.h"
 
 namespace sr {
 namespace {

@@ -167,10 +167,9 @@ void GameManager::_Reset() {
     SetActive(IdleGameScreen, false);
 
     const endingStyle ending = level ? level->Ending : endingStyle::StairsEnding;
-    if (Ending1) Ending1->gameObject().SetActive(ending == endingStyle::StairsEnding);
-    if (Ending2) {
-        Ending2->gameObject().SetActive(ending == endingStyle::IdleGameEnding);
-        Ending2->Reset();
+    for (LevelEnding* e : Endings()) {
+        e->EndingObject().SetActive(e->Style() == ending);
+        e->ResetEnding();
     }
     GameData::IsLvlComplete = false;
     if (WonText) {
@@ -301,14 +300,18 @@ void GameManager::StartEnding() {
         if (holder && !Player->transform().IsChildOf(*holder))
             holder->gameObject().SetActive(false);
     }
-    switch (level->Ending) {
-        case endingStyle::StairsEnding:
-            if (Ending1) Ending1->StartSliding();
+    for (LevelEnding* e : Endings())
+        if (e->Style() == level->Ending) {
+            e->StartEnding();
             break;
-        case endingStyle::IdleGameEnding:
-            if (Ending2) Ending2->StartIdleGame();
-            break;
-    }
+        }
+}
+
+std::vector<LevelEnding*> GameManager::Endings() const {
+    std::vector<LevelEnding*> endings;
+    if (Ending1) endings.push_back(Ending1.get());
+    if (Ending2) endings.push_back(Ending2.get());
+    return endings;
 }
 
 void GameManager::RetireSteeringHint() {

@@ -17,6 +17,7 @@ class LevelProperties;
 class SlideOnMoney;
 class IdleGameManager;
 class Text;
+class LevelEnding;
 struct BetSettled;
 
 // The run's start latch on the touch field: set by the first touch of a
@@ -68,6 +69,9 @@ public:
     // Starts the player's fail sequence (the sad stop, then the fail screen),
     // owned by the hub so it outlives the component that asked for it.
     void StartFail();
+    // The scene's endings (Ending1, Ending2): the one list the level flow
+    // sets up and starts endings from. A new ending's field goes here.
+    std::vector<LevelEnding*> Endings() const;
     // Hides the steering hint for the rest of the level: the runner is not
     // steered from here (a bet, a loss, the ending).
     void RetireSteeringHint();
