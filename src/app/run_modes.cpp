@@ -137,36 +137,28 @@ public:
 
     void Add(const present::DeliveredInput& in) {
         using K = present::DeliveredInput::Kind;
-        if (in.kind == K::Backspace) return;  // scripts cannot type one
-        nlohmann::json e;
-        // Due in the frame it was handed over in: between that frame's time
-        // and the one before, so the replay's clock cannot miss it.
         const long frame = long(world_.clock().frameCount);
         const double dt = world_.options().frameTime;
-        e["at"] = frame == 0 ? 0.0 : std::round((double(frame) - 0.5) * dt * 1e4) / 1e4;
-        const double w = world_.screenWidth(), h = world_.screenHeight();
-        nlohmann::json point = {double(in.x) / w, double(in.y) / h};
-        if (in.kind == K::Down) e["down"] = point;
-        if (in.kind == K::Move) e["move"] = point;
-        if (in.kind == K::Up) e["up"] = point;
-        if (in.kind == K::Text) e["type"] = in.text;
-        events_.push_back(std::move(e));
+        switch (in.kind) {
+            case K::Backspace:
+                return;  // scripts cannot type one
+            case K::Text:
+                return recording_.AddText(in.text, frame, dt);
+            case K::Down:
+            case K::Move:
+            case K::Up:
+                recording_.Add(in.kind == K::Down   ? InputRecording::Kind::Down
+                               : in.kind == K::Move ? InputRecording::Kind::Move
+                                                    : InputRecording::Kind::Up,
+                               in.x, in.y, frame, dt, world_.screenWidth(), world_.screenHeight());
+                return;
+        }
     }
 
     bool Write(const std::string& file) const {
-        nlohmann::json doc;
-        doc["seed"] = world_.options().seed;
-        doc["screen"] = {world_.screenWidth(), world_.screenHeight()};
-        doc["fps"] = JsonFloat(float(1.0 / world_.options().frameTime));
-        doc["frames"] = world_.clock().frameCount;
-        doc["events"] = events_;
-        std::string text = "{\"seed\": " + doc["seed"].dump() +
-                           ", \"screen\": " + doc["screen"].dump() +
-                           ", \"fps\": " + doc["fps"].dump() +
-                           ", \"frames\": " + doc["frames"].dump() + ",\n \"events\": [";
-        for (size_t i = 0; i < events_.size(); ++i)
-            text += std::string(i ? ",\n  " : "\n  ") + events_[i].dump();
-        text += "]}\n";
+        const std::string text =
+            recording_.Text(world_.options().seed, world_.screenWidth(), world_.screenHeight(),
+                            world_.options().frameTime, long(world_.clock().frameCount));
         std::string err;
         if (WriteFileAtomic(file, text, &err)) return true;
         std::cerr << "stackrun: --record: " << err << "\n";
@@ -175,7 +167,7 @@ public:
 
 private:
     World& world_;
-    nlohmann::json events_ = nlohmann::json::array();
+    InputRecording recording_;
 };
 
 // --watch: content files (and the platform settings) that change on disk
@@ -229,7 +221,26 @@ struct WindowGame {
     std::string scriptError;
     std::optional<long> frameLimit;  // --frames N: N frames, then close
     long framesRun = 0;
+    bool windowOpen = false;  // a frame was shown: there is a run to record
 };
+
+// Runs a window mode's work; a failure of the window itself (no display, no
+// OpenGL 3.3, a screenshot that cannot be written) is reported as the window
+// mode reports it, and false returned. Content and script mistakes go on up.
+template <class Fn>
+bool WindowStep(const char* option, Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const ContentError&) {
+        throw;
+    } catch (const InputScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        std::cerr << "stackrun: " << option << ": " << e.what() << "\n";
+        return false;
+    }
+}
 
 int RunInWindow(const Options& o) {
     WorldOptions wo = MakeWorldOptions(o, false);
@@ -261,7 +272,7 @@ int RunInWindow(const Options& o) {
         so.width = wo.screenWidth;
         so.height = wo.screenHeight;
         so.beforeFrame = [&](World& w, int) { scriptOk(w); };
-        present::TakeScreenshot(world, so);
+        if (!WindowStep("--screenshot", [&] { present::TakeScreenshot(world, so); })) return 1;
         if (!scriptError.empty()) {
             std::cerr << "stackrun: input script: " << scriptError << "\n";
             return 2;
@@ -275,7 +286,8 @@ int RunInWindow(const Options& o) {
         bo.width = o.width > 0 ? o.width : 1280;
         bo.height = o.height > 0 ? o.height : 720;
         bo.beforeFrame = [&](World& w, int) { scriptOk(w); };
-        present::BenchResult r = present::RunBench(world, bo);
+        present::BenchResult r;
+        if (!WindowStep("--bench-frames", [&] { r = present::RunBench(world, bo); })) return 1;
         std::cout << present::FormatBench(r) << std::endl;
         return 0;
     }
@@ -287,6 +299,7 @@ int RunInWindow(const Options& o) {
     // locals are gone while the page's frames go on.
     g->frameLimit = o.frames;
     wopt.beforeFrame = [g, scriptOk](World& w) {
+        g->windowOpen = true;
         if (!scriptOk(w)) return false;
         return !g->frameLimit || g->framesRun++ < *g->frameLimit;
     };
@@ -303,7 +316,8 @@ int RunInWindow(const Options& o) {
         std::cerr << "stackrun: input script: " << scriptError << "\n";
         return 2;
     }
-    if (!o.record.empty()) {
+    // Without a window there is nothing to record: an earlier recording stays.
+    if (!o.record.empty() && g->windowOpen) {
         std::cout << Summary(world).dump() << std::endl;
         if (!recorder.Write(o.record) && rc == 0) rc = 1;
     }
@@ -366,7 +380,9 @@ nlohmann::json Summary(World& world) {
 int RunFormatTool(const std::vector<std::string>& args) {
     bool check = false;
     std::vector<std::filesystem::path> files;
-    World world(MakeWorldOptions(Options{}, true));
+    WorldOptions wo = MakeWorldOptions(Options{}, true);
+    wo.holdDataFolder = false;
+    World world(wo);
     for (const std::string& a : args) {
         if (a == "--help" || a == "-h") {
             std::cout << "usage: stackrun tool format [--check] [FILE...]\n\n"
@@ -387,23 +403,31 @@ int RunFormatTool(const std::vector<std::string>& args) {
             if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     int differ = 0;
-    for (const auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        const std::string text = FormatContentJson(ReadOrderedJsonFile(f));
-        if (text == ss.str()) continue;
+    for (const auto& given : files) {
+        // A linked file is rewritten where the link leads, the link kept.
+        std::error_code ec;
+        const std::filesystem::path f =
+            std::filesystem::is_symlink(given, ec) ? std::filesystem::canonical(given, ec) : given;
+        if (ec) {
+            std::cerr << "stackrun tool format: " << given.string()
+                      << ": cannot follow the link: " << ec.message() << "\n";
+            return 1;
+        }
+        std::string old, err;
+        if (!ReadFileText(f, old, err)) throw ContentError(given.string(), "", err);
+        NumberTexts numbers;
+        const std::string text = FormatContentJson(ReadOrderedJsonFile(f, &numbers), &numbers);
+        if (text == old) continue;
         ++differ;
         if (check) {
-            std::cout << f.string() << ": not in the content layout\n";
+            std::cout << given.string() << ": not in the content layout\n";
             continue;
         }
-        std::string err;
         if (!WriteFileAtomic(f, text, &err)) {
             std::cerr << "stackrun tool format: " << err << "\n";
             return 1;
         }
-        std::cout << f.string() << ": laid out\n";
+        std::cout << given.string() << ": laid out\n";
     }
     return check && differ ? 1 : 0;
 }
@@ -422,7 +446,9 @@ int Run(const Options& o) {
     try {
         if (!o.tool.empty()) return RunTool(o.tool);
         if (!o.check.empty()) {
-            World world(MakeWorldOptions(o, true));
+            WorldOptions wo = MakeWorldOptions(o, true);
+            wo.holdDataFolder = false;
+            World world(wo);
             world.content().Check(o.check);
             std::cout << o.check << ": ok\n";
             return 0;
@@ -432,6 +458,26 @@ int Run(const Options& o) {
                 std::cerr << "stackrun: no such file: " << *f << "\n";
                 return 2;
             }
+        // The files the run writes: only a regular file is replaced.
+        const std::pair<const char*, const std::string*> outputs[] = {
+            {"--snapshot", &o.snapshot},
+            {"--record", &o.record},
+            {"--screenshot", &o.screenshot},
+            {"--events", &o.eventsFile}};
+        for (const auto& [option, file] : outputs)
+            if (std::string why; !file->empty() && !MayReplace(*file, why)) {
+                std::cerr << "stackrun: " << option << " " << *file << ": " << why << "\n";
+                return 2;
+            }
+        // One game at a time on a data folder: a second one says so and
+        // leaves the folder alone.
+        const DataFolderLock folder(o.dataDir.empty() ? DefaultDataDir()
+                                                      : std::filesystem::path(o.dataDir));
+        if (folder.inUse()) {
+            std::cerr << "stackrun: " << folder.error()
+                      << "; close that game first, or give this one another folder with --data\n";
+            return 1;
+        }
 #ifdef STACKRUN_HAVE_WINDOW
         if (!o.headless || !o.screenshot.empty() || o.benchFrames) return RunInWindow(o);
 #else

@@ -33,6 +33,12 @@ ObjectId ResolveComponent(GameObject& target, const std::string& componentType,
                           std::type_index wanted, bool (*isA)(Component&), std::string& expected);
 Json WriteRef(ObjectId id);
 void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx, const char* what);
+// A number as a 32-bit float: one beyond the float's range (1e39) is a
+// mistake, never an infinity that a save file could not hold.
+float ReadFloat(const Json& j, LoadContext& ctx, const char* what = "a number");
+// A float as JSON: a number always (an infinity, which nothing the game reads
+// holds, is written as the largest float; not-a-number as 0).
+Json WriteFloat(float v);
 }  // namespace detail
 
 template <>
@@ -59,12 +65,9 @@ struct Codec<int> {
 
 template <>
 struct Codec<float> {
-    static void read(const Json& j, float& v, LoadContext& ctx) {
-        if (!j.is_number()) ctx.Expected("a number", j);
-        v = j.get<float>();
-    }
+    static void read(const Json& j, float& v, LoadContext& ctx) { v = detail::ReadFloat(j, ctx); }
     static void copy(float& d, const float& s, CloneContext&) { d = s; }
-    static Json write(const float& v) { return JsonFloat(v); }
+    static Json write(const float& v) { return detail::WriteFloat(v); }
 };
 
 template <>

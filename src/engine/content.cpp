@@ -212,6 +212,13 @@ std::unique_ptr<GameObject> ContentLibrary::BuildObject(const nlohmann::json& j,
 
     std::unique_ptr<GameObject> obj;
     if (j.contains("template")) {
+        for (const char* key : {"components", "children"})
+            if (j.contains(key)) {
+                PathScope s(ctx, key);
+                ctx.Fail(
+                    "a template instance takes name, tag, layer, active, placement and \"set\", "
+                    "not components or children");
+            }
         PathScope s(ctx, "template");
         if (!j["template"].is_string()) ctx.Expected("a template file name", j["template"]);
         std::string file = j["template"].get<std::string>();
@@ -223,12 +230,6 @@ std::unique_ptr<GameObject> ContentLibrary::BuildObject(const nlohmann::json& j,
             throw;
         }
         obj = world_.Clone(detail::EngineKey{}, *t);
-        if (j.contains("components") || j.contains("children")) {
-            ctx.Pop();
-            ctx.Fail(
-                "a template instance takes name, tag, layer, active, placement and \"set\", "
-                "not components or children");
-        }
     } else {
         obj = std::make_unique<GameObject>("GameObject");
     }

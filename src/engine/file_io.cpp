@@ -3,6 +3,7 @@
 #include "engine/file_io.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +38,7 @@ struct Fd {
 };
 
 const char* KindOf(mode_t mode) {
+    if (S_ISLNK(mode)) return "a symbolic link";
     if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a pipe";
     if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
@@ -110,6 +112,30 @@ bool ReadFileText(const std::filesystem::path& file, std::string& text, std::str
 }
 
 namespace {
+// MayReplace, with the permissions of the file there (0 when there is none).
+bool Look(const std::filesystem::path& file, std::string& error, mode_t& mode) {
+    mode = 0;
+    struct stat st {};
+    if (::lstat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return true;  // created by the write
+        error = "cannot look at it: " + SystemReason();
+        return false;
+    }
+    if (S_ISREG(st.st_mode)) {
+        mode = st.st_mode & 07777;
+        return true;
+    }
+    error = std::string("it is ") + KindOf(st.st_mode) + ", not a regular file (left as it is)";
+    return false;
+}
+}  // namespace
+
+bool MayReplace(const std::filesystem::path& file, std::string& error) {
+    mode_t mode;
+    return Look(file, error, mode);
+}
+
+namespace {
 
 // Writes all of `text` to `fd`; false with errno set.
 bool WriteAll(int fd, const std::string& text) {
@@ -177,6 +203,9 @@ bool Replace(const std::filesystem::path& file, const std::string& text, std::st
     };
     const std::filesystem::path folder =
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    mode_t mode = 0;
+    if (std::string why; !Look(file, why, mode))
+        return fail("cannot write " + file.string() + ": " + why);
 
     Fd out;
     const bool reused = spare && !spare->empty() && (out.fd = OpenSpare(*spare)) >= 0;
@@ -206,7 +235,8 @@ bool Replace(const std::filesystem::path& file, const std::string& text, std::st
     };
     // Reasons name the file being saved, not its temporary, so a failure
     // reads the same on every attempt.
-    if (!WriteAll(out.fd, text))
+    // The new text keeps the permissions the file had.
+    if (!WriteAll(out.fd, text) || (mode != 0 && mode != 0644 && ::fchmod(out.fd, mode) != 0))
         return abandon("cannot write " + file.string() + ": " + SystemReason());
     if (sync && ::fsync(out.fd) != 0)
         return abandon("cannot write " + file.string() + " to disk: " + SystemReason());
@@ -328,9 +358,69 @@ bool SyncPacer::PayAll() {
     return ok;
 }
 
+namespace {
+// The folders this process holds: the lock file's descriptor and the holds.
+struct FolderHold {
+    int fd = -1;
+    int holds = 0;
+};
+std::map<std::string, FolderHold>& FolderHolds() {
+    static std::map<std::string, FolderHold> holds;
+    return holds;
+}
+std::string FolderKey(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(folder, ec);
+    return (ec ? folder : p).lexically_normal().string();
+}
+}  // namespace
+
+DataFolderLock::DataFolderLock(const std::filesystem::path& folder) : key_(FolderKey(folder)) {
+    FolderHold& h = FolderHolds()[key_];
+    if (h.holds == 0) {
+#ifndef __EMSCRIPTEN__
+        // The browser's page lets one tab at a time play (web/); its file
+        // system has no locks to take.
+        const std::filesystem::path lock = std::filesystem::path(key_) / kLockFile;
+        const int fd =
+            ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+        if (fd < 0) {
+            error_ = "cannot open " + lock.string() + ": " + SystemReason();
+            FolderHolds().erase(key_);
+            return;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            inUse_ = errno == EWOULDBLOCK;
+            error_ = inUse_ ? "the data folder " + key_ + " is in use by another game"
+                            : "cannot lock " + lock.string() + ": " + SystemReason();
+            ::close(fd);
+            FolderHolds().erase(key_);
+            return;
+        }
+        h.fd = fd;
+#endif
+    }
+    ++h.holds;
+    held_ = true;
+}
+
+DataFolderLock::~DataFolderLock() {
+    if (!held_) return;
+    auto it = FolderHolds().find(key_);
+    if (it == FolderHolds().end() || --it->second.holds > 0) return;
+    if (it->second.fd >= 0) ::close(it->second.fd);  // lets the lock go
+    FolderHolds().erase(it);
+}
+
+bool DataFolderLock::Holds(const std::filesystem::path& folder) {
+    auto it = FolderHolds().find(FolderKey(folder));
+    return it != FolderHolds().end() && it->second.holds > 0;
+}
+
 void RemoveLeftoverTemporaries(const std::filesystem::path& file) {
     const std::filesystem::path folder =
         file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (!DataFolderLock::Holds(folder)) return;  // another game may be writing them
     const std::string prefix = file.filename().string() + ".tmp.";
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;

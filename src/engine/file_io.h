@@ -7,7 +7,9 @@
 // - Writes replace a file whole: a temporary file with a unique name is
 //   created beside it (never following a link, never reusing a file that is
 //   there), written, synced, renamed over the old file and the folder synced,
-//   so a crash leaves the old text or the new one, never a torn one.
+//   so a crash leaves the old text or the new one, never a torn one. The new
+//   file keeps the old one's permissions. Only a regular file is replaced: a
+//   link, a pipe, a device or a folder at the path is refused.
 // - A write may leave its syncs to later (SyncPacer): it is still written and
 //   renamed at once, so killing the process loses nothing (the system keeps
 //   what was written), and only a power cut before the sync may undo it.
@@ -33,9 +35,16 @@ inline constexpr std::size_t kMaxReadBytes = 64u << 20;
 bool ReadFileText(const std::filesystem::path& file, std::string& text, std::string& error,
                   std::size_t limit = kMaxReadBytes);
 
+// Whether a write may put a file at `file`: nothing is there, or a regular
+// file is. Anything else (a link, a pipe, a device, a folder) is not the
+// game's to replace: false, with the reason in `error` ("it is a pipe, not a
+// regular file"). Every write of the game asks this first.
+bool MayReplace(const std::filesystem::path& file, std::string& error);
+
 // Writes `text` to `file` through a temporary file in the same folder, synced
 // to disk and renamed over the old one (see above). Returns false, with the
-// reason in `error`, when it could not; the old file is then as it was.
+// reason in `error`, when it could not (MayReplace refuses the path among
+// them); the old file is then as it was.
 // `simulateCrashBeforeRename` stops after the temporary file is written, as a
 // crash there would (tests). Without `sync` the file and the folder are not
 // synced (SyncFile does that later).
@@ -104,8 +113,37 @@ private:
     bool paySoon_ = false;
 };
 
+// A hold on a data folder: an exclusive lock (flock) on the folder's
+// kLockFile, so two games never play on one folder. Holds of one folder in
+// one process share the lock (a game's world and the app around it); the
+// lock goes with the last hold, or with the process. Not held: another
+// process has the folder (or the lock file cannot be made), and `error`
+// says which.
+class DataFolderLock {
+public:
+    static constexpr const char* kLockFile = "stackrun.lock";
+    explicit DataFolderLock(const std::filesystem::path& folder);
+    ~DataFolderLock();
+    DataFolderLock(const DataFolderLock&) = delete;
+    DataFolderLock& operator=(const DataFolderLock&) = delete;
+    bool held() const { return held_; }
+    // Not held because another game holds it (rather than a folder where no
+    // lock file can be made).
+    bool inUse() const { return inUse_; }
+    const std::string& error() const { return error_; }
+    // Whether this process holds the folder of `file`.
+    static bool Holds(const std::filesystem::path& folder);
+
+private:
+    std::string key_;
+    bool held_ = false, inUse_ = false;
+    std::string error_;
+};
+
 // Removes the temporary files that writes of `file` left behind when the
-// process died mid-write (they never hold anything the file does not).
+// process died mid-write (they never hold anything the file does not). Only
+// while this process holds the folder (DataFolderLock): the temporaries of
+// another game's writes in flight are never touched.
 void RemoveLeftoverTemporaries(const std::filesystem::path& file);
 
 // Moves `file` to the first free name of `file` + `suffix`, `file` + `suffix`

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "engine/load_context.h"
 
@@ -52,12 +54,23 @@ void ShortestDigits(float f, std::string& digits, int& exponent) {
     }
 }
 
+// A key as a step of a place: "/" and the key, its '~' and '/' escaped.
+std::string NumberPlace(const std::string& key) {
+    std::string out = "/";
+    for (char c : key) out += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    return out;
+}
+
 // Builds the document as nlohmann's own parser does, but keeps an error (a
 // syntax error, or a number too large for a double) with its place instead
-// of throwing it.
-class LocatingParser : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+// of throwing it, and refuses a key given twice in one object (the parser
+// would keep the last one silently).
+template <class Json>
+class LocatingParser : public nlohmann::detail::json_sax_dom_parser<Json> {
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
 public:
-    explicit LocatingParser(nlohmann::json& root) : json_sax_dom_parser(root, false) {}
+    explicit LocatingParser(Json& root) : Base(root, false) {}
 
     template <class Exception>
     bool parse_error(std::size_t position, const std::string& token, const Exception& e) {
@@ -69,10 +82,98 @@ public:
         return false;
     }
 
+    bool null() { return Value() && Base::null(); }
+    bool boolean(bool v) { return Value() && Base::boolean(v); }
+    bool number_integer(typename Json::number_integer_t v) {
+        return Value() && Base::number_integer(v);
+    }
+    bool number_unsigned(typename Json::number_unsigned_t v) {
+        return Value() && Base::number_unsigned(v);
+    }
+    bool number_float(typename Json::number_float_t v, const typename Json::string_t& s) {
+        if (!Value()) return false;
+        if (texts && !SameAsDouble(s)) (*texts)[Place()] = {double(v), s};
+        return Base::number_float(v, s);
+    }
+    bool string(typename Json::string_t& v) { return Value() && Base::string(v); }
+    bool binary(typename Json::binary_t& v) { return Value() && Base::binary(v); }
+    bool start_object(std::size_t n) {
+        if (!Value()) return false;
+        levels_.push_back({true, {}, {}, 0});
+        return Base::start_object(n);
+    }
+    bool start_array(std::size_t n) {
+        if (!Value()) return false;
+        levels_.push_back({false, {}, {}, 0});
+        return Base::start_array(n);
+    }
+    bool end_object() {
+        levels_.pop_back();
+        return Base::end_object();
+    }
+    bool end_array() {
+        levels_.pop_back();
+        return Base::end_array();
+    }
+    bool key(typename Json::string_t& k) {
+        Level& l = levels_.back();
+        if (!l.keys.insert(k).second) {
+            duplicate = true;
+            duplicatePath.clear();
+            for (size_t i = 0; i + 1 < levels_.size(); ++i) {
+                const Level& up = levels_[i];
+                duplicatePath += "/" + (up.object ? up.key : std::to_string(up.index - 1));
+            }
+            duplicatePath += "/" + k;
+            duplicateKey = k;
+            return false;
+        }
+        l.key = k;
+        return Base::key(k);
+    }
+
     bool failed = false;
     std::size_t errorAt = 0;
     std::string errorToken, errorWhat;
     int errorId = 0;
+    bool duplicate = false;
+    std::string duplicatePath, duplicateKey;
+    NumberTexts* texts = nullptr;
+
+private:
+    // The place of the value being read, as NumberPlace writes it.
+    std::string Place() const {
+        std::string at;
+        for (const Level& up : levels_)
+            at += up.object ? NumberPlace(up.key) : "/" + std::to_string(up.index - 1);
+        return at;
+    }
+    // Whether a double writes the number back as the same number: not for a
+    // whole number past 64 bits, nor for more digits than a double keeps.
+    static bool SameAsDouble(const std::string& text) {
+        if (text.find_first_of(".eE") == std::string::npos) return false;
+        int digits = 0;
+        bool leading = true;
+        for (char c : text) {
+            if (c == 'e' || c == 'E') break;
+            if (c < '0' || c > '9') continue;
+            if (c != '0') leading = false;
+            if (!leading) ++digits;
+        }
+        return digits <= 15;
+    }
+    // Counts the places in a list, so a duplicate's path names its list entry.
+    bool Value() {
+        if (!levels_.empty() && !levels_.back().object) ++levels_.back().index;
+        return true;
+    }
+    struct Level {
+        bool object;
+        std::set<std::string> keys;
+        std::string key;
+        size_t index;
+    };
+    std::vector<Level> levels_;
 };
 
 // The offset of the first bracket that opens level `kMaxJsonDepth` + 1, or
@@ -165,15 +266,22 @@ std::string DescribeParseError(std::string_view text, const nlohmann::json::pars
     return DescribePosition(text, e.byte > 0 ? e.byte - 1 : 0) + ParserWords(e.what());
 }
 
-nlohmann::json ParseJson(std::string_view text, const std::string& source) {
+namespace {
+template <class Json>
+Json Parse(std::string_view text, const std::string& source, NumberTexts* texts = nullptr) {
     if (size_t at = TooDeepAt(text); at != std::string_view::npos)
         throw ContentError(source, "",
                            "JSON nested too deep at " + DescribePosition(text, at) +
                                ": lists and objects may nest at most " +
                                std::to_string(kMaxJsonDepth) + " levels");
-    nlohmann::json doc;
-    LocatingParser parser(doc);
-    nlohmann::json::sax_parse(text, &parser);
+    Json doc;
+    LocatingParser<Json> parser(doc);
+    parser.texts = texts;
+    Json::sax_parse(text, &parser);
+    if (parser.duplicate)
+        throw ContentError(source, parser.duplicatePath,
+                           "the key \"" + ShortText(parser.duplicateKey) +
+                               "\" is given twice in this object (each key may appear once)");
     if (!parser.failed) return doc;
     const size_t at = parser.errorAt > 0 ? parser.errorAt - 1 : 0;
     if (parser.errorId == 406) {  // the number does not fit a double
@@ -188,6 +296,11 @@ nlohmann::json ParseJson(std::string_view text, const std::string& source) {
     throw ContentError(
         source, "",
         "JSON syntax error at " + DescribePosition(text, at) + ParserWords(parser.errorWhat));
+}
+}  // namespace
+
+nlohmann::json ParseJson(std::string_view text, const std::string& source) {
+    return Parse<nlohmann::json>(text, source);
 }
 
 nlohmann::json ReadJsonFile(const std::filesystem::path& file) {
@@ -204,14 +317,25 @@ bool ShortNumbers(const nlohmann::ordered_json& j) {
     return true;
 }
 
-void Format(const nlohmann::ordered_json& j, int depth, std::string& out) {
+// A number as written: its text as read when it is still the value read there.
+std::string NumberText(const nlohmann::ordered_json& j, const NumberTexts* texts,
+                       const std::string& place) {
+    if (texts && j.is_number_float()) {
+        auto it = texts->find(place);
+        if (it != texts->end() && it->second.first == j.get<double>()) return it->second.second;
+    }
+    return j.dump();
+}
+
+void Format(const nlohmann::ordered_json& j, int depth, std::string& out, const NumberTexts* texts,
+            const std::string& place) {
     const std::string pad(size_t(depth) * 2, ' ');
     if (j.is_object() && !j.empty()) {
         out += "{\n";
         size_t i = 0;
         for (const auto& [key, value] : j.items()) {
             out += pad + "  " + nlohmann::ordered_json(key).dump() + ": ";
-            Format(value, depth + 1, out);
+            Format(value, depth + 1, out, texts, texts ? place + NumberPlace(key) : place);
             out += ++i < j.size() ? ",\n" : "\n";
         }
         out += pad + "}";
@@ -219,32 +343,32 @@ void Format(const nlohmann::ordered_json& j, int depth, std::string& out) {
         out += "[\n";
         for (size_t i = 0; i < j.size(); ++i) {
             out += pad + "  ";
-            Format(j[i], depth + 1, out);
+            Format(j[i], depth + 1, out, texts, texts ? place + "/" + std::to_string(i) : place);
             out += i + 1 < j.size() ? ",\n" : "\n";
         }
         out += pad + "]";
     } else if (j.is_array() && !j.empty()) {
         out += "[";
-        for (size_t i = 0; i < j.size(); ++i) out += (i ? ", " : "") + j[i].dump();
+        for (size_t i = 0; i < j.size(); ++i)
+            out += (i ? ", " : "") + NumberText(j[i], texts, place + "/" + std::to_string(i));
         out += "]";
+    } else if (j.is_number()) {
+        out += NumberText(j, texts, place);
     } else {
         out += j.dump();
     }
 }
 }  // namespace
 
-nlohmann::ordered_json ReadOrderedJsonFile(const std::filesystem::path& file) {
+nlohmann::ordered_json ReadOrderedJsonFile(const std::filesystem::path& file, NumberTexts* texts) {
     std::string text, error;
     if (!ReadFileText(file, text, error)) throw ContentError(file.string(), "", error);
-    // The located parser reports any mistake with its place; the ordered parse
-    // then keeps the keys in the order the file has them.
-    (void)ParseJson(text, file.string());
-    return nlohmann::ordered_json::parse(text);
+    return Parse<nlohmann::ordered_json>(text, file.string(), texts);
 }
 
-std::string FormatContentJson(const nlohmann::ordered_json& j) {
+std::string FormatContentJson(const nlohmann::ordered_json& j, const NumberTexts* texts) {
     std::string out;
-    Format(j, 0, out);
+    Format(j, 0, out, texts, "");
     return out + "\n";
 }
 

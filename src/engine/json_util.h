@@ -7,6 +7,7 @@
 //   column, never as a crash.
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -42,14 +43,23 @@ nlohmann::json ParseJson(std::string_view text, const std::string& source);
 // Reads and parses a JSON file (a regular file of at most kMaxReadBytes);
 // throws ContentError naming the file and what was wrong.
 nlohmann::json ReadJsonFile(const std::filesystem::path& file);
-// The same, keeping the keys in the file's order (for tools that write it back).
-nlohmann::ordered_json ReadOrderedJsonFile(const std::filesystem::path& file);
+// The texts of the numbers a double cannot hold as written (a whole number
+// beyond 64 bits, more digits than a double keeps), by their place in the
+// document, so a tool writes them back as they were.
+using NumberTexts = std::map<std::string, std::pair<double, std::string>>;
+
+// The same, keeping the keys in the file's order (for tools that write it
+// back), and with `texts` the numbers' texts a double would change.
+nlohmann::ordered_json ReadOrderedJsonFile(const std::filesystem::path& file,
+                                           NumberTexts* texts = nullptr);
 
 // The layout of content files, shared by every tool that writes them (and by
 // scripts/make_levels): two-space indents, keys in the order given, an array
 // of up to four numbers on one line ("position": [0, 0, 121]), a newline at
 // the end. Formatting a file laid out this way gives back the same bytes.
-std::string FormatContentJson(const nlohmann::ordered_json& j);
+// With `texts`, a number still at its place with the value read is written
+// with the text it was read from.
+std::string FormatContentJson(const nlohmann::ordered_json& j, const NumberTexts* texts = nullptr);
 
 // A value for a message: its compact JSON, cut to at most `max` characters
 // with "..." after a cut, so a huge bad value never floods the message.

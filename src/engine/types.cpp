@@ -4,10 +4,13 @@
 #include "engine/types.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 
 #include "engine/device.h"
+#include "engine/json_util.h"
 #include "engine/log.h"
 #include "engine/transform.h"
 #include "engine/world.h"
@@ -33,7 +36,24 @@ std::vector<ContentChecks::FileCheck>& fileChecks() {
     static std::vector<ContentChecks::FileCheck> v;
     return v;
 }
+
+std::map<std::string, std::vector<ContentChecks::CallCheck>>& callChecks() {
+    static std::map<std::string, std::vector<ContentChecks::CallCheck>> m;
+    return m;
+}
 }  // namespace
+
+bool ContentChecks::AddCallCheck(const std::string& method, CallCheck check) {
+    callChecks()[method].push_back(std::move(check));
+    return true;
+}
+
+void ContentChecks::RunCallChecks(const std::string& method, std::span<const MethodArg> args,
+                                  LoadContext& ctx) {
+    auto it = callChecks().find(method);
+    if (it == callChecks().end()) return;
+    for (auto& check : it->second) check(args, ctx);
+}
 
 bool ContentChecks::AddFileCheck(FileCheck check) {
     fileChecks().push_back(std::move(check));
@@ -255,11 +275,32 @@ Json WriteRef(ObjectId id) {
     return nullptr;
 }
 
+float ReadFloat(const Json& j, LoadContext& ctx, const char* what) {
+    if (!j.is_number()) ctx.Expected(what, j);
+    const double d = j.get<double>();
+    // Up to where a double still rounds to the largest float (its text
+    // 3.4028235e+38 reads as a double a little above it).
+    static const double kLimit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+    if (!(std::fabs(d) < kLimit))
+        ctx.Fail("the number " + ShortJson(j) +
+                 " is out of range: a number here is from -3.4e38 to 3.4e38");
+    return float(d);
+}
+
+Json WriteFloat(float v) {
+    if (std::isnan(v)) return JsonFloat(0.0f);
+    if (std::isinf(v))
+        return JsonFloat(v > 0 ? std::numeric_limits<float>::max()
+                               : std::numeric_limits<float>::lowest());
+    return JsonFloat(v);
+}
+
 void ReadFloats(const Json& j, float* out, int n, LoadContext& ctx, const char* what) {
     if (!j.is_array() || int(j.size()) != n) ctx.Expected(what, j);
     for (int i = 0; i < n; ++i) {
         if (!j[size_t(i)].is_number()) ctx.Expected(what, j);
-        out[i] = j[size_t(i)].get<float>();
+        PathScope at(ctx, size_t(i));
+        out[i] = ReadFloat(j[size_t(i)], ctx, what);
     }
 }
 
@@ -455,8 +496,7 @@ MethodArg ReadArg(const Json& j, ParamType type, LoadContext& ctx) {
             if (!j.is_number_integer()) ctx.Expected(ParamTypeText(type), j);
             return j.get<int>();
         case ParamType::Float:
-            if (!j.is_number()) ctx.Expected(ParamTypeText(type), j);
-            return j.get<float>();
+            return detail::ReadFloat(j, ctx, ParamTypeText(type));
         case ParamType::Bool:
             if (!j.is_boolean()) ctx.Expected(ParamTypeText(type), j);
             return j.get<bool>();
@@ -549,6 +589,7 @@ void ReadArgs(EventCall& call, const Json& raw, LoadContext& ctx) {
             }
         }
     }
+    ContentChecks::RunCallChecks(call.method, call.args, ctx);
 }
 
 }  // namespace

@@ -259,6 +259,14 @@ public:
     static bool AddFileCheck(FileCheck check);
     static void RunFileChecks(const std::vector<FileEntry>& entries, const std::string& file);
 
+    // A check of the arguments content gives a method or routine called by
+    // name (a path area's bounds, the points of a walk), run as each call of
+    // it is read, with the JSON path at the call ({"method": ..., "args": ...}).
+    using CallCheck = std::function<void(std::span<const MethodArg> args, LoadContext& ctx)>;
+    static bool AddCallCheck(const std::string& method, CallCheck check);
+    static void RunCallChecks(const std::string& method, std::span<const MethodArg> args,
+                              LoadContext& ctx);
+
 private:
     static bool AddFor(std::type_index t, Check check);
 };

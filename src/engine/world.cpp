@@ -80,6 +80,7 @@ World::World(WorldOptions o)
     dataDir_ = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
+    if (options_.holdDataFolder) dataLock_ = std::make_unique<DataFolderLock>(dataDir_);
     contentDir_ = options_.contentDir.empty() ? FindContentDir() : options_.contentDir;
     if (options_.seeded)
         random_.Seed(options_.seed);

@@ -116,6 +116,9 @@ struct WorldOptions {
     // Keep the engine's log lines, every sound played and every particle
     // burst in memory (tests read them); a game plays for hours without.
     bool keepRecordsInMemory = false;
+    // Hold the data folder (DataFolderLock) for the world's life; a tool's
+    // world, which plays nothing, leaves it to the game.
+    bool holdDataFolder = true;
 };
 
 class World {
@@ -232,6 +235,9 @@ public:
     SaveStatus& saveStatus() { return saveStatus_; }
     // The disk syncs of the player's files, paced (see SyncPacer).
     SyncPacer& fileSync() { return fileSync_; }
+    // Whether this world's process holds the data folder (DataFolderLock):
+    // only then are a killed write's leftovers cleared from it.
+    bool holdsDataFolder() const { return dataLock_ && dataLock_->held(); }
     ContentLibrary& content() { return *content_; }
     RoutineScheduler& routines() { return *routines_; }
     const std::filesystem::path& dataDir() const { return dataDir_; }
@@ -308,6 +314,7 @@ private:
     Random random_;
     SaveStatus saveStatus_;
     SyncPacer fileSync_{&saveStatus_};
+    std::unique_ptr<DataFolderLock> dataLock_;  // before anything reads the folder
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<ContentLibrary> content_;
     std::unique_ptr<RoutineScheduler> routines_;

@@ -11,6 +11,9 @@
 
 #include "persistence/data_base.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -52,9 +55,11 @@ private:
         bool failing = false;
         double lastAttempt = 0;  // unscaled game seconds
     };
-    // The same text again is not written: the file holds it already.
+    // The same text again is not written while the file still holds it (a
+    // look at the disk: a file removed or cut meanwhile is written again).
     bool Write(const std::string& path, File& f, const std::string& text) {
-        if (!f.failing && !f.onDisk.empty() && f.onDisk == text) return true;
+        if (!f.failing && !f.onDisk.empty() && f.onDisk == text && StillThere(path, text))
+            return true;
         World& w = World::Current();
         f.frame = w.clock().frameCount;
         f.lastAttempt = w.clock().unscaledTime;
@@ -76,6 +81,11 @@ private:
             f.owed.reset();
             Write(path, f, text);
         }
+    }
+    static bool StillThere(const std::string& path, const std::string& text) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+               std::size_t(st.st_size) == text.size();
     }
     std::map<std::string, File> files_;  // owed texts are written in name order
 };
@@ -115,6 +125,17 @@ bool DataBase::LoadText(const std::string& path, std::string& text) const {
     RemoveLeftoverTemporaries(path);
     FileHandler::ReadResult r = FileHandler::Read(path);
     if (!r.ok) {
+        // A file the game cannot read (too large, not readable to it) is
+        // moved aside whole, never written over; anything else in its place
+        // (a pipe, a device, a link) is left alone and not written either
+        // (every write refuses it, reported).
+        std::error_code ec;
+        if (std::filesystem::symlink_status(path, ec).type() ==
+                std::filesystem::file_type::regular &&
+            FileHandler::MoveAside(path, r.error)) {
+            text.clear();
+            return true;
+        }
         FileHandler::Report("readFailed", path,
                             r.error + "; the game goes on with the scene's record of " +
                                 gameObject().Path() + " and leaves the file alone");

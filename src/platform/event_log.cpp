@@ -55,11 +55,18 @@ void EventLog::Lost(const std::string& reason) {
 void EventLog::Open() {
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    // Only a regular file is appended to: a pipe, a device or a link in its
+    // place is left alone (never waited on, never written through).
+    std::string why;
+    if (!MayReplace(path_, why)) return Lost(why);
+    fd_ = ::open(path_.c_str(),
+                 O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK,
+                 0644);
     if (fd_ < 0) return Lost(SystemReason());
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return Lost(SystemReason());
-    size_ = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    if (!S_ISREG(st.st_mode)) return Lost("it is not a regular file (left as it is)");
+    size_ = uint64_t(st.st_size);
     // A crash or a full disk may have torn the last line: end it, so the
     // next record starts a line of its own.
     if (size_ > 0) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/file_io.h"
 #include "present/gl.h"
 
 namespace sr::present {
@@ -33,13 +34,18 @@ Image ReadFramebuffer(int width, int height) {
 void WritePng(const std::filesystem::path& file, const Image& image) {
     if (image.width <= 0 || image.height <= 0)
         throw std::runtime_error("cannot write an empty picture to " + file.string());
-    if (file.has_parent_path()) {
-        std::error_code ec;
-        std::filesystem::create_directories(file.parent_path(), ec);
-    }
-    if (!stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(),
-                        image.width * 4))
-        throw std::runtime_error("cannot write the screenshot " + file.string());
+    // Encoded in memory, then written as every file of the game is: only a
+    // regular file is replaced, never a pipe, a device or a link.
+    std::string png;
+    auto append = [](void* out, void* data, int size) {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(data), size_t(size));
+    };
+    if (!stbi_write_png_to_func(append, &png, image.width, image.height, 4, image.rgba.data(),
+                                image.width * 4))
+        throw std::runtime_error("cannot encode the screenshot " + file.string());
+    std::string error;
+    if (!WriteFileAtomic(file, png, &error))
+        throw std::runtime_error("cannot write the screenshot " + file.string() + ": " + error);
 }
 
 Image ReadPng(const std::filesystem::path& file) {

@@ -429,8 +429,46 @@ void CheckPlayerMovement(const PlayerMovement& player, LoadContext& ctx) {
     ctx.Fail(std::string("RampWidth (half the track's usable width) must be above 0, got ") + got);
 }
 
+// A number for a message, as the designer would write it.
+std::string Num(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", double(v));
+    return text;
+}
+
+// The bounds of a path area lie across the track, the left one first.
+constexpr float kMaxPathBound = 100;
+void CheckChangePathArea(std::span<const MethodArg> args, LoadContext& ctx) {
+    if (args.size() != 3) return;  // the argument count is checked before
+    const float bound[2] = {detail::ArgAs<float>(args, 1), detail::ArgAs<float>(args, 2)};
+    PathScope list(ctx, "args");
+    for (size_t i = 0; i < 2; ++i)
+        if (!(std::fabs(bound[i]) <= kMaxPathBound)) {
+            PathScope at(ctx, i + 1);
+            ctx.Fail(std::string(i == 0 ? "min" : "max") + " " + Num(bound[i]) +
+                     " is out of range: a path bound is from -100 to 100 (metres across the "
+                     "track)");
+        }
+    if (bound[0] > bound[1]) {
+        PathScope at(ctx, size_t(1));
+        ctx.Fail("min " + Num(bound[0]) + " is above max " + Num(bound[1]) +
+                 ": the path area runs from min to max (min at most max)");
+    }
+}
+
+void CheckMoveOnPoints(std::span<const MethodArg> args, LoadContext& ctx) {
+    if (args.empty() || !detail::ArgAs<TransformList>(args, 0).empty()) return;
+    PathScope list(ctx, "args");
+    PathScope at(ctx, size_t(0));
+    ctx.Fail("a walk needs at least 1 point to walk to, got none");
+}
+
 }  // namespace
 
 SR_CONTENT_CHECK(PlayerMovement, CheckPlayerMovement);
+[[maybe_unused]] static const bool kPathAreaCheck =
+    ContentChecks::AddCallCheck("ChangePathArea", &CheckChangePathArea);
+[[maybe_unused]] static const bool kWalkCheck =
+    ContentChecks::AddCallCheck("MoveOnPoints", &CheckMoveOnPoints);
 
 }  // namespace sr

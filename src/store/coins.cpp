@@ -84,9 +84,11 @@ static void CheckMoveCoins(const MoveCoins& m, LoadContext& ctx) {
     PathScope s(ctx, "speed");
     // The flight lasts 1 / speed seconds: at 0 or below a coin would hang on
     // the screen for ever.
-    if (!(m.speed > 0))
-        ctx.Fail("speed must be above 0 (the flight lasts 1 / speed seconds), got " +
-                 std::to_string(m.speed));
+    if (!(m.speed > 0 && m.speed <= 1000))
+        ctx.Fail(
+            "speed must be above 0 and at most 1000 (the flight lasts 1 / speed seconds), "
+            "got " +
+            std::to_string(m.speed));
 }
 SR_CONTENT_CHECK(MoveCoins, CheckMoveCoins);
 

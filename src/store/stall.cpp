@@ -43,6 +43,33 @@ void Stall::Describe(TypeInfo<Stall>& t) {
         .routine("Addition", &Stall::Addition);
 }
 
+namespace {
+// What a stall holds: a capacity from 0 up, a stock from 0 to it, a delay
+// between garments of a sensible number of seconds.
+constexpr int kMaxCapacity = 100000;
+constexpr float kMaxDelay = 3600;
+void CheckStall(const Stall& stall, LoadContext& ctx) {
+    const Stall::DataToSave& d = stall.data;
+    PathScope data(ctx, "data");
+    if (d.totalItems < 0 || d.totalItems > kMaxCapacity) {
+        PathScope at(ctx, "totalItems");
+        ctx.Fail("the capacity " + std::to_string(d.totalItems) + " is out of range (from 0 to " +
+                 std::to_string(kMaxCapacity) + ")");
+    }
+    if (d.CurrentItems < 0 || d.CurrentItems > d.totalItems) {
+        PathScope at(ctx, "CurrentItems");
+        ctx.Fail("the stock " + std::to_string(d.CurrentItems) +
+                 " is out of range (from 0 to the capacity, " + std::to_string(d.totalItems) + ")");
+    }
+    if (!(d.delay >= 0 && d.delay <= kMaxDelay)) {
+        PathScope at(ctx, "delay");
+        ctx.Fail("the delay " + std::to_string(d.delay) + " is out of range (from 0 to " +
+                 std::to_string(int(kMaxDelay)) + " seconds)");
+    }
+}
+}  // namespace
+SR_CONTENT_CHECK(Stall, CheckStall);
+
 void Stall::ReadData() {
     data = DataBase::ReadData(data);
 }

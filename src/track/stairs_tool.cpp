@@ -150,6 +150,7 @@ int RunStairsTool(const std::vector<std::string>& args, const std::filesystem::p
     wo.seeded = true;
     wo.contentDir = contentDir;
     wo.dataDir = std::filesystem::temp_directory_path() / "stackrun-tool";
+    wo.holdDataFolder = false;  // many tools may run at once
     World world(wo);
     std::filesystem::path path = world.content().Resolve(file);
     Doc doc = ReadOrderedJsonFile(path);

@@ -95,7 +95,7 @@ void LevelId_Text::Describe(TypeInfo<LevelId_Text>& t) {
 }
 
 void LevelId_Text::OnEnable() {
-    int n = GameData::VisibleLevelId() + offset + 1;
+    const int64_t n = int64_t(GameData::VisibleLevelId()) + offset + 1;
     SetText(txt, n > 9 ? PreString + std::to_string(n) : PreString + "0" + std::to_string(n));
 }
 

@@ -122,6 +122,86 @@ mkdir -p "$tmp/d5" && ln -s /dev/zero "$tmp/d5/settings.json"
 expect settings-dev-zero 0 'settings.json: cannot read it: it is a device' -- \
   timeout 20 "$bin" --headless --data "$tmp/d5" --seconds 1
 
+# Outputs: only a regular file is created or replaced; a pipe, a device, a
+# link or a folder at the path is refused before the run, never waited on.
+mkfifo "$tmp/out.fifo"
+echo '{"kept": true}' > "$tmp/kept.json"
+ln -s "$tmp/kept.json" "$tmp/link.json"
+for opt in --snapshot --events; do
+  expect "$opt-fifo" 2 "$opt .*out.fifo: it is a pipe, not a regular file" -- \
+    timeout 20 "$bin" --headless --data "$tmp/d7" --seconds 1 "$opt" "$tmp/out.fifo"
+done
+expect snapshot-link 2 "--snapshot .*link.json: it is a symbolic link" -- \
+  timeout 20 "$bin" --headless --data "$tmp/d7" --seconds 1 --snapshot "$tmp/link.json"
+expect snapshot-device 2 "--snapshot /dev/null: it is a device" -- \
+  timeout 20 "$bin" --headless --data "$tmp/d7" --seconds 1 --snapshot /dev/null
+expect record-fifo 2 "--record .*out.fifo: it is a pipe" -- timeout 20 "$bin" --record "$tmp/out.fifo"
+expect screenshot-fifo 2 "--screenshot .*out.fifo: it is a pipe" -- \
+  timeout 20 "$bin" --screenshot "$tmp/out.fifo"
+expect screenshot-folder 2 "--screenshot .*: it is a directory" -- timeout 20 "$bin" --screenshot "$tmp"
+expect outputs-left-alone 0 '^ok$' -- bash -c \
+  'test -p "$0/out.fifo" && test -L "$0/link.json" && grep -q kept "$0/kept.json" && echo ok' "$tmp"
+# The data folder's event log as a pipe: reported, the game plays on.
+mkdir -p "$tmp/d8" && mkfifo "$tmp/d8/events.jsonl"
+expect events-log-fifo 0 'event log .*events.jsonl cannot be written: it is a pipe' -- \
+  timeout 20 "$bin" --headless --data "$tmp/d8" --seconds 1
+
+# Without a display the window modes say so and fail; an earlier recording stays.
+if ldd "$bin" | grep -q glfw; then
+  expect screenshot-no-display 1 'stackrun: --screenshot: cannot start the window system' -- \
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$bin" --data "$tmp/d11" --screenshot "$tmp/shot.png"
+  expect bench-no-display 1 'stackrun: --bench-frames: cannot start the window system' -- \
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$bin" --data "$tmp/d11" --bench-frames 5
+  echo '{"seed": 1, "events": []}' > "$tmp/old_recording.json"
+  cp "$tmp/old_recording.json" "$tmp/old_recording.before"
+  expect record-no-display 1 'cannot start the window system' -- \
+    env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$bin" --data "$tmp/d11" --record "$tmp/old_recording.json"
+  expect record-no-display-keeps 0 '^ok$' -- bash -c 'cmp "$0" "$1" && echo ok' \
+    "$tmp/old_recording.json" "$tmp/old_recording.before"
+fi
+
+# Two games on one data folder: the second says which folder is in use and
+# leaves it alone (a write in flight of the first stays); alone, a game
+# clears what a killed write left.
+mkdir -p "$tmp/d10"
+echo '{}' > "$tmp/d10/settings.json.tmp.1.2.3"
+expect data-folder-in-use 1 "the data folder .*d10 is in use by another game" -- \
+  flock "$tmp/d10/stackrun.lock" timeout 20 "$bin" --headless --data "$tmp/d10" --seconds 1
+expect in-use-untouched 0 '^ok$' -- bash -c \
+  'test -f "$0/settings.json.tmp.1.2.3" && test ! -e "$0/settings.json" && echo ok' "$tmp/d10"
+expect alone-clears-leftovers 0 '^ok$' -- bash -c \
+  '"$1" --headless --data "$0" --seconds 1 >/dev/null 2>&1 && test ! -e "$0/settings.json.tmp.1.2.3" &&
+   echo ok' "$tmp/d10" "$bin"
+
+# A template instance takes no parts of its own: a content error, not a crash.
+echo '{"objects": [{"template": "templates/track/cash_drop.json", "children": []}]}' \
+  > "$tmp/instance_parts.json"
+expect check-instance-children 2 'instance_parts.json: /objects/0/children: a template instance takes' -- \
+  "$bin" --check "$tmp/instance_parts.json"
+expect headless-instance-children 2 'instance_parts.json: /objects/0/children' -- \
+  "$bin" --headless --data "$tmp/d9" --scene "$tmp/instance_parts.json" --seconds 1
+
+# tool format keeps what it does not lay out: number texts, a link and its
+# file's mode; a key given twice is refused.
+printf '{"big": 123456789012345678901234567890, "fine": 0.10000000000000000000001,\n "x": [1, 2]}\n' \
+  > "$tmp/numbers.json"
+expect format-big-numbers 0 '"big": 123456789012345678901234567890,' -- \
+  bash -c '"$0" tool format "$1" >/dev/null && cat "$1"' "$bin" "$tmp/numbers.json"
+expect format-long-decimals 0 '"fine": 0.10000000000000000000001,' -- cat "$tmp/numbers.json"
+printf '{"a": 1,\n "a": 2}\n' > "$tmp/twice.json"
+cp "$tmp/twice.json" "$tmp/twice.before"
+expect format-duplicate-key 2 'twice.json: /a: the key "a" is given twice' -- "$bin" tool format "$tmp/twice.json"
+expect format-duplicate-untouched 0 '^ok$' -- bash -c 'cmp "$0" "$1" && echo ok' \
+  "$tmp/twice.json" "$tmp/twice.before"
+mkdir -p "$tmp/real"
+printf '{"object": {"name": "L", "position": [0,\n 0, 1]}}\n' > "$tmp/real/linked.json"
+chmod 600 "$tmp/real/linked.json"
+ln -s "$tmp/real/linked.json" "$tmp/linked.json"
+expect format-through-link 0 'linked.json: laid out' -- "$bin" tool format "$tmp/linked.json"
+expect format-link-kept 0 '^ok 600$' -- bash -c \
+  'test -L "$0/linked.json" && grep -q "\"position\": \[0, 0, 1\]" "$0/real/linked.json" &&
+   echo ok $(stat -c %a "$0/real/linked.json")' "$tmp"
+
 # A data folder that cannot be written: said once, and the run fails.
 echo 'a file in the folder place' > "$tmp/not_a_folder"
 echo '[{"at": 0.3, "press": "Canvas/PP/Box/AcceptBtn"}]' > "$tmp/accept.json"

@@ -249,6 +249,7 @@ class ContentErrorTest : public ContentTest, public ::testing::WithParamInterfac
 TEST_P(ContentErrorTest, Message) {
     Write("loop_a.json", R"({"object": {"name": "A", "children": [{"template": "loop_b.json"}]}})");
     Write("loop_b.json", R"({"object": {"name": "B", "children": [{"template": "loop_a.json"}]}})");
+    Write("plain.json", R"({"object": {"name": "Plain"}})");
     Write("bad.json", GetParam().scene);
     std::string msg = LoadError("bad.json");
     EXPECT_NE(msg.find(GetParam().expected), std::string::npos) << msg;
@@ -278,7 +279,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{R"({"objects": [{"name": "X", "colour": 1}]})", "/objects/0/colour: unknown key"},
         BadCase{R"({"objects": [{"name": "X",, }]})", "bad.json: JSON syntax error at line 1"},
         BadCase{R"({"objects": [{"name": "X", "layer": 40}]})",
-                "/objects/0/layer: expected a layer"}),
+                "/objects/0/layer: expected a layer"},
+        // An instance of a template takes its parts from the template.
+        BadCase{R"({"objects": [{"template": "plain.json", "children": []}]})",
+                "bad.json: /objects/0/children: a template instance takes"},
+        BadCase{R"({"objects": [{"name": "X", "children": [{"template": "plain.json",
+                  "set": {}, "components": [{"type": "Holder"}]}]}]})",
+                "bad.json: /objects/0/children/0/components: a template instance takes"},
+        // A number a float cannot hold, here and in a point.
+        BadCase{
+            R"({"objects": [{"name": "X", "components": [{"type": "Holder", "speed": -1e39}]}]})",
+            "/objects/0/components/0/speed: the number -1e+39 is out of range: a number here "
+            "is from -3.4e38 to 3.4e38"},
+        BadCase{R"({"objects": [{"name": "X", "position": [0, 1e300, 0]}]})",
+                "bad.json: /objects/0/position/1: the number 1e+300 is out of range"},
+        // A key given twice is a mistake, not "the last one wins".
+        BadCase{R"({"objects": [{"name": "X", "components": [{"type": "Holder", "speed": 1,
+                  "left": {}, "speed": 99999}]}]})",
+                "bad.json: /objects/0/components/0/speed: the key \"speed\" is given twice"}),
     [](const ::testing::TestParamInfo<BadCase>& info) {
         return "case" + std::to_string(info.index);
     });

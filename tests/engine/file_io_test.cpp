@@ -3,8 +3,11 @@
 
 #include "engine/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -77,10 +80,92 @@ TEST_F(FileIoTest, AFailedWriteSaysWhyAndLeavesTheOldFile) {
     std::ofstream(At("s.json")) << "old";
     EXPECT_FALSE(WriteFileAtomic(At("s.json"), "new", &error, /*simulateCrashBeforeRename=*/true));
     EXPECT_EQ(Slurp(At("s.json")), "old");
+    DataFolderLock folder(dir_.path());
+    ASSERT_TRUE(folder.held()) << folder.error();
     RemoveLeftoverTemporaries(At("s.json"));
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir_.path())) (void)e, ++entries;
-    EXPECT_EQ(entries, 2) << "the crashed write's temporary file is cleared on the next open";
+    EXPECT_EQ(entries, 3) << "the crashed write's temporary file is cleared on the next open "
+                             "(the blocker, the file and the lock file stay)";
+}
+
+// Only a regular file is replaced: whatever else is at the path stays as it
+// was, and the write says what it found. A file replaced keeps its mode.
+TEST_F(FileIoTest, WritesReplaceOnlyRegularFiles) {
+    std::ofstream(At("target.txt")) << "not the game's";
+    std::filesystem::create_symlink(At("target.txt"), At("file_link.json"));
+    std::filesystem::create_directory(At("folder"));
+    std::filesystem::create_symlink(At("folder"), At("folder_link.json"));
+    std::filesystem::create_symlink("/dev/null", At("device_link.json"));
+    ASSERT_EQ(::mkfifo(At("fifo.json").c_str(), 0644), 0);
+    std::filesystem::create_directory(At("folder.json"));
+    const struct {
+        const char* file;
+        std::filesystem::file_type type;
+        const char* reason;
+    } cases[] = {
+        {"file_link.json", std::filesystem::file_type::symlink, "it is a symbolic link"},
+        {"folder_link.json", std::filesystem::file_type::symlink, "it is a symbolic link"},
+        {"device_link.json", std::filesystem::file_type::symlink, "it is a symbolic link"},
+        {"fifo.json", std::filesystem::file_type::fifo, "it is a pipe"},
+        {"folder.json", std::filesystem::file_type::directory, "it is a directory"},
+        {"/dev/null", std::filesystem::file_type::character, "it is a device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path f = c.file[0] == '/' ? c.file : At(c.file);
+        std::string error, why;
+        EXPECT_FALSE(MayReplace(f, why));
+        EXPECT_FALSE(WriteFileAtomic(f, "{}", &error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+        SyncPacer pacer;
+        EXPECT_FALSE(pacer.Write(f, "{}", &error));
+        EXPECT_EQ(std::filesystem::symlink_status(f).type(), c.type);
+    }
+    EXPECT_EQ(Slurp(At("target.txt")), "not the game's");
+    EXPECT_TRUE(std::filesystem::is_empty(At("folder")));
+
+    ASSERT_EQ(::chmod(At("target.txt").c_str(), 0600), 0);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic(At("target.txt"), "new", &error)) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(At("target.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_TRUE(WriteFileAtomic(At("fresh.txt"), "new", &error)) << error;
+    ASSERT_EQ(::stat(At("fresh.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0644, 0644u) << "a new file is readable as before";
+}
+
+// While another game holds the folder, its writes in flight are not taken
+// for a killed write's leftovers.
+TEST_F(FileIoTest, LeftoversAreClearedOnlyWhileNoOtherGameHoldsTheFolder) {
+    std::ofstream(At("s.json")) << "old";
+    std::ofstream(At("s.json.tmp.77.0.1")) << "another game's write in flight";
+    const auto lockFile = dir_.path() / DataFolderLock::kLockFile;
+    int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);  // the other game
+    {
+        DataFolderLock folder(dir_.path());
+        EXPECT_FALSE(folder.held());
+        EXPECT_TRUE(folder.inUse());
+        EXPECT_NE(folder.error().find("is in use by another game"), std::string::npos)
+            << folder.error();
+        RemoveLeftoverTemporaries(At("s.json"));
+        EXPECT_TRUE(std::filesystem::exists(At("s.json.tmp.77.0.1")));
+    }
+    ::close(other);  // the other game ends
+    DataFolderLock folder(dir_.path());
+    ASSERT_TRUE(folder.held()) << folder.error();
+    {
+        DataFolderLock again(dir_.path());  // a second hold in one game shares the lock
+        EXPECT_TRUE(again.held());
+    }
+    EXPECT_TRUE(DataFolderLock::Holds(dir_.path()));
+    RemoveLeftoverTemporaries(At("s.json"));
+    EXPECT_FALSE(std::filesystem::exists(At("s.json.tmp.77.0.1")));
+    EXPECT_EQ(Slurp(At("s.json")), "old");
 }
 
 // A file written many times a second is written and renamed every time but
@@ -139,9 +224,11 @@ TEST_F(FileIoTest, ABurstOfWritesSyncsAboutOnceASecond) {
 // never emptied, and nothing is left once the burst is paid or the pacer ends.
 TEST_F(FileIoTest, ABurstRefillsOneTemporaryAndNeverEmptiesALinkedCopy) {
     const auto f = At("coins.json");
+    DataFolderLock folder(dir_.path());  // the game's, so its reads clear leftovers
     auto entries = [&] {
         int n = 0;
-        for (auto& e : std::filesystem::directory_iterator(dir_.path())) (void)e, ++n;
+        for (auto& e : std::filesystem::directory_iterator(dir_.path()))
+            n += e.path().filename() != DataFolderLock::kLockFile;
         return n;
     };
     {

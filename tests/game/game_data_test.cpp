@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 #include "support/world_fixture.h"
@@ -92,6 +93,35 @@ TEST_F(GameDataTest, CountersSurviveARestartButTheCompletionFlagDoesNot) {
     EXPECT_EQ(GameData::LevelNo(), 3);
     EXPECT_EQ(GameData::Coins(), 250);
     EXPECT_FALSE(GameData::IsLvlComplete);
+}
+
+// The settings file's game counters hold what the game can: a value beyond
+// is a damaged key (reported with its range, dropped), the rest is kept.
+TEST_F(GameDataTest, CountersOutOfTheirRangeAreDroppedFromTheSettingsFile) {
+    const auto file = dataDir() / "settings.json";
+    std::ofstream(file) << R"({"ints": {"Coins": -5000, "VisibleLevelId": 2147483647,
+        "LevelNo": 2}})";
+    testing::internal::CaptureStderr();
+    Restart();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(GameData::Coins(), 0);
+    EXPECT_EQ(GameData::VisibleLevelId(), 0);
+    EXPECT_EQ(GameData::LevelNo(), 2);
+    EXPECT_NE(said.find("/ints/Coins: -5000 is out of range (from 0 to 2147483647"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("/ints/VisibleLevelId: 2147483647 is out of range (from 0 to 999999999"),
+              std::string::npos)
+        << said;
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "settings.json.damaged"));
+
+    // The most the game writes reads back.
+    GameData::VisibleLevelId(GameData::kMaxVisibleLevelId);
+    GameData::Coins(2147483647);
+    world().Step();
+    Restart();
+    EXPECT_EQ(GameData::VisibleLevelId(), GameData::kMaxVisibleLevelId);
+    EXPECT_EQ(GameData::Coins(), 2147483647);
 }
 
 }  // namespace

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include "engine/engine.h"
 #include "engine/json_util.h"
@@ -131,6 +135,8 @@ TEST_F(SaveFileTest, AFileThatDoesNotHoldTheRecordIsMovedAsideAndReplaced) {
         {"a wrong type", R"({"totalItems":"12"})", "/totalItems"},
         {"a float for a whole number", R"({"CurrentItems":2.5})", "/CurrentItems"},
         {"beyond 32 bits", R"({"CurrentItems":4294967296})", "/CurrentItems"},
+        {"beyond a float", R"({"delay":1e39})", "/delay: the number 1e+39 is out of range"},
+        {"far beyond a float", R"({"delay":-1e50})", "/delay"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +192,101 @@ TEST_F(SaveFileTest, FloatsReadBackToTheSameValue) {
               R"({"totalItems":10,"CurrentItems":3,"delay":0.5})");
     EXPECT_EQ(RecordToJson(Flags{false, false, 2500}),
               R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":false,"Unlock_Cost":2500})");
+}
+
+// Whatever the game writes reads back to the value written, also a float
+// that grew past what a float holds.
+TEST_F(SaveFileTest, WhatIsWrittenReadsBack) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float f : {std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+                    std::numeric_limits<float>::denorm_min(), inf, -inf,
+                    std::numeric_limits<float>::quiet_NaN()}) {
+        TestShelf::DataToSave r;
+        r.delay = f;
+        const std::string text = RecordToJson(r);
+        TestShelf::DataToSave back;
+        ASSERT_NO_THROW(RecordFromJson(text, back)) << text;
+        EXPECT_EQ(RecordToJson(back), text);
+        if (std::isfinite(f)) {
+            EXPECT_EQ(back.delay, f) << text;
+        }
+    }
+}
+
+// A file the game cannot read is never written over: a regular one (too
+// large to read) is moved aside whole; a pipe, a device or a folder behind
+// a link is left where it is, reported, and not saved to.
+TEST_F(SaveFileTest, AFileThatCannotBeReadIsNeverDeleted) {
+    {
+        // Larger than any file the game reads (sparse: no disk is used).
+        std::ofstream(File(), std::ios::binary) << R"({"CurrentItems":3})";
+        std::filesystem::resize_file(File(), kMaxReadBytes + 1);
+        TestShelf& shelf = Shelf();
+        shelf.Load();
+        EXPECT_EQ(shelf.data.CurrentItems, 0);
+        ASSERT_TRUE(std::filesystem::exists(File("S1.txt.bad")));
+        EXPECT_EQ(std::filesystem::file_size(File("S1.txt.bad")), kMaxReadBytes + 1);
+        EXPECT_EQ(Slurp(File()), R"({"totalItems":10,"CurrentItems":0,"delay":0.5})");
+        EXPECT_EQ(Events("movedAside"), 1u);
+        std::filesystem::remove(File("S1.txt.bad"));
+        std::filesystem::remove(File());
+    }
+    std::filesystem::create_directory(dataDir() / "folder");
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::filesystem::file_type type;
+    } cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(File().c_str(), 0644), 0); },
+         std::filesystem::file_type::fifo},
+        {"a device link", [&] { std::filesystem::create_symlink("/dev/zero", File()); },
+         std::filesystem::file_type::symlink},
+        {"a folder link",
+         [&] { std::filesystem::create_directory_symlink(dataDir() / "folder", File()); },
+         std::filesystem::file_type::symlink},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();                        // the world before writes what it owes at its end
+        std::filesystem::remove(File());  // so the path is free again
+        c.make();
+        TestShelf& shelf = Shelf();
+        shelf.Load();
+        EXPECT_EQ(shelf.data.totalItems, 10) << "the designer record";
+        EXPECT_EQ(Events("readFailed"), 1u);
+        shelf.data.CurrentItems = 4;
+        shelf.Save();
+        Step();
+        EXPECT_EQ(Events("write"), 0u);
+        ASSERT_EQ(Events("writeFailed"), 1u);
+        const auto message = (*Platform::Get().events().Last("savefiles", "writeFailed"))["message"]
+                                 .get<std::string>();
+        EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+        EXPECT_EQ(std::filesystem::symlink_status(File()).type(), c.type);
+        EXPECT_FALSE(world().saveStatus().ok()) << "the player is told progress is not saved";
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir() / "folder"));
+}
+
+// A save file removed while the game runs is written again, even with the
+// text it held before.
+TEST_F(SaveFileTest, ARemovedFileIsWrittenAgain) {
+    TestShelf& shelf = Shelf();
+    shelf.Load();
+    Step();
+    const std::string text = Slurp(File());
+    std::filesystem::remove(File());
+    shelf.Load();
+    Step();
+    EXPECT_EQ(Slurp(File()), text);
+    std::filesystem::resize_file(File(), 3);  // cut short by someone else
+    shelf.Save();
+    Step();
+    EXPECT_EQ(Slurp(File()), text);
+    const size_t writes = Events("write");
+    shelf.Save();
+    Step();
+    EXPECT_EQ(Events("write"), writes) << "the file still holds the text: not written";
 }
 
 TEST_F(SaveFileTest, SavesInOneFrameReachTheDiskOnceAtOnceAndOnceAtTheFrameEnd) {
@@ -263,7 +364,7 @@ TEST_F(SaveFileTest, AFolderThatCannotBeWrittenIsReportedOncePerReasonAndRetried
         int frames = 0;
         while (failures() < 2 && frames++ <= retryFrames) w.Step();
         ASSERT_EQ(failures(), 2u);
-        EXPECT_NE(w.saveStatus().Describe().find("S1.txt: Is a directory"), std::string::npos)
+        EXPECT_NE(w.saveStatus().Describe().find("S1.txt: it is a directory"), std::string::npos)
             << w.saveStatus().Describe();
 
         // The way clears just after a try: nothing is written until the next

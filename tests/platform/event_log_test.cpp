@@ -78,7 +78,7 @@ TEST_F(PlatformTest, ALostLogIsReportedWithItsReasonOnce) {
     Step();
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("the event log " + (dataDir() / "events.jsonl").string() +
-                       " cannot be written: Is a directory"),
+                       " cannot be written: it is a directory"),
               std::string::npos)
         << err;
     EXPECT_EQ(err.find("event log", err.find("event log") + 1), std::string::npos)

@@ -71,7 +71,8 @@ TEST_F(HudTest, LevelLabelHasALeadingZeroBelowTen) {
         std::string pre, expected;
     };
     for (const Case& k : {Case{0, 0, "", "01"}, Case{9, 0, "", "10"}, Case{8, 1, "", "10"},
-                          Case{3, 0, "Level ", "Level 04"}}) {
+                          Case{3, 0, "Level ", "Level 04"},
+                          Case{2147483647, 1, "", "2147483649"}}) {  // never wraps
         GameData::VisibleLevelId(k.visible);
         Text& label = MakeLabel("L");
         GameObject& g = world().CreateObject("Level");

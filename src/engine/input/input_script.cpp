@@ -10,6 +10,7 @@
 
 #include "engine/input/input_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -243,9 +244,10 @@ InputScript InputScript::FromJson(const Json& doc, const std::string& source) {
             s.screenHeight = sc[1].get<int>();
         }
         if (doc.contains("fps")) {
-            if (!doc["fps"].is_number() || doc["fps"].get<double>() <= 0 ||
+            // As --fps takes it.
+            if (!doc["fps"].is_number() || !(doc["fps"].get<double>() >= 1) ||
                 doc["fps"].get<double>() > 1e4)
-                fail("\"fps\" must be a positive number of frames a second");
+                fail("\"fps\" must be a number of frames a second from 1 to 10000");
             s.fps = doc["fps"].get<double>();
         }
         if (doc.contains("frames")) {
@@ -283,6 +285,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& source)
         // "not valid JSON at line L, column C: ..."
         std::string why = e.message();
         if (why.rfind("JSON syntax error at ", 0) == 0) why = "not valid JSON at " + why.substr(21);
+        if (!e.jsonPath().empty()) why = e.jsonPath() + ": " + why;
         throw InputScriptError(source + ": " + why);
     }
     return FromJson(j, source);
@@ -292,6 +295,44 @@ InputScript InputScript::Load(const std::filesystem::path& file) {
     std::string text, error;
     if (!ReadFileText(file, text, error)) throw InputScriptError(file.string() + ": " + error);
     return Parse(text, file.string());
+}
+
+// ---- recording ----------------------------------------------------------------------
+
+Json& InputRecording::Event(long frame, double frameTime) {
+    Json e;
+    // Due between the frame's time and the one before, so the replay's clock
+    // cannot miss it.
+    e["at"] = frame <= 0 ? 0.0 : std::round((double(frame) - 0.5) * frameTime * 1e4) / 1e4;
+    events_.push_back(std::move(e));
+    return events_.back();
+}
+
+void InputRecording::Add(Kind kind, double x, double y, long frame, double frameTime, double width,
+                         double height) {
+    auto fraction = [](double v, double size) {
+        const double f = size > 0 ? v / size : 0;
+        return std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0.0;
+    };
+    const Json point = {fraction(x, width), fraction(y, height)};
+    Json& e = Event(frame, frameTime);
+    e[kind == Kind::Down ? "down" : kind == Kind::Move ? "move" : "up"] = point;
+}
+
+void InputRecording::AddText(const std::string& text, long frame, double frameTime) {
+    Event(frame, frameTime)["type"] = text;
+}
+
+std::string InputRecording::Text(uint64_t seed, int width, int height, double frameTime,
+                                 long frames) const {
+    std::string text = "{\"seed\": " + Json(seed).dump() +
+                       ", \"screen\": " + Json({width, height}).dump() +
+                       ", \"fps\": " + Json(JsonFloat(float(1.0 / frameTime))).dump() +
+                       ", \"frames\": " + Json(frames).dump() + ",\n \"events\": [";
+    for (size_t i = 0; i < events_.size(); ++i)
+        text += std::string(i ? ",\n  " : "\n  ") +
+                events_[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+    return text + "]}\n";
 }
 
 // ---- playing ------------------------------------------------------------------------
@@ -317,6 +358,14 @@ Vec2 ScriptPlayer::Pixels(Vec2 f) const {
     World& w = World::Current();
     return {f.x * float(w.screenWidth()), f.y * float(w.screenHeight())};
 }
+
+namespace {
+// An object path from a script, quoted for a message: a short prefix of a
+// long one, so a huge path never floods the output.
+std::string Quoted(const std::string& path) {
+    return "\"" + ShortText(path) + "\"";
+}
+}  // namespace
 
 void ScriptPlayer::Fail(size_t index, const std::string& problem) {
     error_ = script_.source + ": event " + std::to_string(index) + ": " + problem;
@@ -377,17 +426,17 @@ void ScriptPlayer::Apply(size_t index, InputService& input, double now) {
             break;
         case K::Press: {
             GameObject* g = w.FindPath(e.path);
-            if (!g) return Fail(index, "no object at \"" + e.path + "\"");
+            if (!g) return Fail(index, "no object at " + Quoted(e.path));
             auto* button = g->GetComponent<Button>();
-            if (!button) return Fail(index, "\"" + e.path + "\" has no Button to press");
+            if (!button) return Fail(index, Quoted(e.path) + " has no Button to press");
             auto* rt = g->GetComponent<RectTransform>();
             if (!rt)
-                return Fail(index, "\"" + e.path + "\" has no RectTransform: it is not on screen");
+                return Fail(index, Quoted(e.path) + " has no RectTransform: it is not on screen");
             // A button that is not there, or switched off, is not tapped at
             // all: the tap must not land on whatever lies below it.
             if (!button->isActiveAndEnabled()) {
-                Debug::Log(script_.source + ": event " + std::to_string(index) + ": \"" + e.path +
-                           "\" is not active; the press does nothing");
+                Debug::Log(script_.source + ": event " + std::to_string(index) + ": " +
+                           Quoted(e.path) + " is not active; the press does nothing");
                 return;
             }
             finger_ = rt->screenRect().center();
@@ -405,12 +454,12 @@ void ScriptPlayer::Apply(size_t index, InputService& input, double now) {
             Joystick* j = nullptr;
             if (!e.path.empty()) {
                 GameObject* g = w.FindPath(e.path);
-                if (!g) return Fail(index, "no object at \"" + e.path + "\"");
+                if (!g) return Fail(index, "no object at " + Quoted(e.path));
                 j = g->GetComponent<Joystick>();
-                if (!j) return Fail(index, "\"" + e.path + "\" has no Joystick");
+                if (!j) return Fail(index, Quoted(e.path) + " has no Joystick");
                 if (!j->isActiveAndEnabled()) {
-                    Debug::Log(script_.source + ": event " + std::to_string(index) + ": \"" +
-                               e.path + "\" is not active; the stick does nothing");
+                    Debug::Log(script_.source + ": event " + std::to_string(index) + ": " +
+                               Quoted(e.path) + " is not active; the stick does nothing");
                     return;
                 }
             } else {

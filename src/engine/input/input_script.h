@@ -57,6 +57,28 @@ struct InputScript {
     static InputScript FromJson(const Json& j, const std::string& source);
 };
 
+// A recording of what a player does, written as a script a headless run
+// replays frame for frame: each touch is due in the frame it was handed
+// over in, at its place as a fraction of the screen, clamped to the screen
+// (a drag past the window's edge is recorded at the edge).
+class InputRecording {
+public:
+    enum class Kind { Down, Move, Up };
+    // A touch handed over in frame `frame` (frames last `frameTime`
+    // seconds), at pixels `x`, `y` of a `width` x `height` screen.
+    void Add(Kind kind, double x, double y, long frame, double frameTime, double width,
+             double height);
+    // Typed text (UTF-8).
+    void AddText(const std::string& text, long frame, double frameTime);
+    // The recording: {"seed", "screen", "fps", "frames", "events"}.
+    std::string Text(uint64_t seed, int width, int height, double frameTime, long frames) const;
+    size_t size() const { return events_.size(); }
+
+private:
+    Json& Event(long frame, double frameTime);
+    std::vector<Json> events_;
+};
+
 // Plays a script into the world's InputService, one frame at a time.
 class ScriptPlayer : public WorldService, public InputSource {
 public:

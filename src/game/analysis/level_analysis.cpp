@@ -627,6 +627,7 @@ int RunLevelsTool(const std::vector<std::string>& args, const std::filesystem::p
     wo.contentDir = contentDir;
     wo.headless = true;
     wo.dataDir = std::filesystem::temp_directory_path() / "stackrun-tool";
+    wo.holdDataFolder = false;  // many tools may run at once
     World world(wo);
     std::vector<LevelModel> models;
     if (files.empty()) {

@@ -45,6 +45,10 @@ void GameData::Coins(int v) {
     Wallet::Get().Set(v);
 }
 
+// The levels the player has done, as the settings file may hold them.
+[[maybe_unused]] const bool kVisibleLevelRange =
+    SettingsStore::LimitInt("VisibleLevelId", 0, GameData::kMaxVisibleLevelId);
+
 int CappedProduct(int a, int b) {
     int64_t p = int64_t(a) * int64_t(b);
     return p > INT_MAX ? INT_MAX : (p < INT_MIN ? INT_MIN : int(p));

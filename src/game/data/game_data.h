@@ -15,6 +15,10 @@ public:
     static void PP(int v);
     static int LevelNo();
     static void LevelNo(int v);
+    // The most levels a player's count goes up to: far beyond any player,
+    // and far enough below the largest int that the level numbers shown
+    // (VisibleLevelId + 1, + 2) never wrap.
+    static constexpr int kMaxVisibleLevelId = 999999999;
     static int VisibleLevelId();
     static void VisibleLevelId(int v);
     static int Coins();

@@ -220,8 +220,9 @@ void GameManager::LvlComplete() {
     SetActive(GamePlayScreen, false);
     SetActive(LevelCompleteScreen, true);
     SetActive(IdleGameScreen, false);
-    GameData::LevelNo(GameData::LevelNo() + 1);
-    GameData::VisibleLevelId(GameData::VisibleLevelId() + 1);
+    GameData::LevelNo(CappedSum(GameData::LevelNo(), 1));
+    GameData::VisibleLevelId(
+        std::min(GameData::VisibleLevelId() + 1, GameData::kMaxVisibleLevelId));
     GameData::IsLvlComplete = true;
     phase_ = Phase::Complete;
     const std::string name = LevelName(GameData::VisibleLevelId());

@@ -95,16 +95,60 @@ TEST(InputScriptParse, LoadNamesTheFile) {
     }
 }
 
+// What the window records replays: a drag past the window's edge is
+// recorded at the edge, and the recording's run is one a replay accepts.
+TEST(InputRecordingTest, ADragPastTheEdgeIsRecordedOnTheScreen) {
+    InputRecording r;
+    const double dt = 1.0 / 60;
+    r.Add(InputRecording::Kind::Down, 270, 480, 0, dt, 540, 960);
+    r.Add(InputRecording::Kind::Move, 1079, -60, 3, dt, 540, 960);  // off to the right, below
+    r.Add(InputRecording::Kind::Move, -1e9, 1e9, 4, dt, 540, 960);
+    r.Add(InputRecording::Kind::Up, -5, 970, 5, dt, 540, 960);
+    r.AddText("hi", 6, dt);
+    const std::string text = r.Text(7, 540, 960, dt, 10);
+    InputScript s;
+    ASSERT_NO_THROW(s = InputScript::Parse(text, "rec.json")) << text;
+    ASSERT_EQ(s.events.size(), 5u);
+    EXPECT_EQ(s.events[1].point, Vec2(1, 0));
+    EXPECT_EQ(s.events[2].point, Vec2(0, 1));
+    EXPECT_EQ(s.events[3].point, Vec2(0, 1));
+    EXPECT_EQ(s.events[4].text, "hi");
+    EXPECT_EQ(s.seed, 7u);
+    EXPECT_EQ(s.frames, 10);
+    EXPECT_FLOAT_EQ(float(s.fps), 60);
+}
+
+// A recording's frame rate is held to what --fps takes.
+TEST(InputRecordingTest, AFrameRateTheOptionRefusesIsRefused) {
+    for (const char* fps : {"0.01", "0.5", "0", "-1", "10001"}) {
+        SCOPED_TRACE(fps);
+        const std::string text = std::string("{\"fps\": ") + fps + ", \"events\": []}";
+        try {
+            InputScript::Parse(text, "rec.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const InputScriptError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"fps\" must be a number of frames a second "
+                                                 "from 1 to 10000"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_NO_THROW(InputScript::Parse(R"({"fps": 1, "events": []})", "rec.json"));
+}
+
 class ScriptPlayTest : public test::InputTest {};
 
 TEST_F(ScriptPlayTest, PressOfAMissingObjectStopsTheScriptWithTheEvent) {
     struct Case {
-        const char* path;
-        const char* message;
+        std::string path;
+        std::string message;
     };
+    // A huge path is quoted by a short prefix, not whole.
+    const std::string huge = "Canvas/" + std::string(100000, 'x');
     const Case cases[] = {
         {"Canvas/Menu/Nope", "test.json: event 1: no object at \"Canvas/Menu/Nope\""},
         {"Canvas/Menu", "test.json: event 1: \"Canvas/Menu\" has no Button to press"},
+        {huge, "test.json: event 1: no object at \"" + huge.substr(0, 60) + "...\""},
     };
     for (const Case& c : cases) {
         Restart();
@@ -112,7 +156,7 @@ TEST_F(ScriptPlayTest, PressOfAMissingObjectStopsTheScriptWithTheEvent) {
         std::string reported;
         auto& player = world().Service<ScriptPlayer>();
         player.onError = [&](const std::string& m) { reported = m; };
-        Play(std::string(R"([{"at": 0, "tap": [0.1, 0.1]}, {"at": 0.1, "press": ")") + c.path +
+        Play(R"([{"at": 0, "tap": [0.1, 0.1]}, {"at": 0.1, "press": ")" + c.path +
              R"("}, {"at": 0.2, "press": "Canvas/Menu/PlayBtn"}])");
         RunSeconds(0.5f);
         EXPECT_EQ(player.error(), c.message);
