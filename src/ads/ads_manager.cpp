@@ -10,10 +10,10 @@
 #include "ads/ads_manager.h"
 
 #include "ads/ad_guard.h"
+#include "ads/ad_networks.h"
 #include "ads/ad_platform.h"
 #include "ads/check_internet_connectivity.h"
 #include "ads/fallback_ads_controller.h"
-#include "ads/mediation_ads_controller.h"
 #include "ads/watch_rewarded_video_ad.h"
 #include "analytics/analytics.h"
 #include "game/data/game_data.h"
@@ -54,17 +54,20 @@ void AdsManager::ShowAds() {
 
 void AdsManager::staticAd() {
     GuardAdCall([] {
-        if (FallbackAdsController::InterstitialReady())
-            FallbackAdsController::instance->ShowInterstitial();
+        for (const AdNetwork& network : AdNetworks())
+            if (!network.primary && network.interstitialReady()) {
+                network.showInterstitial();
+                return;
+            }
     });
 }
 
 void AdsManager::MediationAd() {
-    MediationAdsController* mediation = MediationAdsController::instance.get();
-    if (mediation && mediation->HasInterstitalAd())
-        mediation->ShowInterstitialAd(nullptr);
-    else if (FallbackAdsController::InterstitialReady())
-        FallbackAdsController::instance->ShowInterstitial();
+    for (const AdNetwork& network : AdNetworks())
+        if (network.interstitialReady()) {
+            network.showInterstitial();
+            return;
+        }
 }
 
 void AdsManager::ShowRewardedAd(std::function<void()> onRewarded, std::function<void()> OnFail) {

@@ -9,10 +9,9 @@
 #include "ads/watch_rewarded_video_ad.h"
 
 #include "ads/ad_guard.h"
+#include "ads/ad_networks.h"
 #include "ads/assign_ad_ids.h"
 #include "ads/check_internet_connectivity.h"
-#include "ads/fallback_ads_controller.h"
-#include "ads/mediation_ads_controller.h"
 #include "analytics/analytics.h"
 
 namespace sr {
@@ -21,7 +20,7 @@ namespace {
 constexpr const char* kNoInternet = "Sorry,No Internet Connection";
 constexpr const char* kNoVideo = "Sorry,No Video Available";
 
-void ReportR(const char* text) {
+void ReportR(const std::string& text) {
     EventReporting::ReportAdOutcome(AdType::RewardedVideo, text);
 }
 }  // namespace
@@ -117,32 +116,28 @@ void WatchRewardedVideoAd::CallRewardedAdPerMediation() {
             AdPlatform::Toast(kNoInternet);
             return;
         }
-        ReportR("MaxRewardedRequested");
-        MediationAdsController* mediation = MediationAdsController::instance.get();
-        if (mediation && mediation->HasRewardedAd()) {
-            mediation->ShowRewardedAd(nullptr);
-            ReportR("MaxRewardedShow");
-            return;
+        ReportR(std::string(AdNetworks().front().rewardedReport) + "RewardedRequested");
+        for (const AdNetwork& network : AdNetworks()) {
+            if (network.rewardedReady()) {
+                network.showRewarded();
+                ReportR(std::string(network.rewardedReport) + "RewardedShow");
+                return;
+            }
+            ReportR(std::string(network.rewardedReport) + "RewardedFailed");
         }
-        ReportR("MaxRewardedFailed");
-        if (FallbackAdsController::RewardedReady()) {
-            FallbackAdsController::instance->ShowRewarded();
-            ReportR("NovadRewardedShow");
-        } else {
-            ReportR("NovadRewardedFailed");
-            SendFailure();
-            AdPlatform::Toast(kNoVideo);
-        }
+        SendFailure();
+        AdPlatform::Toast(kNoVideo);
     });
 }
 
 void WatchRewardedVideoAd::FallbackAd() {
-    if (FallbackAdsController::RewardedReady()) {
-        FallbackAdsController::instance->ShowRewarded();
-    } else {
-        SendFailure();
-        AdPlatform::Toast(kNoVideo);
-    }
+    for (const AdNetwork& network : AdNetworks())
+        if (!network.primary && network.rewardedReady()) {
+            network.showRewarded();
+            return;
+        }
+    SendFailure();
+    AdPlatform::Toast(kNoVideo);
 }
 
 void WatchRewardedVideoAd::CallAdWithPing(int pingTime) {
