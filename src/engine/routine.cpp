@@ -21,9 +21,11 @@ namespace sr {
 
 namespace {
 constexpr double kTimeTolerance = 1e-5;
-// How far ahead of the routine resuming its successors' states and frames
-// are asked for.
-constexpr size_t kAhead = 8;
+// How far ahead of the routine resuming its successors' states, and then
+// their coroutine frames and owners, are asked for.
+constexpr size_t kAheadState = 32;
+constexpr size_t kAheadFrame = 16;
+constexpr size_t kAheadSelf = 8;
 
 RoutineState* StateOf(Routine::Handle h) {
     return h.promise().state;
@@ -38,6 +40,85 @@ bool Later(const auto& a, const auto& b) {
     return a.order > b.order;
 }
 }  // namespace
+
+// ---- coroutine frames -------------------------------------------------------------
+
+namespace {
+// Routines' coroutine frames come from blocks of their own, a free list for
+// each size (in steps of 16 bytes): the frames of routines started together
+// lie together, and a freed frame's place goes to the next frame of its size.
+// Blocks are kept for the life of the program (the most frames alive at once
+// bound them). The sanitizer build uses the plain heap, which it watches.
+class FramePool {
+public:
+    void* Take(size_t size) {
+        const size_t cls = (size + kStep - 1) / kStep;
+        if (cls >= kClasses) return ::operator new(size);
+        if (Free* f = free_[cls]) {
+            free_[cls] = f->next;
+            return f;
+        }
+        const size_t bytes = cls * kStep;
+        if (left_ < bytes) {
+            next_ = static_cast<char*>(::operator new(kBlockBytes));
+            left_ = kBlockBytes;
+        }
+        void* p = next_;
+        next_ += bytes;
+        left_ -= bytes;
+        return p;
+    }
+    void Give(void* p, size_t size) {
+        const size_t cls = (size + kStep - 1) / kStep;
+        if (cls >= kClasses) {
+            ::operator delete(p);
+            return;
+        }
+        auto* f = static_cast<Free*>(p);
+        f->next = free_[cls];
+        free_[cls] = f;
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    static constexpr size_t kStep = 16;     // the frames' alignment, too
+    static constexpr size_t kClasses = 64;  // frames up to 1 KB; larger ones use the heap
+    static constexpr size_t kBlockBytes = 64 * 1024;
+    Free* free_[kClasses] = {};
+    char* next_ = nullptr;
+    size_t left_ = 0;
+};
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+#else
+constexpr bool kPooled = true;
+#endif
+
+FramePool& Frames() {
+    static thread_local FramePool* pool = new FramePool;  // outlives every frame
+    return *pool;
+}
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    return kPooled ? Frames().Take(size) : ::operator new(size);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    if (kPooled)
+        Frames().Give(frame, size);
+    else
+        ::operator delete(frame);
+}
 
 // ---- Routine and its awaiters ----------------------------------------------------
 
@@ -246,7 +327,7 @@ void RoutineScheduler::Push(List list, RoutineState* s, int64_t since, double un
                                                 WaitKind::Physics};
     s->wait = kKinds[list];
     s->list = list;
-    lists_[size_t(list)].entries.push_back({s, s->handle.address(), s->order, since, until});
+    lists_[size_t(list)].entries.push_back({s, s->order, since, until});
 }
 
 void RoutineScheduler::WaitFor(RoutineState* s, WaitKind kind, double until) {
@@ -296,7 +377,7 @@ void RoutineScheduler::WakeWaiters(RoutineState* t) {
                 // Later in start order than the walk: resumed in this walk.
                 w->wait = WaitKind::NextFrame;
                 w->list = kLate;
-                late_.push_back({w, w->handle.address(), w->order, clock_.frameCount - 1, 0});
+                late_.push_back({w, w->order, clock_.frameCount - 1, 0});
                 std::push_heap(late_.begin(), late_.end(), Later<Waiting, Waiting>);
             } else {
                 // Before the walk (this frame's) or behind it (the next).
@@ -392,9 +473,21 @@ void RoutineScheduler::ResumeInOrder() {
         }
     };
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) {
-            __builtin_prefetch(due_[i + kAhead].state);
-            __builtin_prefetch(due_[i + kAhead].frame);
+        if (i + kAheadState < n) __builtin_prefetch(due_[i + kAheadState].state);
+        if (i + kAheadFrame < n) {
+            const RoutineState* ahead = due_[i + kAheadFrame].state;
+            __builtin_prefetch(ahead->handle.address());
+            __builtin_prefetch(ahead->owner);
+        }
+        if (i + kAheadSelf < n) {
+            const RoutineState* ahead = due_[i + kAheadSelf].state;
+            // A behaviour's own fields lie past its engine part: its first lines.
+            if (ahead->handle)
+                if (const char* self = static_cast<const char*>(ahead->handle.promise().self)) {
+                    __builtin_prefetch(self);
+                    __builtin_prefetch(self + 64);
+                    __builtin_prefetch(self + 128);
+                }
         }
         lateBefore(due_[i].order);
         resume(due_[i]);

@@ -18,10 +18,12 @@
 //         co_await OtherRoutine();        // runs it as a child and waits
 //     }
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "engine/coroutine.h"
 
@@ -42,6 +44,15 @@ class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;
+        // What the routine is a method of (its first parameter for other
+        // routines): what its steps most likely touch, asked for ahead.
+        const void* self = nullptr;
+        promise_type() = default;
+        template <class First, class... Rest>
+        explicit promise_type(First& first, Rest&...) : self(std::addressof(first)) {}
+        // Frames come from the routines' own blocks (see routine.cpp).
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }

@@ -39,8 +39,9 @@ class Component;
 class GameObject;
 class Clock;
 
-struct RoutineState {
-    // Read by every resume: kept together at the front.
+// A resume reads the first cache line only.
+struct alignas(64) RoutineState {
+    // The first line: what a resume and a condition's check read.
     Routine::Handle handle;
     uint64_t order = 0;  // start order
     WaitKind wait = WaitKind::None;
@@ -50,10 +51,11 @@ struct RoutineState {
     bool used = false;   // a routine holds the slot
     bool freed = false;  // frame destroyed; the state waits for its list entry to go
     int8_t list = -1;    // the wait list holding an entry for it, or -1
-    uint32_t slot = 0;
-    uint32_t generation = 1;  // bumped as the slot is reused: old handles stop matching
-    Behaviour* owner = nullptr;
     std::function<bool()> condition;
+    Behaviour* owner = nullptr;
+    // The rest is read when routines start, stop, end or wait for each other.
+    uint32_t slot = 0;
+    uint32_t generation = 1;         // bumped as the slot is reused: old handles stop matching
     RoutineState* parent = nullptr;  // awaits this routine as a child
     RoutineState* child = nullptr;
     // Routines waiting for this one to end (WaitForRoutine), and the next
@@ -109,7 +111,6 @@ private:
     // One wait in a list: what its check needs, without reading the state.
     struct Waiting {
         RoutineState* state;
-        void* frame;     // the coroutine frame, to ask for it ahead
         uint64_t order;  // start order
         int64_t since;   // frame (physics step) the wait began in
         double until;    // timed waits: when they end
