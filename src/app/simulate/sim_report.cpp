@@ -426,37 +426,65 @@ std::string ReportHtml(const Stats& s, const BalanceRules& rules, const std::str
                   {"upgrade", upPrice},
                   {"unlock", unlockPrice}};
     d["ads"] = {{"videos", videos}, {"interstitials", inters}, {"perMinute", perMinute}};
+    // Walls of the levels in their fixed order by level number; those of the
+    // levels drawn past the last one by the level played, all draws together.
     Json walls = Json::array();
+    std::map<std::pair<std::string, int>, WallStats> drawn;
+    auto addWall = [&](const std::string& label, const WallStats& w) {
+        if (w.failed > 0 && w.reached >= rules.wallMinPlayers)
+            walls.push_back({{"label", label},
+                             {"share", Round(100 * Share(w.failed, w.reached), 0.1)},
+                             {"failed", w.failed},
+                             {"reached", w.reached}});
+    };
     for (const LevelStats& l : s.levels)
-        for (const WallStats& w : l.walls)
-            if (w.failed > 0)
-                walls.push_back({{"label", "L" + std::to_string(l.level) + " " + w.wall},
-                                 {"share", Round(100 * Share(w.failed, w.reached), 0.1)},
-                                 {"failed", w.failed},
-                                 {"reached", w.reached}});
+        for (const WallStats& w : l.walls) {
+            if (l.name != "drawn") {
+                addWall("L" + std::to_string(l.level) + " " + w.wall, w);
+                continue;
+            }
+            WallStats& m = drawn[{w.levelName, w.at}];
+            const std::string name = w.wall.substr(w.wall.find('/') + 1);
+            if (m.wall.empty() || m.wall[0] == '#') m.wall = name;
+            m.levelName = w.levelName;
+            m.reached += w.reached;
+            m.failed += w.failed;
+        }
+    for (const auto& [key, w] : drawn) addWall("drawn " + w.levelName + " " + w.wall, w);
     d["walls"] = walls;
     d["wallLimit"] = rules.wallFailShare * 100;
     Json visits = Json::array();
     for (const StoreVisitStats& v : s.storeVisits)
-        visits.push_back({{"visit", v.visit},
-                          {"players", v.players},
-                          {"q1", Round(v.incomePerMinute.q1)},
-                          {"median", Round(v.incomePerMinute.median)},
-                          {"q3", Round(v.incomePerMinute.q3)},
-                          {"paid", Round(v.paidPerMinute.median)}});
+        if (v.players >= rules.wallMinPlayers)
+            visits.push_back({{"visit", v.visit},
+                              {"players", v.players},
+                              {"q1", Round(v.incomePerMinute.q1)},
+                              {"median", Round(v.incomePerMinute.median)},
+                              {"q3", Round(v.incomePerMinute.q3)},
+                              {"paid", Round(v.paidPerMinute.median)}});
     d["store"] = visits;
-    Json stepLabels = Json::array(), stepSets = Json::array();
-    for (const std::string& st : s.stepOrder) stepLabels.push_back(st);
-    for (const LevelStats& l : s.levels) {
-        if (l.stairsSteps.empty()) continue;
-        Json counts = Json::array();
-        for (const std::string& st : s.stepOrder) {
-            auto it = l.stairsSteps.find(st);
-            counts.push_back(it == l.stairsSteps.end() ? 0 : it->second);
+    // Stairs levels along the axis; each step's share of the level's rides.
+    Json stepLevels = Json::array(), stepSets = Json::array();
+    std::vector<const LevelStats*> stairs;
+    for (const LevelStats& l : s.levels)
+        if (!l.stairsSteps.empty()) {
+            stairs.push_back(&l);
+            stepLevels.push_back("L" + std::to_string(l.level));
         }
-        stepSets.push_back({{"label", "L" + std::to_string(l.level)}, {"data", counts}});
+    for (const std::string& st : s.stepOrder) {
+        Json shares = Json::array();
+        for (const LevelStats* l : stairs) {
+            int rides = 0;
+            for (const auto& [step, n] : l->stairsSteps) rides += n;
+            auto it = l->stairsSteps.find(st);
+            shares.push_back(
+                Round(100 * Share(it == l->stairsSteps.end() ? 0 : it->second, rides), 0.1));
+        }
+        stepSets.push_back(
+            {{"label", st == "below" ? std::string("below the first step") : "step " + st},
+             {"data", shares}});
     }
-    d["steps"] = {{"labels", stepLabels}, {"levels", stepSets}};
+    d["steps"] = {{"levels", stepLevels}, {"steps", stepSets}};
 
     const std::vector<std::string> problems = CheckRules(s, rules);
     std::ostringstream h;
@@ -484,15 +512,18 @@ std::string ReportHtml(const Stats& s, const BalanceRules& rules, const std::str
                                   : std::string("in none of the levels played"))
       << " (by level " << rules.firstUpgradeBy << " wanted).</p>\n";
     auto plot = [&](const char* id, const char* title, const char* note) {
-        h << "<h2>" << title << "</h2><p class=\"note\">" << note << "</p><div class=\"plot\">"
-          << "<canvas id=\"" << id << "\"></canvas></div>\n";
+        h << "<section id=\"" << id << "-plot\"><h2>" << title << "</h2><p class=\"note\">" << note
+          << "</p><div class=\"plot\"><canvas id=\"" << id << "\"></canvas></div></section>\n";
     };
     plot("funnel", "Level funnel",
          "Share of the players who played each level that finished it at the first try, at a "
          "later attempt, or gave the game up there; the line is how many played it.");
     plot("walls", "Where players fail",
-         "Per wall, pickup or bet: the share of the players who reached it that it failed at "
-         "least once. The dashed line is the balance rule's limit.");
+         "Per wall, pickup or bet that failed anyone: the share of the players who reached it "
+         "that it failed at least once (walls fewer players reached than the rules judge are "
+         "left out). Past the last level the game draws levels at random: those walls are "
+         "counted by the level played, every draw together. The dashed line is the balance "
+         "rule's limit.");
     plot("coins", "Coins over levels",
          "Coins after each level (median, with the quartiles shaded) against the cheapest "
          "upgrade and the cheapest unlock still to buy.");
@@ -501,8 +532,10 @@ std::string ReportHtml(const Stats& s, const BalanceRules& rules, const std::str
          "ads per minute of play (line).");
     plot("store", "Store income by visit",
          "Coins collected from the counter per minute in the store, by the player's count of "
-         "store visits (median and quartiles); the dotted line is what customers paid in.");
-    plot("steps", "Stairs steps reached", "Where the rides of each stairs level ended.");
+         "store visits (median and quartiles; visits fewer players made than the rules judge are "
+         "left out); the dotted line is what customers paid in.");
+    plot("steps", "Stairs steps reached",
+         "Where the rides of each stairs level ended: each step's share of the level's rides.");
     h << "<h2>Levels</h2><table><tr><th>level</th><th>name</th><th>ending</th><th>players</th>"
          "<th>first try</th><th>finished</th><th>gave up</th><th>coins (median)</th>"
          "<th>videos</th><th>interstitials</th><th>minutes</th></tr>\n";
@@ -570,13 +603,15 @@ new Chart(document.getElementById('store'), {
     {label: 'collected per minute, median', data: D.store.map(v => v.median), borderColor: '#2e7d32', borderWidth: 3},
     {label: 'paid at the counter per minute, median', data: D.store.map(v => v.paid), borderColor: '#555', borderDash: [2, 3]}]},
   options: {scales: {y: {beginAtZero: true, title: {display: true, text: 'coins a minute'}}}}});
-const stepColours = ['#1565c0', '#2e7d32', '#ef6c00', '#6a1b9a', '#00838f', '#ad1457', '#5d4037', '#9e9d24'];
+// Low steps pale, high steps dark: the staircase's own order.
+const stepColour = i => 'hsl(' + (50 - 50 * i / Math.max(1, D.steps.steps.length - 1)) + ', 85%, ' +
+                        (82 - 50 * i / Math.max(1, D.steps.steps.length - 1)) + '%)';
 new Chart(document.getElementById('steps'), {
   type: 'bar',
-  data: {labels: D.steps.labels, datasets: D.steps.levels.map((l, i) => ({label: l.label, data: l.data,
-         backgroundColor: stepColours[i % stepColours.length]}))},
-  options: {scales: {y: {beginAtZero: true, title: {display: true, text: 'rides'}},
-                     x: {title: {display: true, text: 'step the ride ended on'}}}}});
+  data: {labels: D.steps.levels, datasets: D.steps.steps.map((st, i) => ({label: st.label, data: st.data,
+         backgroundColor: st.label.startsWith('below') ? '#bdbdbd' : stepColour(i), stack: 's'}))},
+  options: {scales: {y: {stacked: true, max: 100, title: {display: true, text: '% of the level\'s rides'}},
+                     x: {stacked: true, title: {display: true, text: 'stairs level'}}}}});
 </script>
 </body></html>
 )JS";
