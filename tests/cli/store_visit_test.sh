@@ -20,14 +20,7 @@ fail() {
   failed=1
 }
 
-# A returning player on level 3 with 2000 coins and 100 waiting on the
-# counter from the last visit.
-fresh() {
-  rm -rf "$1" && mkdir -p "$1"
-  echo '{"ints": {"Coins": 2000, "IsRated": 1, "LevelNo": 2, "PP": 1, "VisibleLevelId": 2}}' \
-    > "$1/settings.json"
-  echo '{"MoneyOnTable":100}' > "$1/CashCounter.txt"
-}
+. "$(dirname "$0")/store_visit_player.sh"  # fresh DIR: the player the visit starts from
 
 data="$tmp/visit"
 fresh "$data"

@@ -23,12 +23,7 @@ fail() {
   failed=1
 }
 
-fresh() {  # the store_visit_test.sh player: level 3, 2000 coins, 100 on the counter
-  rm -rf "$1" && mkdir -p "$1"
-  echo '{"ints": {"Coins": 2000, "IsRated": 1, "LevelNo": 2, "PP": 1, "VisibleLevelId": 2}}' \
-    > "$1/settings.json"
-  echo '{"MoneyOnTable":100}' > "$1/CashCounter.txt"
-}
+. "$(dirname "$0")/store_visit_player.sh"  # fresh DIR: the player the visit starts from
 play() {  # play DATA [strace options...]: the visit up to the zone paid off
   local data="$1"
   shift
