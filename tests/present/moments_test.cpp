@@ -235,6 +235,29 @@ TEST_F(MomentsTest, TheMenuShowsOneHint) {
     }
 }
 
+// The first screen a new player sees, the privacy terms over the start-up
+// scene: the game's title in its own yellow (not dimmed to olive), the
+// panel's texts readable.
+TEST_F(MomentsTest, TheFirstLaunch) {
+    world().SetBuildList({"scenes/startup.json", "scenes/game.json"});
+    world().LoadScene(0);
+    world().RunSeconds(1.5f);
+    ASSERT_TRUE(Find("Canvas/PP").activeInHierarchy());
+    for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+        SCOPED_TRACE(w);
+        Shot s = Take("first_launch_" + std::to_string(w), 4, w, h);
+        ExpectReadable(s);
+        const DrawnText* title = Drawn(s, "STACK RUN");
+        ASSERT_TRUE(title && Drawn(s, "ACCEPT"));
+        const PixelRect& r = title->rect;
+        auto yellow = [](Rgb c) { return c.r > 220 && c.g > 180 && c.b < 110; };
+        EXPECT_GT(Share(s.image, r.x0 / float(w), 1 - r.y1 / float(h), r.x1 / float(w),
+                        1 - r.y0 / float(h), yellow),
+                  0.15)
+            << "the title in the game's yellow";
+    }
+}
+
 TEST_F(MomentsTest, AMathWallReadsAsTwoValues) {
     Play(0);
     hub().startGame();
