@@ -13,7 +13,7 @@ namespace sr {
 void Clock::BeginFrame(float realDelta) {
     float real = std::clamp(realDelta, 0.0f, maximumDeltaTime);
     unscaledDeltaTime = real;
-    deltaTime = real * timeScale;
+    deltaTime = suspended ? 0.0f : real * timeScale;
     unscaledTime += real;
     time += deltaTime;
     ++frameCount;

@@ -5,6 +5,9 @@
 // - Inside a physics step, Time::deltaTime() is the fixed step.
 // - One frame's time is capped (maximumDeltaTime) so a stall does not
 //   explode the simulation.
+// - Suspended (the phone has put the game aside: a full-screen ad over it),
+//   game time stands still: the scaled frame time is 0, so nothing moves, no
+//   physics step is owed and timed waits hold; the unscaled clock goes on.
 
 #include <cstdint>
 
@@ -27,6 +30,7 @@ public:
     int64_t physicsStepCount = 0;
     bool inPhysicsStep = false;
     int targetFrameRate = -1;
+    bool suspended = false;
 };
 
 namespace Time {

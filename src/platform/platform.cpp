@@ -5,10 +5,14 @@
 // - The pump, at the start of each frame: finish the ad loads, the
 //   full-screen ad, the social start and the pings that are due, then deliver
 //   the callbacks queued before this point, in the order they were queued.
+// - A full-screen ad takes the screen as it does on a phone: the game is
+//   suspended (its clock stands still, the finger is let go) from the show
+//   until the ad closes.
 
 #include "platform/platform.h"
 
 #include "engine/device.h"
+#include "engine/input/input_service.h"
 #include "engine/json_util.h"
 #include "engine/load_context.h"
 #include "engine/log.h"
@@ -96,6 +100,12 @@ void Platform::BeginFullScreenAd(detail::AdNetworkCore& owner, const AdInfo& inf
             f.endsAt = f.startedAt + std::min(behaviour.EarlyCloseTime(), behaviour.length);
     }
     fullScreen_ = f;
+    SuspendGame(true);
+}
+
+void Platform::SuspendGame(bool suspended) {
+    world_.clock().suspended = suspended;
+    if (auto* input = world_.FindService<InputService>()) input->SetSuspended(suspended);
 }
 
 std::optional<FullScreenAdView> Platform::currentFullScreenAd() const {
@@ -113,6 +123,7 @@ std::optional<FullScreenAdView> Platform::currentFullScreenAd() const {
 void Platform::EndFullScreenAd(bool early) {
     FullScreen f = *fullScreen_;
     fullScreen_.reset();
+    SuspendGame(false);
     const bool rewarded = f.rewardAtEnd && !early;
     events_.Record(f.owner->sdk(), "closed",
                    {{"adType", AdKindName(f.info.kind)},

@@ -105,6 +105,8 @@ public:
     World& world() { return world_; }
 
     // Ad machinery use -----------------------------------------------------------
+    // While one shows, the game is suspended: its clock stands still and the
+    // finger is let go (the ad has the screen); it resumes when the ad closes.
     bool fullScreenAdShowing() const { return fullScreen_.has_value(); }
     void BeginFullScreenAd(detail::AdNetworkCore& owner, const AdInfo& info,
                            const AdBehaviour& behaviour);
@@ -124,6 +126,8 @@ private:
     };
     void ApplyDeviceSettings();
     void EndFullScreenAd(bool early);
+    // A full-screen ad over the game stops its clock and lets go of the finger.
+    void SuspendGame(bool suspended);
 
     World& world_;
     PlatformSettings settings_;

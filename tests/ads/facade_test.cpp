@@ -251,10 +251,10 @@ TEST_F(AdsTest, AppOpenAdShowsOnReturnOnlyWhenNotComingFromAnAd) {
     StartAds();
     auto& fallback = *FallbackAdsController::instance;
     MediationAdsController::instance->ShowInterstitialAd(nullptr);
-    RunSeconds(5.05f);  // dismissed; IsFromAd comes back 0.5 s later
+    RunRealSeconds(5.05f);  // dismissed; IsFromAd comes back 0.5 s later
     fallback.OnApplicationPause(false);
     EXPECT_EQ(platform().events().Count("secondnetwork", "show"), 0u);
-    RunSeconds(0.6f);
+    RunRealSeconds(0.6f);
     fallback.OnApplicationPause(false);
     EXPECT_EQ(Trail("show:secondnetwork:"), std::vector<std::string>{"show:secondnetwork:appOpen"});
 }

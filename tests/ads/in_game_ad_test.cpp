@@ -23,11 +23,12 @@ protected:
         inGame = Find("InGameAds").GetComponent<ShowAd_InGame>();
         label = Find("AdTimer").GetComponent<Text>();
     }
-    // Runs `seconds`, noting every change of the countdown label while its
-    // panel is shown.
+    // Runs `seconds` of game time (which stands still while an ad is on
+    // screen), noting every change of the countdown label while its panel is
+    // shown.
     void Watch(float seconds) {
-        const int frames = static_cast<int>(seconds * 60 + 0.5f);
-        for (int i = 0; i < frames; ++i) {
+        const double end = world().clock().time + seconds - 1e-6;
+        for (int guard = 0; world().clock().time < end && guard < 60 * 600; ++guard) {
             Step();
             if (Find("AdTimer").activeSelf() && (texts.empty() || texts.back() != label->text))
                 texts.push_back(label->text);

@@ -77,17 +77,17 @@ TEST_F(AdsTest, IsFromAdIsFalseDuringAnAdAndTrueHalfASecondAfter) {
     StartAds();
     MediationAdsController::instance->ShowInterstitialAd(nullptr);
     EXPECT_FALSE(FallbackAdsController::IsFromAd);
-    RunSeconds(5.1f);  // the ad has ended and its dismissal arrived
+    RunRealSeconds(5.1f);  // the ad has ended and its dismissal arrived
     ASSERT_FALSE(platform().currentFullScreenAd());
     EXPECT_FALSE(FallbackAdsController::IsFromAd);
-    RunSeconds(0.6f);
+    RunRealSeconds(0.6f);
     EXPECT_TRUE(FallbackAdsController::IsFromAd);
 
     // With the remote switch "OpenAppads" it is true as soon as the ad is dismissed.
     Configure(R"({"remoteSettings": {"OpenAppads": true}})");
-    RunSeconds(2);  // the interstitial has reloaded
+    RunRealSeconds(2);  // the interstitial has reloaded
     MediationAdsController::instance->ShowInterstitialAd(nullptr);
-    RunSeconds(5.05f);
+    RunRealSeconds(5.05f);
     EXPECT_TRUE(FallbackAdsController::IsFromAd);
 }
 

@@ -103,7 +103,7 @@ TEST_P(NetworkChoiceTest, PlaysFromTheChosenNetworkAndRunsOneCallback) {
     ClearTrail();
 
     RequestReward();
-    RunSeconds(4);  // the check, with no answer at most about 3 s
+    RunRealSeconds(4);  // the check, with no answer at most about 3 s
     EXPECT_EQ(Trail(), c.trail);
 
     RunThroughVideo();

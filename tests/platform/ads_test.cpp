@@ -224,7 +224,9 @@ TEST_F(MediationTest, AFailingCallbackIsLoggedAndTheOthersStillRun) {
     EXPECT_EQ(booms(), 1) << "a removed callback is not called";
 }
 
-TEST_F(MediationTest, AnInterstitialStaysOnScreenForItsLengthWhileGameTimeRuns) {
+// The ad has the screen, as on a phone: the game is suspended under it (its
+// clock stands still) and goes on once the ad closes.
+TEST_F(MediationTest, AnInterstitialStaysOnScreenForItsLengthWhileGameTimeStandsStill) {
     Start(R"({"mediation": {"interstitial": {"length": 5}}})");
     auto& sdk = platform().mediation();
     LoadAndWait(AdKind::Interstitial, "inter");
@@ -240,10 +242,10 @@ TEST_F(MediationTest, AnInterstitialStaysOnScreenForItsLengthWhileGameTimeRuns) 
     EXPECT_EQ(ad->unitId, "inter");
     EXPECT_DOUBLE_EQ(ad->secondsLeft, 5);
 
-    RunSeconds(2);
+    RunRealSeconds(2);
     ASSERT_TRUE(platform().currentFullScreenAd());
     EXPECT_NEAR(platform().currentFullScreenAd()->secondsLeft, 3, 2 * kFrame);
-    EXPECT_NEAR(Time::time() - gameTimeAt, 2, 2 * kFrame) << "game time keeps running";
+    EXPECT_NEAR(Time::time() - gameTimeAt, 0, kFrame) << "game time stands still";
 
     ASSERT_TRUE(StepUntil([&] { return seen.back().what == "i.hidden"; }, 1000));
     EXPECT_EQ(Names(), (std::vector<std::string>{"i.loaded", "i.displayed", "i.hidden"}));
@@ -254,6 +256,9 @@ TEST_F(MediationTest, AnInterstitialStaysOnScreenForItsLengthWhileGameTimeRuns) 
     const nlohmann::json* closed = platform().events().Last("mediation", "closed");
     ASSERT_NE(closed, nullptr);
     EXPECT_EQ((*closed)["early"], false);
+    const float resumedAt = Time::time();
+    Step(3);
+    EXPECT_NEAR(Time::time() - resumedAt, 3 * kFrame, 1e-4) << "and runs again once it closed";
 }
 
 TEST_F(MediationTest, RewardedOutcomes) {
@@ -295,7 +300,7 @@ TEST_F(MediationTest, RewardedOutcomes) {
         const double shownAt = platform().now();
         platform().mediation().ShowRewardedAd("rew");
         if (c.closeAt >= 0) {
-            RunSeconds(float(c.closeAt));
+            RunRealSeconds(float(c.closeAt));
             platform().CloseFullScreenAd();
             EXPECT_FALSE(platform().currentFullScreenAd());
         }

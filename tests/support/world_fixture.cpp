@@ -57,6 +57,11 @@ std::string WorldTest::LoadError(const std::string& json) {
     return "";
 }
 
+void WorldTest::RunRealSeconds(float seconds) {
+    const double end = world_->clock().unscaledTime + seconds - 1e-6;
+    for (int guard = 0; world_->clock().unscaledTime < end && guard < 10000000; ++guard) Step();
+}
+
 GameObject& WorldTest::Find(const std::string& path) {
     GameObject* g = world_->FindPath(path);
     if (!g) throw std::runtime_error("no object at " + path);

@@ -47,6 +47,9 @@ protected:
     std::string LoadError(const std::string& json);
     void Step(int frames = 1) { world_->RunFrames(frames); }
     void RunSeconds(float seconds) { world_->RunSeconds(seconds); }
+    // Runs `seconds` of the unscaled clock: the phone's own time, which goes
+    // on while a full-screen ad holds the game's time still.
+    void RunRealSeconds(float seconds);
     GameObject& Find(const std::string& path);
 
     // Options for the next world (set before Restart or in a derived constructor).

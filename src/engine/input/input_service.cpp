@@ -8,6 +8,7 @@
 //   and enabled meanwhile, it is told the touch was cancelled instead.
 // - A down anywhere but on the focused input field takes the focus away, as
 //   does a line break in typed text (the enter key).
+// - Suspended, the touch in progress is cancelled and new ones are ignored.
 
 #include "engine/input/input_service.h"
 
@@ -145,10 +146,21 @@ void InputService::ReleaseOwner(bool cancelled) {
     if (auto* h = dynamic_cast<PointerHandler*>(c)) h->OnPointerCancel();
 }
 
+void InputService::SetSuspended(bool suspended) {
+    if (suspended == suspended_) return;
+    suspended_ = suspended;
+    queue_.clear();
+    if (!state_.down) return;
+    state_.down = false;
+    state_.wentDown = false;
+    state_.wentUp = true;
+    ReleaseOwner(true);
+}
+
 void InputService::Apply(const Raw& r) {
     switch (r.kind) {
         case Raw::Kind::Down: {
-            if (state_.down) return;
+            if (state_.down || suspended_) return;
             state_.down = true;
             state_.wentDown = true;
             state_.position = state_.downPosition = r.pos;

@@ -65,6 +65,12 @@ public:
 
     void SampleInput() override;
 
+    // While the game is suspended (a full-screen ad over it) the screen is
+    // not the game's: a finger down is cancelled, as if lifted off the
+    // control holding it, and new touches are ignored until it resumes.
+    void SetSuspended(bool suspended);
+    bool suspended() const { return suspended_; }
+
 private:
     struct Raw {
         enum class Kind { Down, Move, Up, Text, Backspace } kind;
@@ -80,6 +86,7 @@ private:
     PointerState state_;
     Ref<Component> owner_;
     Ref<InputField> focused_;
+    bool suspended_ = false;
 };
 
 // Game-code facade over the current world's InputService (button 0 is the
