@@ -417,6 +417,7 @@ Routine GamblingWall::onSpendAllMoney() {
     Fire(*playerRef, "Idle");
     GamblingObj& g = *_GamblingObj;
     if (g.CameraView) g.CameraView->SetActive(true);
+    ShowStakes(g);
 
     // The outcome.
     winer = Rand::Range(0, 2);
@@ -494,6 +495,18 @@ Routine GamblingWall::onSpendAllMoney() {
     // does not move); the revive sets it running.
     if (!playerRef->failing()) Fire(*playerRef, "Running");
     Destroy(&gameObject(), 4);
+}
+
+void GamblingWall::ShowStakes(GamblingObj& g) {
+    // The close-up leaves the halves behind the camera: the banner over it
+    // says what the player staked on each side while the outcome plays (the
+    // result replaces it).
+    auto stake = [](const GamblingSides& side) {
+        if (!side.Obj) return std::string();
+        return side.Obj->_name + " $" + GameData::Sortrn(side.Obj->XValue());
+    };
+    GameEvents::Publish(
+        BetSettled{stake(g.LeftSide) + "   " + stake(g.RightSide), Color{1, 1, 1, 1}, 30});
 }
 
 double GamblingWall::BetRate(int initCash) {

@@ -127,6 +127,10 @@ public:
 
     static void Describe(TypeInfo<GamblingWall>& t);
 
+private:
+    // Puts "<left> $<stake>   <right> $<stake>" on the level's result banner.
+    static void ShowStakes(GamblingObj& g);
+
 protected:
     void Start() override;
     // A wall not yet reached is built again with the new values.

@@ -200,11 +200,12 @@ protected:
                 if (c.method == method) best = std::min(best, t->transform().position().z);
         return best;
     }
-    // The bet's result banner is up.
+    // The bet's result banner is up (after the stakes it shows over the close-up).
     bool DrawnBanner() {
         GameManager* gm = GameManager::Instance();
-        return gm && gm->WonText && gm->WonText->gameObject().activeInHierarchy() &&
-               !gm->WonText->text.empty();
+        if (!gm || !gm->WonText || !gm->WonText->gameObject().activeInHierarchy()) return false;
+        const std::string& t = gm->WonText->text;
+        return t.rfind("WON $", 0) == 0 || t.rfind("LOST $", 0) == 0;
     }
     // The ad networks started, with ads that fill, as after the start-up scene.
     void StartAds() {
@@ -305,7 +306,11 @@ TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     ExpectReadable(bet);
     // The instruction above the wall, a caption on each half, the stakes
     // under their captions.
-    const DrawnText* help = Drawn(bet, "DRAG LEFT OR RIGHT TO BET");
+    const DrawnText* help = Drawn(bet, "DRAG LEFT OR RIGHT");
+    ASSERT_TRUE(help && Drawn(bet, "TO BET"));
+    // Read at a glance on the smallest phone: letters of at least 3% of
+    // the screen's height.
+    EXPECT_GE(help->rect.height(), 0.03f * 960) << "the instruction's letters";
     EXPECT_FALSE(Drawn(bet, "Drag to steer")) << "one instruction: a drag here bets";
     const GamblingObj& g = *wall->_GamblingObj;
     const DrawnText* leftName = Drawn(bet, g.LeftSide.Obj->_name);
@@ -326,6 +331,11 @@ TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     world().RunSeconds(3.2f);
     Shot reveal = Take("gambling_reveal");
     ExpectReadable(reveal);
+    // The close-up has the halves behind it: it says what was staked on each.
+    const std::string stakes =
+        g.LeftSide.Obj->_name + " $" + GameData::Sortrn(g.LeftSide.Obj->XValue()) + "   " +
+        g.RightSide.Obj->_name + " $" + GameData::Sortrn(g.RightSide.Obj->XValue());
+    EXPECT_TRUE(Drawn(reveal, stakes)) << stakes;
     world().RunSeconds(1.2f);
     Shot after = Take("gambling_after");
     ExpectReadable(after);

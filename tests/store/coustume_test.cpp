@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/fx/particle_system.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
 #include "game/data/game_data.h"
 #include "support/game_scene.h"
 
@@ -61,6 +64,37 @@ protected:
         RunSeconds(0.6f);
     }
 };
+
+// As the cash drains (or grows) the outfits read as one direction: their
+// shirts, costume by costume and variant by variant in the order the cash
+// climbs, run one way round the colour wheel (blue to crimson), no two alike.
+// Whichever variant each step shows, the sequence keeps that direction.
+TEST_F(CostumeTest, TheShirtsRunOneWayRoundTheColourWheel) {
+    auto hue = [](Color c) {
+        const float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+        const float d = mx - mn;
+        if (d <= 0.05f) return -1000.0f;  // grey: no direction at all
+        float h = mx == c.r   ? 60 * (c.g - c.b) / d
+                  : mx == c.g ? 60 * (c.b - c.r) / d + 120
+                              : 60 * (c.r - c.g) / d + 240;
+        if (h < 0) h += 360;
+        return h > 230 ? h - 360 : h;  // past blue: counted on from red downwards
+    };
+    std::vector<std::pair<std::string, float>> shirts;
+    for (const Ref<Coustume>& costume : costumes().Cloths)
+        for (const Coustume_Types& variant : costume->Combinations)
+            for (const Ref<GameObject>& part : variant.Parts) {
+                auto* body = part->GetComponent<SkinnedMeshRenderer>();
+                ASSERT_TRUE(body && !body->sharedMaterials.empty()) << part->Path();
+                const Material& m = *body->sharedMaterials.front();
+                ASSERT_TRUE(m.HasProperty("_Shirt")) << part->Path() << " names its shirt";
+                shirts.emplace_back(part->Path(), hue(m.GetColor("_Shirt")));
+            }
+    ASSERT_EQ(shirts.size(), 8u);
+    for (size_t i = 1; i < shirts.size(); ++i)
+        EXPECT_LT(shirts[i].second, shirts[i - 1].second - 8)
+            << shirts[i].first << " after " << shirts[i - 1].first;
+}
 
 TEST_F(CostumeTest, TheOutfitFollowsTheCashBothWaysWithTheEffect) {
     ASSERT_EQ(costumes().Cloths.size(), 4u);

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "cash/cash_controller.h"
+#include "engine/camera/camera.h"
 #include "game/data/game_data.h"
 #include "game/data/level_properties.h"
 #include "support/game_scene.h"
@@ -87,6 +88,34 @@ TEST_F(GamblingSceneTest, TheFingerSteersTheBetAndTheWinningsAreCollected) {
             EXPECT_EQ(outcomes.size(), 2u) << "both outcomes among the seeds";
         }
     }
+}
+
+// The close-up of the outcome and the way back: the camera's path keeps
+// outside the runner standing at the wall (never through its head or body).
+TEST_F(GamblingSceneTest, TheCloseUpCameraKeepsOutsideTheRunner) {
+    GamblingWall& wall = StartBeforeWall(150);
+    ASSERT_TRUE(world().RunUntil([&] { return player().CanAim; }, 60 * 10));
+    Up();
+    ASSERT_TRUE(world().RunUntil([&] { return !player().CanAim; }, 60 * 10));
+    GameObject* view = wall._GamblingObj->CameraView.get();
+    ASSERT_TRUE(view);
+    bool closeUp = false;
+    int afterwards = 0;  // frames since the close-up ended: the way back
+    float nearest = 1e9f;
+    for (int frame = 0; frame < 60 * 10 && afterwards < 90; ++frame) {
+        Step();
+        closeUp = closeUp || view->activeInHierarchy();
+        if (!closeUp) continue;
+        if (!view->activeInHierarchy()) ++afterwards;
+        const Vec3 cam = Camera::main()->transform().position();
+        const Vec3 feet = player().transform().position();
+        // The runner as an upright capsule of radius 0.45 from its feet to 1.9 up.
+        const float y = std::clamp(cam.y, feet.y + 0.45f, feet.y + 1.9f - 0.45f);
+        const float d = math::Distance(cam, Vec3(feet.x, y, feet.z)) - 0.45f;
+        nearest = std::min(nearest, d);
+    }
+    ASSERT_TRUE(closeUp) << "the close-up came";
+    EXPECT_GT(nearest, 0.6f) << "the camera passed through or against the runner";
 }
 
 }  // namespace

@@ -143,7 +143,11 @@ void CameraService::AfterLateUpdate() {
         blendElapsed_ += dt;
         float u = math::Clamp01(blendElapsed_ / cam->blendTime);
         float w = u * u * (3 - 2 * u);
-        pos = math::Lerp(blendFromPos_, pos, w);
+        // A crane move, not a straight line: the path rises in its middle by a
+        // quarter of its length, so a cut from behind the runner to a view in
+        // front of it passes over it, not through it.
+        const float lift = 0.25f * math::Distance(blendFromPos_, pos);
+        pos = math::Lerp(blendFromPos_, pos, w) + Vec3(0, lift * 4 * w * (1 - w), 0);
         rot = math::Slerp(blendFromRot_, rot, w);
         fov = math::Lerp(blendFromFov_, fov, w);
         if (u >= 1) blending_ = false;

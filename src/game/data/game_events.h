@@ -50,10 +50,13 @@ struct PayoutCarried {
 };
 // The walk into the store is over: the store's screen takes over.
 struct StoreWalkInOver {};
-// A bet was settled: the banner over the close-up says what it paid or cost.
+// A bet's banner over the close-up: the stakes on each side while the
+// outcome plays, then what the bet paid or cost. Each replaces the one before
+// and shows for `seconds`.
 struct BetSettled {
     std::string banner;
     Color color;
+    float seconds = 2;
 };
 
 // ---- the list ---------------------------------------------------------------------

@@ -279,12 +279,16 @@ void GameManager::ShowBetBanner(const BetSettled& bet) {
         wonText->color = bet.color;
         if (Transform* banner = wonText->transform().parent()) banner->gameObject().SetActive(true);
     }
+    // A banner replaced before its time is not hidden by the older one's timer.
+    const int shown = ++betBannersShown_;
+    Ref<GameManager> self(this);
     StartRoutine(Delay(
-        [wonText] {
+        [wonText, self, shown] {
+            if (!self || self->betBannersShown_ != shown) return;
             if (wonText && wonText->transform().parent())
                 wonText->transform().parent()->gameObject().SetActive(false);
         },
-        2));
+        bet.seconds));
 }
 
 void GameManager::StartEnding() {

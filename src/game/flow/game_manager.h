@@ -113,6 +113,7 @@ private:
     // The finish gate was crossed: the run's interface goes, the level's ending starts.
     void StartEnding();
     void ShowBetBanner(const BetSettled& bet);
+    int betBannersShown_ = 0;
     Phase phase_ = Phase::Menu;
     int playedLevelNo_ = 0;
     int playedVisibleLevelId_ = 0;
