@@ -506,7 +506,7 @@ void GamblingWall::ShowStakes(GamblingObj& g) {
         return side.Obj->_name + " $" + GameData::Sortrn(side.Obj->XValue());
     };
     GameEvents::Publish(
-        BetSettled{stake(g.LeftSide) + "   " + stake(g.RightSide), Color{1, 1, 1, 1}, 30});
+        BetSettled{stake(g.LeftSide) + "\n" + stake(g.RightSide), Color{1, 1, 1, 1}, 30});
 }
 
 double GamblingWall::BetRate(int initCash) {

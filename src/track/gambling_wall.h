@@ -128,7 +128,7 @@ public:
     static void Describe(TypeInfo<GamblingWall>& t);
 
 private:
-    // Puts "<left> $<stake>   <right> $<stake>" on the level's result banner.
+    // Puts "<left> $<stake>" over "<right> $<stake>" on the level's result banner.
     static void ShowStakes(GamblingObj& g);
 
 protected:

@@ -333,7 +333,7 @@ TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     ExpectReadable(reveal);
     // The close-up has the halves behind it: it says what was staked on each.
     const std::string stakes =
-        g.LeftSide.Obj->_name + " $" + GameData::Sortrn(g.LeftSide.Obj->XValue()) + "   " +
+        g.LeftSide.Obj->_name + " $" + GameData::Sortrn(g.LeftSide.Obj->XValue()) + "\n" +
         g.RightSide.Obj->_name + " $" + GameData::Sortrn(g.RightSide.Obj->XValue());
     EXPECT_TRUE(Drawn(reveal, stakes)) << stakes;
     world().RunSeconds(1.2f);
