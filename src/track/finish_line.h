@@ -1,14 +1,9 @@
 #pragma once
-// The finish gate and the staircase of the stairs ending.
-
-#include <string>
-#include <vector>
+// The finish gate (the staircase of the stairs ending: track/stairs.h).
 
 #include "engine/engine.h"
 
 namespace sr {
-
-class Text;
 
 // The first body entering the gate hands the character to the level's ending,
 // unless the run has failed: then the gate waits (a revived runner standing
@@ -23,34 +18,6 @@ protected:
 
 private:
     void Fire();
-};
-
-struct stairsData {
-    Ref<GameObject> obj;
-    Color _color;
-    Ref<Text> txt;
-    float InitHeight = 0;
-    static void Describe(TypeInfo<stairsData>& t);
-};
-
-// Steps coloured along a gradient and labelled "X 1", "X 1.1", ...; the step
-// named "9" is the top. The authoring operations run while levels are built
-// (`stackrun tool stairs`); Fold lowers the steps above a height in play.
-class Stairs : public Behaviour {
-public:
-    std::vector<stairsData> Data;
-    std::vector<Ref<Transform>> all;
-    Gradient col;
-
-    void AssignValues();
-    void Apply();
-    void Copy();
-    void multiplaytxt();
-    void Fold(float height);
-    Routine FoldStairs(float height);
-    // The label text of step `index` (0-based): "X " then 1 + 0.1 per step.
-    static std::string MultiplierLabel(int index);
-    static void Describe(TypeInfo<Stairs>& t);
 };
 
 }  // namespace sr

@@ -17,7 +17,7 @@
 
 #include "engine/json_util.h"
 #include "engine/ui/text.h"
-#include "track/finish_line.h"
+#include "track/stairs.h"
 
 namespace sr {
 

@@ -1,12 +1,13 @@
 // The staircase's labels, colours and fold, and the finish gate firing once.
 
+#include "track/stairs.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/text.h"
 #include "support/world_fixture.h"
-#include "track/finish_line.h"
 
 namespace sr {
 namespace {

@@ -34,6 +34,7 @@
 #include "track/math_wall.h"
 #include "track/pickable.h"
 #include "track/slide_on_money.h"
+#include "track/stairs.h"
 #include "track/track_trigger.h"
 
 namespace sr {
