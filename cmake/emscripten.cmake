@@ -59,6 +59,25 @@ add_link_options(-fexceptions)
 
 set(STACKRUN_BUILT_IN_CONTENT /content)
 set(STACKRUN_WEB_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf)
+# The page ships the font cut down to the characters the game draws (the
+# character set in src/present/font.cpp, and the rest of Latin-1): 40 KB
+# instead of 700 KB.
+set(STACKRUN_WEB_FONT_FILE ${CMAKE_BINARY_DIR}/font/DejaVuSans-Bold.ttf)
+if(NOT EXISTS ${STACKRUN_WEB_FONT_FILE} OR ${STACKRUN_WEB_FONT} IS_NEWER_THAN ${STACKRUN_WEB_FONT_FILE})
+  find_program(PYFTSUBSET pyftsubset)
+  if(NOT PYFTSUBSET)
+    message(FATAL_ERROR "pyftsubset is missing: run scripts/web (it installs Debian's fonttools)")
+  endif()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/font)
+  execute_process(
+    COMMAND ${PYFTSUBSET} ${STACKRUN_WEB_FONT}
+            "--unicodes=U+0020-007E,U+00A0-00FF,U+2022,U+2026,U+2212,U+20AC,U+2605,U+2606,U+2665,U+2713,U+2715,U+25B6"
+            --layout-features=* --output-file=${STACKRUN_WEB_FONT_FILE}
+    RESULT_VARIABLE subset_result ERROR_VARIABLE subset_error)
+  if(subset_result)
+    message(FATAL_ERROR "cannot cut down ${STACKRUN_WEB_FONT}: ${subset_error}")
+  endif()
+endif()
 
 # (SHELL: keeps CMake from folding the repeated --preload-file away.)
 function(stackrun_web_executable target)
@@ -73,23 +92,19 @@ function(stackrun_web_executable target)
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,NODEFS,addRunDependency,removeRunDependency,ccall,UTF8ToString
     "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_stackrun.js"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
-    "SHELL:--preload-file ${STACKRUN_WEB_FONT}@${STACKRUN_WEB_FONT}"
+    "SHELL:--preload-file ${STACKRUN_WEB_FONT_FILE}@${STACKRUN_WEB_FONT}"
     "SHELL:--exclude-file *.md")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_SOURCE_DIR}/web/library_stackrun.js)
 endfunction()
 
 # ---- the page: build-web/site holds everything a browser loads ---------------
-set(STACKRUN_WEB_MODULES ${CMAKE_SOURCE_DIR}/web/node_modules)
-set(RECAST_WEB ${STACKRUN_WEB_MODULES}/@recast-navigation/wasm/dist)
+# web/make_site.mjs names the files by their hashes, writes the page, the
+# service worker and the manifest, and the compressed copies beside them.
 set(WEB_SITE ${CMAKE_BINARY_DIR}/site)
+find_program(NODE node REQUIRED)
 add_custom_target(web_site ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_SITE}/recast
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_BINARY_DIR}/stackrun.js
-          ${CMAKE_BINARY_DIR}/stackrun.wasm ${CMAKE_BINARY_DIR}/stackrun.data
-          ${CMAKE_SOURCE_DIR}/web/index.html ${WEB_SITE}/
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RECAST_WEB}/recast-navigation.wasm.js
-          ${RECAST_WEB}/recast-navigation.wasm.wasm ${WEB_SITE}/recast/
+  COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/web/make_site.mjs ${CMAKE_BINARY_DIR} ${WEB_SITE}
   COMMENT "The page in ${WEB_SITE}")
 add_dependencies(web_site stackrun)
 

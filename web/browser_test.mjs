@@ -16,6 +16,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
 import { serve } from './serve.mjs';
+import { makeSite, firstVisitTarget } from './make_site.mjs';
 
 const site = process.argv[2] || 'build-web/site';
 const shots = process.argv[3] || fs.mkdtempSync(path.join(os.tmpdir(), 'stackrun-shots-'));
@@ -23,7 +24,12 @@ fs.mkdirSync(shots, { recursive: true });
 
 let passed = 0, failed = 0;
 
+// STACKRUN_BROWSER_ONLY=REGEX runs only the checks whose names match (the
+// checks on phones of their own stand alone; the main phone's build on each other).
+const only = process.env.STACKRUN_BROWSER_ONLY ? new RegExp(process.env.STACKRUN_BROWSER_ONLY) : null;
+
 async function check(name, fn) {
+  if (only && !only.test(name)) return;
   const started = Date.now();
   try {
     await fn();
@@ -126,7 +132,7 @@ function watchPage() {
 
 // A phone of this size (CSS pixels) and pixel ratio, with a browser profile
 // of its own (a fresh folder, so a first launch), kept for the phone's life.
-async function openPhone(spec) {
+async function openPhone(spec, { route = true } = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'stackrun-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: process.env.STACKRUN_CHROMIUM || '/usr/bin/chromium',
@@ -137,9 +143,12 @@ async function openPhone(spec) {
     hasTouch: true,
     isMobile: true,
   });
-  // Nothing but the page's own address is fetched.
-  await context.route('**/*', (route) =>
-    route.request().url().startsWith(url) ? route.continue() : route.abort());
+  // Nothing but the page's own address is fetched. (Routing turns the
+  // browser's cache off: the phone that measures what a visit transfers
+  // goes without; its page asks only its own address anyway.)
+  if (route)
+    await context.route('**/*', (route) =>
+      route.request().url().startsWith(url) ? route.continue() : route.abort());
   await context.addInitScript(watchPage);
   const page = context.pages()[0] || await context.newPage();
   const logs = [];
@@ -162,9 +171,9 @@ function use(p) {
 }
 
 // Runs fn on a phone of its own, then goes back to the one in use.
-async function onPhone(spec, fn) {
+async function onPhone(spec, fn, options) {
   const before = { spec: phone, context, page, logs, cdp };
-  const p = await openPhone(spec);
+  const p = await openPhone(spec, options);
   try {
     use(p);
     await fn();
@@ -276,6 +285,35 @@ async function shareInRect(img, rect, rgb, tolerance) {
   const s = phone.scale;
   return shareNear(img, { x0: Math.round(a.x * s), y0: Math.round(a.y * s),
                           x1: Math.round(b.x * s), y1: Math.round(b.y * s) }, rgb, tolerance);
+}
+
+// Loads the page and waits, frame by frame, until an object shows (by
+// default the privacy panel's accept button, ready for a tap); returns the
+// milliseconds since the page was asked for, -1 when the page failed.
+async function timeToShow(objectPath = 'Canvas/PP/Box/AcceptBtn') {
+  await page.goto(url);
+  return page.waitForFunction((objectPath) => {
+    if (window.stackrunState === 'failed') return -1;
+    if (window.stackrunState !== 'running' || !window.stackrun) return false;
+    const r = JSON.parse(window.stackrun.ccall('stackrun_query', 'string', ['string'], [objectPath]));
+    return !r.fullScreenAd && r.object && r.object.active ? performance.now() : false;
+  }, objectPath, { polling: 'raf', timeout: 180000 }).then((h) => h.jsonValue());
+}
+
+// The offline copy: the cache the service worker fills, by name, with the
+// paths it holds; once the worker is active and the cache has every file.
+async function offlineCopy(files) {
+  return waitFor('the offline copy', () => page.evaluate(async (files) => {
+    const reg = await navigator.serviceWorker.getRegistration();
+    if (!reg || !reg.active || reg.active.state !== 'activated' || reg.installing || reg.waiting) return null;
+    const out = {};
+    for (const name of await caches.keys()) {
+      const keys = await (await caches.open(name)).keys();
+      out[name] = keys.map((k) => new URL(k.url).pathname.slice(1));
+    }
+    const all = Object.values(out).flat();
+    return files.every((f) => all.includes(f)) ? out : null;
+  }, files), 60);
 }
 
 async function activeObject(objectPath, seconds = 60) {
@@ -614,12 +652,106 @@ try {
       const light = shareNear(img, box, [255, 255, 255], 120), dark = shareNear(img, box, [0x1b, 0x1f, 0x3b], 60);
       assert(light > 0.03 && dark > 0.5, `the message does not read as light on dark ` +
              `(${(light * 100).toFixed(0)}% light, ${(dark * 100).toFixed(0)}% background)`);
-      const game = fetched.filter((u) => /stackrun\.(wasm|data|js)$/.test(u));
+      const game = fetched.filter((u) => /stackrun\.[0-9a-f]+\.(wasm|data|js)$/.test(u));
       assert(game.length === 0, 'the game was downloaded anyway: ' + game.join(' '));
     } finally {
       await bare.close();
     }
   });
+
+  await check('a first visit and a second are small, and the game starts offline', () => onPhone(
+    { width: 360, height: 640, scale: 2 }, async () => {
+      const figures = {};
+      server.bytesSent = 0;
+      figures.firstMs = await timeToShow();
+      assert(figures.firstMs > 0, 'the game did not start: ' + logs.slice(-5).join(' | '));
+      const files = JSON.parse(fs.readFileSync(path.join(site, 'sw.js'), 'utf8').match(/const FILES = (.*);/)[1]);
+      const copy = await offlineCopy(files);
+      assert(Object.keys(copy).length === 1, 'more than one cache: ' + Object.keys(copy).join(' '));
+      await page.waitForTimeout(500);
+      figures.firstBytes = server.bytesSent;
+
+      // The manifest and its icons, and the tab's icon.
+      const install = await page.evaluate(async () => {
+        const link = document.querySelector('link[rel=manifest]');
+        const manifest = await (await fetch(link.href)).json();
+        const size = (src) => new Promise((resolve) => {
+          const img = new Image();
+          img.onload = () => resolve(img.naturalWidth + 'x' + img.naturalHeight);
+          img.onerror = () => resolve('broken');
+          img.src = new URL(src, link.href).href;
+        });
+        const icons = [];
+        for (const icon of manifest.icons) icons.push([icon.sizes, await size(icon.src)]);
+        return { manifest, icons, favicon: await size(document.querySelector('link[rel=icon]').href) };
+      });
+      const m = install.manifest;
+      assert(m.name === 'Stack Run' && m.orientation === 'portrait' && m.theme_color === '#1b1f3b' &&
+             m.start_url && m.display, 'the manifest lacks what an install needs: ' + JSON.stringify(m));
+      for (const want of ['192x192', '512x512'])
+        assert(install.icons.some(([sizes, got]) => sizes === want && got === want),
+               'no ' + want + ' icon: ' + JSON.stringify(install.icons));
+      assert(install.favicon === '32x32', 'the tab\'s icon is ' + install.favicon);
+
+      const before = server.bytesSent;
+      figures.secondMs = await timeToShow();
+      await page.waitForTimeout(1000);
+      figures.secondBytes = server.bytesSent - before;
+      console.log(`     first visit ${(figures.firstBytes / 1e6).toFixed(2)} MB, privacy panel tappable after ` +
+                  `${(figures.firstMs / 1000).toFixed(2)} s; second visit ${(figures.secondBytes / 1e3).toFixed(1)} KB, ` +
+                  `${(figures.secondMs / 1000).toFixed(2)} s`);
+      assert(figures.firstBytes < firstVisitTarget, `the first visit transferred ${figures.firstBytes} bytes`);
+      assert(figures.secondBytes < 50e3, `the second visit transferred ${figures.secondBytes} bytes`);
+      // Generous: a slow, busy machine still passes; the figure above is the measure.
+      assert(figures.firstMs < 15000, `the privacy panel took ${figures.firstMs} ms`);
+
+      // No network: the page and the game come from the offline copy, and it plays.
+      await context.setOffline(true);
+      try {
+        assert((await timeToShow()) > 0, 'the game did not start offline');
+        await tapObject('Canvas/PP/Box/AcceptBtn');
+        await waitFor('the game scene, offline', async () => (await summary()).sceneIndex === 1, 60);
+      } finally {
+        await context.setOffline(false);
+      }
+
+      // A new build: the page and the offline copy are the new build's
+      // alone, online and then offline.
+      const build2 = fs.mkdtempSync(path.join(os.tmpdir(), 'stackrun-build2-'));
+      const site2 = fs.mkdtempSync(path.join(os.tmpdir(), 'stackrun-site2-'));
+      const siteNames = JSON.parse(fs.readFileSync(path.join(site, 'index.html'), 'utf8').match(/\/\*site\*\/(.*?)\/\*site\*\//)[1]);
+      try {
+        for (const role of ['wasm', 'data'])
+          fs.copyFileSync(path.join(site, siteNames[role].name), path.join(build2, 'stackrun.' + role));
+        fs.writeFileSync(path.join(build2, 'stackrun.js'),
+                         fs.readFileSync(path.join(site, siteNames.js.name), 'utf8') + '\n// the next build\n');
+        const next = makeSite(build2, site2, { fast: true, quiet: true });
+        assert(next.names.js !== siteNames.js.name, 'the new build has the old name');
+        server.root = site2;
+        const scriptName = () => page.evaluate(() =>
+          [...document.scripts].map((s) => s.getAttribute('src')).find((s) => s && /^stackrun\./.test(s)));
+        assert((await timeToShow('Canvas/MainMenu')) > 0, 'the new build did not start');
+        assert((await scriptName()) === next.names.js, 'the page runs ' + (await scriptName()));
+        const files2 = JSON.parse(fs.readFileSync(path.join(site2, 'sw.js'), 'utf8').match(/const FILES = (.*);/)[1]);
+        const copy2 = await offlineCopy(files2);
+        const old = new Set(files);
+        assert(Object.keys(copy2).length === 1 && Object.keys(copy2)[0] === 'stackrun-' + next.version,
+               'the caches after the new build: ' + Object.keys(copy2).join(' '));
+        const mixed = Object.values(copy2).flat().filter((f) => old.has(f) && !files2.includes(f));
+        assert(mixed.length === 0, 'the offline copy keeps the old build\'s ' + mixed.join(' '));
+        await context.setOffline(true);
+        try {
+          assert((await timeToShow('Canvas/MainMenu')) > 0, 'the new build did not start offline');
+          assert((await scriptName()) === next.names.js, 'offline, the page runs ' + (await scriptName()));
+        } finally {
+          await context.setOffline(false);
+        }
+      } finally {
+        server.root = site;
+        fs.rmSync(build2, { recursive: true, force: true });
+        fs.rmSync(site2, { recursive: true, force: true });
+      }
+    }, { route: false }));
 
   // Phones at pixel ratios 1, 1.5 and 3 (at 1 the page's size is the
   // screen's, where a window of the screen's size once asked for full

@@ -70,6 +70,7 @@ tools:
                         simulated players play the real game headless in parallel
                         processes; writes their records, a balance report and a
                         summary (see `stackrun tool simulate --help`)
+  tool icon SIZE FILE   paint the game's home-screen icon, SIZE pixels square, as a PNG
 
 exit codes: 0 done, 1 failure while running, 2 bad options, script or content.
 )";

@@ -27,6 +27,9 @@
 #include "game/flow/live_reload.h"
 #include "track/stairs_tool.h"
 #ifdef STACKRUN_HAVE_WINDOW
+#include "present/font.h"
+#include "present/image.h"
+#include "present/sprite_atlas.h"
 #include "present/window.h"
 #endif
 #include "platform/platform.h"
@@ -432,11 +435,47 @@ int RunFormatTool(const std::vector<std::string>& args) {
     return check && differ ? 1 : 0;
 }
 
+// `tool icon SIZE FILE`: the game's home-screen icon as a PNG (the browser
+// build's page icons, web/icons/, are made with it).
+int RunIconTool(const std::vector<std::string>& args) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << "usage: stackrun tool icon SIZE FILE.png\n\n"
+                     "Paints the game's icon (the coin logo on the page's background colour), "
+                     "SIZE pixels\nsquare (16 ... 1024), into FILE.png.\n";
+        return 0;
+    }
+    int size = 0;
+    if (args.size() == 2) {
+        std::istringstream in(args[0]);
+        if (!(in >> size) || !in.eof()) size = 0;
+    }
+    if (args.size() != 2 || size < 16 || size > 1024) {
+        std::cerr << "stackrun tool icon: expected SIZE (16 ... 1024 pixels) and FILE.png"
+                  << (args.empty() ? "" : ", got '" + args[0] + "'") << "\n";
+        return 2;
+    }
+#ifdef STACKRUN_HAVE_WINDOW
+    try {
+        const present::Font font(present::DefaultFontPath());
+        const present::SpriteSheet icon = present::PaintAppIcon(font, size);
+        present::WritePng(args[1], present::Image{size, size, icon.rgba});
+    } catch (const std::exception& e) {
+        std::cerr << "stackrun tool icon: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+#else
+    std::cerr << "stackrun tool icon: this build has no painter (built without the window)\n";
+    return 1;
+#endif
+}
+
 int RunTool(const std::vector<std::string>& args) {
     if (args[0] == "stairs") return sr::RunStairsTool({args.begin() + 1, args.end()});
     if (args[0] == "levels") return sr::RunLevelsTool({args.begin() + 1, args.end()});
     if (args[0] == "format") return RunFormatTool({args.begin() + 1, args.end()});
     if (args[0] == "simulate") return sim::RunSimulateTool({args.begin() + 1, args.end()});
+    if (args[0] == "icon") return RunIconTool({args.begin() + 1, args.end()});
 
     std::cerr << "stackrun: unknown tool '" << args[0] << "' (see --help)\n";
     return 2;

@@ -26,7 +26,8 @@ struct Font::Impl {
 
 namespace {
 
-// Printable ASCII, then the symbols.
+// Printable ASCII, then the symbols. The browser build ships the font cut
+// down to these (and Latin-1): a new symbol goes into cmake/emscripten.cmake too.
 constexpr uint32_t kAsciiFirst = 32, kAsciiEnd = 127;
 
 const std::vector<uint32_t>& CharacterSet() {

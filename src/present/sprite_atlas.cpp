@@ -516,6 +516,31 @@ SpriteSheet PaintIconSheet(const Font& font, int cellSize) {
     return s;
 }
 
+SpriteSheet PaintAppIcon(const Font& font, int size) {
+    SR_ASSERT(size > 0, "an icon needs a size");
+    const Vec4 background = Hex(0x1b1f3b);
+    const int logoSize = std::max(1, int(std::lround(float(size) * 0.8f)));
+    SpriteSheet logo = BlankSheet(logoSize, 1);
+    PaintIcon(font, Icon::Logo, logo, 0);
+    SpriteSheet icon = BlankSheet(size, 1);
+    const int at = (size - logoSize) / 2;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint8_t* d = &icon.rgba[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            const int lx = x - at, ly = y - at;
+            const bool inLogo = lx >= 0 && ly >= 0 && lx < logoSize && ly < logoSize;
+            const uint8_t* l =
+                inLogo ? &logo.rgba[(size_t(ly) * size_t(logoSize) + size_t(lx)) * 4] : nullptr;
+            const float a = l ? float(l[3]) / 255.0f : 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                const float over = l ? float(l[k]) / 255.0f : 0.0f;
+                d[k] = uint8_t(std::lround((over * a + background[k] * (1 - a)) * 255));
+            }
+            d[3] = 255;
+        }
+    return icon;
+}
+
 SpriteAtlas::SpriteAtlas(int cellSize, int cells, CellPainter paint)
     : texture_(std::make_unique<gl::Texture>()),
       cellSize_(cellSize),

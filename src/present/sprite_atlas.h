@@ -33,6 +33,10 @@ void PaintIcon(const Font& font, Icon icon, SpriteSheet& sheet, int cell);
 // Every look, each in its own cell (cell i holds look i).
 SpriteSheet PaintParticleSheet(const Font& font, int cellSize = 64);
 SpriteSheet PaintIconSheet(const Font& font, int cellSize = 96);
+// The game's icon for a phone's home screen (and the page's tab): the coin
+// logo on the page's background colour, `size` pixels square and opaque,
+// the logo within the middle 80% that every phone's mask leaves.
+SpriteSheet PaintAppIcon(const Font& font, int size);
 
 // A sprite sheet on the GPU, mipmapped (each cell's levels filtered on its
 // own, so cells never bleed into each other).

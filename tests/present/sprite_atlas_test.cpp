@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "present/font.h"
 #include "present/gl.h"
+#include "present/image.h"
 #include "present/presenter.h"
 #include "present/window.h"
 #include "support/world_fixture.h"
@@ -88,6 +89,24 @@ TEST(SpriteAtlas, CellsPaintedWhenFirstDrawnMatchTheWholeSheet) {
 // The start screen is text on panels: its first picture bakes the glyphs of
 // its texts and paints only the icons it shows; the rest is made a little a
 // frame afterwards, until every glyph and look is ready.
+// The browser page's icons (web/icons/) are the game's painting as it is now:
+// opaque, the page's colour in the corners, the same pixels as the painter's.
+TEST(AppIcon, ThePagesIconsAreTheGamesPainting) {
+    const Font font(DefaultFontPath());
+    for (int size : {32, 192, 512}) {
+        const std::string name = "icon-" + std::to_string(size) + ".png";
+        const SpriteSheet painted = PaintAppIcon(font, size);
+        ASSERT_EQ(painted.rgba.size(), size_t(size) * size_t(size) * 4);
+        EXPECT_EQ(std::vector<uint8_t>(painted.rgba.begin(), painted.rgba.begin() + 4),
+                  (std::vector<uint8_t>{0x1b, 0x1f, 0x3b, 255}));
+        const Image file = ReadPng(std::filesystem::path(STACKRUN_WEB_ICONS) / name);
+        EXPECT_EQ(file.width, size);
+        EXPECT_TRUE(file.rgba == painted.rgba)
+            << "web/icons/" << name << " is not the painter's icon: build/stackrun tool icon "
+            << size << " web/icons/" << name;
+    }
+}
+
 TEST(Presenter, FirstPictureMakesOnlyWhatItShows) {
     Context gl;
     Presenter presenter;
