@@ -10,6 +10,8 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 passed=0
 failed=0
+# shellcheck source=expect.sh
+. "$(dirname "$0")/expect.sh"
 
 check() {  # check NAME CONDITION-COMMAND...
   local name=$1
@@ -22,20 +24,6 @@ check() {  # check NAME CONDITION-COMMAND...
   fi
 }
 
-expect() {  # expect NAME CODE PATTERN -- COMMAND...
-  local name=$1 code=$2 pattern=$3
-  shift 4
-  local out rc
-  out=$("$@" 2>&1)
-  rc=$?
-  if [ "$rc" -eq "$code" ] && printf '%s' "$out" | grep -Eq -- "$pattern"; then
-    passed=$((passed + 1))
-  else
-    failed=$((failed + 1))
-    echo "FAILED: $name: exit $rc (wanted $code), output:"
-    printf '%s\n' "$out" | head -5
-  fi
-}
 
 # A small population, long enough to reach the first store level.
 run=(--players 6 --levels 3 --seed 7 --no-report)

@@ -54,20 +54,6 @@ using Json = nlohmann::json;
 
 constexpr double kLevelLimit = 900;  // game seconds one level may take, retries and store included
 
-long long ApplyGate(MathTypes type, long long value, long long cash) {
-    switch (type) {
-        case MathTypes::AddCash:
-            return cash + value;
-        case MathTypes::SubtructCash:
-            return cash - value;
-        case MathTypes::MultiplayCash:
-            return cash * value;
-        case MathTypes::DivideCash:
-            return value ? cash / value : cash;
-    }
-    return cash;
-}
-
 bool Visible(const GameObject* g) {
     return g && g->activeInHierarchy();
 }
@@ -486,16 +472,18 @@ void Brain::Run(GameManager& hub) {
         float want = 0;
         if (next >= 0) {
             const TrackThing& t = track_[size_t(next)];
-            const long long cash = runner->_CashController ? runner->_CashController->totalCash : 0;
+            const int cash = runner->_CashController ? runner->_CashController->totalCash : 0;
             const bool better = dice_.Chance(profile_.betterSide);
             if (t.wall) {
-                const long long l = ApplyGate(t.wall->LeftSide.type, t.wall->LeftSide.XValue, cash);
-                const long long r =
-                    ApplyGate(t.wall->RightSide.type, t.wall->RightSide.XValue, cash);
+                const int l =
+                    CashController::Apply(t.wall->LeftSide.type, t.wall->LeftSide.XValue, cash);
+                const int r =
+                    CashController::Apply(t.wall->RightSide.type, t.wall->RightSide.XValue, cash);
                 const float good = l > r ? -side : side;
                 want = better ? good : -good;
             } else if (t.pickup) {
-                const bool helps = ApplyGate(t.pickup->type, t.pickup->XValue, cash) > cash;
+                const bool helps =
+                    CashController::Apply(t.pickup->type, t.pickup->XValue, cash) > cash;
                 const float x = t.pickup->transform().position().x;
                 const float away = x > 0 ? -side : side;
                 want = (helps == better) ? x : away;
