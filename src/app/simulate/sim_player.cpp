@@ -7,7 +7,7 @@
 //   calls game code and never changes game state itself.
 // - Decisions are drawn from the player's own dice in the order the game
 //   asks for them, so a run repeats exactly.
-// - A level that has not ended after kLevelLimit seconds of game time ends
+// - A level that has not ended after kLevelLimit seconds of the player's time ends
 //   the player's game with the outcome "stuck" (and says so on stderr).
 
 #include "app/simulate/sim_player.h"
@@ -52,7 +52,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr double kLevelLimit = 900;  // game seconds one level may take, retries and store included
+constexpr double kLevelLimit = 900;  // seconds one level may take, retries, ads and store included
 
 bool Visible(const GameObject* g) {
     return g && g->activeInHierarchy();
@@ -94,6 +94,8 @@ public:
 
 private:
     double Now() const { return world_.clock().time; }
+    // The player's own time: it goes on while a full-screen ad holds the game.
+    double Wall() const { return world_.clock().unscaledTime; }
     InputService& Input() { return world_.Service<InputService>(); }
     void FingerDown(float fx, float fy) {
         if (fingerDown_) FingerUp();
@@ -204,7 +206,7 @@ void Brain::Look() {
         liftNext_ = false;
     }
     if (Platform::Get().fullScreenAdShowing()) return;  // the ad plays to its end
-    if (inLevel_ && Now() - levelStart_ > kLevelLimit) {
+    if (inLevel_ && Wall() - levelStart_ > kLevelLimit) {
         std::cerr << "stackrun tool simulate: player " << profile_.player << " is stuck on level "
                   << visibleLevel_ + 1 << " (" << kLevelLimit << " s of play); the player stops\n";
         Quit("stuck");
@@ -258,7 +260,7 @@ void Brain::Startup() {
 void Brain::BeginLevel(GameManager& hub) {
     inLevel_ = true;
     visibleLevel_ = hub.playedVisibleLevelId();
-    levelStart_ = Now();
+    levelStart_ = Wall();
     attempts_ = 0;
     revives_ = 0;
     menuSeen_ = false;
@@ -301,7 +303,7 @@ void Brain::EndLevel(const char* outcome) {
     r["coinsAfter"] = GameData::Coins();
     r["videos"] = videos;
     r["interstitials"] = interstitials;
-    r["seconds"] = std::round((Now() - levelStart_) * 100) / 100;
+    r["seconds"] = std::round((Wall() - levelStart_) * 100) / 100;
     Json bought = Json::array();
     const auto after = UpgradeLevels();
     for (const auto& [name, lvl] : after) {
