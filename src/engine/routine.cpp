@@ -9,6 +9,7 @@
 //   were requested.
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/assert.h"
 #include "engine/clock.h"
@@ -26,12 +27,16 @@ constexpr double kTimeTolerance = 1e-5;
 constexpr size_t kAheadState = 32;
 constexpr size_t kAheadFrame = 16;
 constexpr size_t kAheadSelf = 8;
+constexpr size_t kAheadFrom = 4096;  // due routines in a walk before asking ahead pays
 
 RoutineState* StateOf(Routine::Handle h) {
     return h.promise().state;
 }
+// The scheduler resuming the routine that awaits (an awaiter always runs
+// inside a resume).
 RoutineScheduler& Scheduler() {
-    return World::Current().routines();
+    RoutineScheduler* r = RoutineScheduler::resuming();
+    return r ? *r : World::Current().routines();
 }
 bool Earlier(const auto& a, const auto& b) {
     return a.order < b.order;
@@ -258,6 +263,7 @@ bool RoutineScheduler::StartChild(RoutineState* parent, Routine::Handle child) {
 void RoutineScheduler::Resume(RoutineState* s) {
     if (s->stopped || s->done || s->running) return;
     RoutineState* prev = current_;
+    RoutineScheduler* prevScheduler = std::exchange(resuming_, this);
     current_ = s;
     s->running = true;
     s->wait = WaitKind::None;
@@ -265,6 +271,7 @@ void RoutineScheduler::Resume(RoutineState* s) {
     s->handle.resume();
     s->running = false;
     current_ = prev;
+    resuming_ = prevScheduler;
     if (s->handle.done()) Finish(s);
 }
 
@@ -472,18 +479,20 @@ void RoutineScheduler::ResumeInOrder() {
             Resume(e.state);
         }
     };
+    // A walk this short finds its routines in the caches.
+    const size_t ahead = n >= kAheadFrom ? n : 0;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kAheadState < n) __builtin_prefetch(due_[i + kAheadState].state);
-        if (i + kAheadFrame < n) {
-            const RoutineState* ahead = due_[i + kAheadFrame].state;
-            __builtin_prefetch(ahead->handle.address());
-            __builtin_prefetch(ahead->owner);
+        if (i + kAheadState < ahead) __builtin_prefetch(due_[i + kAheadState].state);
+        if (i + kAheadFrame < ahead) {
+            const RoutineState* next = due_[i + kAheadFrame].state;
+            __builtin_prefetch(next->handle.address());
+            __builtin_prefetch(next->owner);
         }
-        if (i + kAheadSelf < n) {
-            const RoutineState* ahead = due_[i + kAheadSelf].state;
+        if (i + kAheadSelf < ahead) {
+            const RoutineState* next = due_[i + kAheadSelf].state;
             // A behaviour's own fields lie past its engine part: its first lines.
-            if (ahead->handle)
-                if (const char* self = static_cast<const char*>(ahead->handle.promise().self)) {
+            if (next->handle)
+                if (const char* self = static_cast<const char*>(next->handle.promise().self)) {
                     __builtin_prefetch(self);
                     __builtin_prefetch(self + 64);
                     __builtin_prefetch(self + 128);

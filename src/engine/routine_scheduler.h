@@ -94,6 +94,8 @@ public:
 
     // The routine executing right now (awaiters use it).
     RoutineState* current() const { return current_; }
+    // The scheduler resuming a routine right now, if any.
+    static RoutineScheduler* resuming() { return resuming_; }
     Clock& clock() { return clock_; }
 
     // Awaiters: the routine `s` waits. `until` is the end of a timed wait.
@@ -180,6 +182,7 @@ private:
     uint64_t nextOrder_ = 1;
     size_t live_ = 0;
     int walking_ = 0;
+    static inline RoutineScheduler* resuming_ = nullptr;
 };
 
 }  // namespace sr
