@@ -70,14 +70,19 @@ bool Active(World& w, const char* path) {
     return g && g->activeInHierarchy();
 }
 
+// A soak's world: the game on a scratch folder, seeded.
+WorldOptions SoakOptions(const test::TempDir& dir) {
+    WorldOptions o;
+    o.dataDir = dir.path();
+    o.seeded = true;
+    o.seed = 7;
+    return o;
+}
+
 void BM_Soak10Hours(benchmark::State& state) {
     for (auto _ : state) {
         test::TempDir dir;
-        WorldOptions o;
-        o.dataDir = dir.path();
-        o.seeded = true;
-        o.seed = 7;
-        World world(o);
+        World world(SoakOptions(dir));
         nlohmann::json build = ReadJsonFile(world.contentDir() / "build.json");
         world.SetBuildList(build["scenes"].get<std::vector<std::string>>());
         world.LoadScene(0);
@@ -195,11 +200,7 @@ private:
 void BM_SoakStoreHour(benchmark::State& state) {
     for (auto _ : state) {
         test::TempDir dir;
-        WorldOptions o;
-        o.dataDir = dir.path();
-        o.seeded = true;
-        o.seed = 7;
-        World world(o);
+        World world(SoakOptions(dir));
         if (!test::OpenStore(world)) {
             state.SkipWithError("the store never opened");
             return;
