@@ -115,6 +115,10 @@ void CheckSharedFileNames(const std::vector<ContentChecks::FileEntry>& entries,
 
 }  // namespace
 
+std::filesystem::path DataBase::SaveFilePath() const {
+    return World::Current().dataDir() / (FileName + ".txt");
+}
+
 std::string DataBase::GetPath(const std::string& filename) const {
     return FileHandler::GetPath((World::Current().dataDir() / (filename + ".txt")).string());
 }

@@ -36,9 +36,12 @@
 //   control characters or any of <>:"|?*), and two saveable components of
 //   one content file must not share one: both are content errors.
 
+#include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "engine/engine.h"
+#include "game/data/wallet.h"
 #include "persistence/file_handler.h"
 
 namespace sr {
@@ -85,6 +88,22 @@ public:
     bool WriteDataNow(const T& t) {
         return SaveNow(GetPath(FileName), RecordToJson(t));
     }
+
+    // A coin movement between the balance and this component's file, by the
+    // wallet's two-file rule (game/data/wallet.h): `coins` into the balance
+    // (negative: out of it) and the file going from `now` to `next`, which
+    // holds `heldAfter` once moved. `now` is written through first, so the
+    // wallet knows the file's text before. True when both moved; false when
+    // neither did.
+    template <class T>
+    bool MoveCoins(std::string_view kind, int coins, const T& now, const T& next, int heldAfter) {
+        if (!WriteDataNow(now)) return false;
+        const Wallet::OtherFile file{SaveFilePath(), RecordToJson(now), RecordToJson(next),
+                                     heldAfter, [&] { return WriteDataNow(next); }};
+        return Wallet::Get().Move(kind, coins, file);
+    }
+    // <data folder>/<FileName>.txt, without logging it.
+    std::filesystem::path SaveFilePath() const;
 
     // Every component derived from DataBase describes these first.
     template <class T>

@@ -79,7 +79,7 @@ void CashCounter::Handle_new_Customer(CustomerAI* customer) {
 void CashCounter::OnReachingCounter(CustomerAI* customer) {
     // A pile at the int's limit takes no more (it never wraps).
     data.MoneyOnTable = Wallet::Get().AddToHeld(
-        "counterPayment", Cash ? Cash->totalCash : data.MoneyOnTable, kPayment, SavePath());
+        "counterPayment", Cash ? Cash->totalCash : data.MoneyOnTable, kPayment, SaveFilePath());
     if (Cash) Cash->totalCash = data.MoneyOnTable;
     if (customer && ExitPosition) {
         const Vec3 out = ExitPosition->position();
@@ -118,10 +118,6 @@ void CashCounter::FinishCollection() {
     SettleNow();
 }
 
-std::filesystem::path CashCounter::SavePath() const {
-    return World::Current().dataDir() / (FileName + ".txt");
-}
-
 void CashCounter::OnCashPick() {
     const int collected = Cash ? Cash->totalCash : data.MoneyOnTable;
     if (collected <= 0) return;
@@ -129,16 +125,12 @@ void CashCounter::OnCashPick() {
     // on the table.
     const int taken = std::min(collected, INT_MAX - Wallet::Get().Balance());
     if (taken <= 0) return;
-    // The pile as it lies is on disk first (a payment this frame may still be
-    // owed), so the wallet knows the file's text before the movement.
+    // The pile as it lies (a payment this frame may still be owed to the
+    // file) goes into the coins and off the table together, or it stays.
     data.MoneyOnTable = collected;
-    if (!WriteDataNow(data)) return;
     DataToSave emptied = data;
     emptied.MoneyOnTable = collected - taken;
-    const Wallet::OtherFile file{SavePath(), RecordToJson(data), RecordToJson(emptied),
-                                 emptied.MoneyOnTable, [&] { return WriteDataNow(emptied); }};
-    // Into the coins and off the table together, or the pile stays.
-    if (!Wallet::Get().Move("collect", taken, file)) return;
+    if (!MoveCoins("collect", taken, data, emptied, emptied.MoneyOnTable)) return;
     IdleGameManager* store = IdleGameManager::Instance();
     CoinsGenerator* coins = store ? store->CashOnCanvas.get() : nullptr;
     if (coins && Cash) {

@@ -51,7 +51,6 @@ protected:
 
 private:
     void SettleNow();
-    std::filesystem::path SavePath() const;
 };
 
 }  // namespace sr

@@ -130,11 +130,7 @@ void UnlockStall::reduseCoins() {
     DataToSave next = data;
     next.Unlock_Cost -= temp;
     if (next.Unlock_Cost <= 0) next.IsUnlocked = true;
-    if (!WriteDataNow(data)) return;  // the price as it stands is on disk first
-    const Wallet::OtherFile file{World::Current().dataDir() / (FileName + ".txt"),
-                                 RecordToJson(data), RecordToJson(next), next.Unlock_Cost,
-                                 [&] { return WriteDataNow(next); }};
-    if (!Wallet::Get().Move("unlock", -temp, file)) return;
+    if (!MoveCoins("unlock", -temp, data, next, next.Unlock_Cost)) return;
     data.Unlock_Cost = next.Unlock_Cost;
     if (skip > 2) {
         skip = 0;
