@@ -617,6 +617,23 @@ try {
     }
   });
 
+  await check('a second tab says the game is open in another and leaves the saves alone', async () => {
+    const second = await context.newPage();
+    const fetched = [];
+    second.on('request', (r) => fetched.push(r.url()));
+    try {
+      await second.goto(url);
+      await second.waitForFunction(() => window.stackrunState === 'failed', null, { timeout: 30000 });
+      const text = await second.evaluate(() => document.getElementById('status').textContent);
+      assert(/already open in another tab/.test(text), 'the message does not say so: ' + text);
+      const game = fetched.filter((u) => /stackrun\.[0-9a-f]+\.(wasm|data|js)$/.test(u));
+      assert(game.length === 0, 'the game was downloaded anyway: ' + game.join(' '));
+      assert(await page.evaluate(() => window.stackrunState) === 'running', 'the first tab stopped');
+    } finally {
+      await second.close();
+    }
+  });
+
   await check('without WebGL 2 the page says so, readably', async () => {
     const bare = await context.newPage();
     const fetched = [];

@@ -15,6 +15,12 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string_view>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -138,6 +144,28 @@ std::string& GlfwError() {
     return e;
 }
 
+#if defined(__SANITIZE_ADDRESS__) && !defined(__EMSCRIPTEN__)
+// The GL driver keeps some allocations until the process ends and unloads
+// itself before the leak checker looks, so its report names no module. In a
+// sanitizer build the driver's modules stay loaded to the end, and the
+// checker's suppressions (tests/lsan.supp) can leave exactly the driver's
+// own leaks out while a leak of the game's still fails the run.
+void KeepDriverLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/dri/") != std::string_view::npos ||
+                name.find("libGLX_mesa") != std::string_view::npos ||
+                name.find("libgallium") != std::string_view::npos)
+                ::dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void KeepDriverLoaded() {}
+#endif
+
 // GLFW from init to terminate, with the window and its context.
 class GlContext {
 public:
@@ -160,6 +188,7 @@ public:
             throw std::runtime_error("cannot open an OpenGL 3.3 window (" + GlfwError() + ")");
         }
         glfwMakeContextCurrent(window_);
+        KeepDriverLoaded();
     }
     ~GlContext() {
         glfwDestroyWindow(window_);
