@@ -191,6 +191,10 @@ TEST_F(LiveReloadTest, AMistakeIsReportedWithFileAndPathWhileTheRunGoesOnUntilIt
         {{"a broken scene", "scenes/game.json", "\"objects\": [", "\"objects\": {"},
          "",
          "JSON syntax error"},
+        {{"parts of its own on a template instance", "levels/level01.json", "\"name\": \"Cash1\",",
+          "\"name\": \"Cash1\", \"children\": [],"},
+         "/object/children/",
+         "a template instance takes name, tag, layer, active, placement and \"set\""},
     };
     RunPast(3);
     const int loads = world().sceneLoadCount();
