@@ -59,6 +59,7 @@ void CashController::Describe(TypeInfo<CashController>& t) {
         .field("colDist", &CashController::colDist)
         .field("HeightPerCash", &CashController::HeightPerCash)
         .field("MaxCashLimit", &CashController::MaxCashLimit)
+        .field("MaxPileHeight", &CashController::MaxPileHeight)
         .field("CanAim", &CashController::CanAim)
         .field("ApplyForce", &CashController::ApplyForce)
         .field("AnimCashInUI", &CashController::AnimCashInUI)
@@ -87,6 +88,11 @@ void CheckCashController(const CashController& c, LoadContext& ctx) {
     AtLeast(c.rows, 1, "rows", ctx);
     AtLeast(c.col, 1, "col", ctx);
     AtLeast(c.MaxCashLimit, 0, "MaxCashLimit", ctx);
+    if (!(c.MaxPileHeight >= 0)) {
+        PathScope s(ctx, "MaxPileHeight");
+        ctx.Fail("MaxPileHeight must be at least 0 (0: the pile never spreads), got " +
+                 std::to_string(c.MaxPileHeight));
+    }
     if (!c.CashPrefeb) {
         PathScope s(ctx, "CashPrefeb");
         ctx.Fail(
@@ -176,6 +182,16 @@ Routine CashController::AdjustHandCash() {
         CashOffest.z = float(std::max(col - 1, 0)) * colDist * 0.5f;
         DesireCashInHand =
             math::Clamp(totalCash / std::max(Ratio, 1), 0, std::max(MaxCashLimit, 0));
+        if (const int n = Spread(DesireCashInHand); n != spread_) {
+            // Lay the bills shown on the new footprint, each keeping its jitter.
+            for (size_t k = 0; k < AllCash.size(); ++k) {
+                if (!AllCash[k]) continue;
+                Transform& tr = AllCash[k]->transform();
+                tr.SetLocalPosition(BillSpot(int(k), n) +
+                                    (tr.localPosition() - BillSpot(int(k), spread_)));
+            }
+            spread_ = n;
+        }
         if (DesireCashInHand == TotalCashObjOnHand) {
             co_await NextFrame();
         } else if (DesireCashInHand > TotalCashObjOnHand) {
@@ -197,19 +213,39 @@ Routine CashController::AdjustHandCash() {
     }
 }
 
+int CashController::Spread(int bills) const {
+    // A stack emptied from the bottom is stood on: one column.
+    if (MaxPileHeight <= 0 || HeightPerCash <= 0 || RemoveFromBottom) return 1;
+    const int base = std::max(rows, 1) * std::max(col, 1);
+    int n = 1;
+    for (; n < 4; ++n) {
+        const int layers = (bills + base * n * n - 1) / (base * n * n);
+        if (HeightPerCash * float(layers) <= MaxPileHeight) break;
+    }
+    return n;
+}
+
+Vec3 CashController::BillSpot(int k, int n) const {
+    const int r = std::max(rows, 1), c = std::max(col, 1);
+    if (n <= 1)
+        return {rowDist * float(k % r) - CashOffest.x, HeightPerCash * float(k / (r * c)),
+                colDist * float(k % c) - CashOffest.z};
+    // A brick: row by row across, then the next layer.
+    const int wr = r * n, wc = c * n;
+    return {rowDist * (float(k % wr) - 0.5f * float(wr - 1)), HeightPerCash * float(k / (wr * wc)),
+            colDist * (float((k / wr) % wc) - 0.5f * float(wc - 1))};
+}
+
 void CashController::AddBill() {
     const int k = TotalCashObjOnHand;
     GameObject* bill = getCash();
     if (!bill) return;
     temp = bill;
     bill->SetActive(true);
-    const int r = std::max(rows, 1), c = std::max(col, 1);
     const float a = Rand::Range(-0.2f, 0.2f);
     const float b = Rand::Range(-0.5f, 0.8f);
     Transform& tr = bill->transform();
-    tr.SetLocalPosition({rowDist * float(k % r) - CashOffest.x + a / 10,
-                         HeightPerCash * float(k / (r * c)),
-                         colDist * float(k % c) - CashOffest.z + b / 10});
+    tr.SetLocalPosition(BillSpot(k, spread_) + Vec3{a / 10, 0, b / 10});
     tr.SetLocalRotation(math::Euler(0, float(Rand::Range(80, 100)), 0));
     AllCash.push_back(bill);
     ++TotalCashObjOnHand;

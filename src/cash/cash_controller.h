@@ -51,6 +51,11 @@ public:
     float colDist = 0;
     float HeightPerCash = 0;
     int MaxCashLimit = 1000;
+    // Above this height a column spreads into a brick: the footprint of
+    // rows × col widens to 2×2, 3×3 or 4×4 of them (rowDist and colDist apart),
+    // so a big amount reads as a lot of money without towering over the
+    // runner into the view of the track ahead. 0: the pile never spreads.
+    float MaxPileHeight = 0;
     bool CanAim = false;
     bool ApplyForce = false;
     bool AnimCashInUI = false;
@@ -92,6 +97,11 @@ protected:
 private:
     void AddBill();
     void RemoveBill();
+    // How many times wider than rows × col a pile of `bills` is laid.
+    int Spread(int bills) const;
+    // Where bill `k` (bottom first) of a pile spread `n` times sits, unjittered.
+    Vec3 BillSpot(int k, int n) const;
+    int spread_ = 1;
     bool warnedNoTemplate_ = false;
 };
 

@@ -108,6 +108,9 @@ Routine SlideOnMoney::redusingMoney() {
     CC->speed = 100;
     Cash_BC = CC->GetComponent<BoxCollider>();
     CC->totalCash = RideCash(CC->totalCash, CC->Ratio, CC->MaxCashLimit);
+    // Emptied from the bottom, the stack stands as one column to climb on
+    // (a brick of a big amount gathers back into it).
+    CC->RemoveFromBottom = true;
     if (player->FinishCamera) player->FinishCamera->SetActive(true);
     int perLayer = std::max(1, CC->rows * CC->col);
     offset = CC->HeightPerCash * float(CC->TotalCashObjOnHand / perLayer);
@@ -134,7 +137,6 @@ Routine SlideOnMoney::redusingMoney() {
     t = 0;
     const int initCash = CC->totalCash;
     tempCash = initCash;
-    CC->RemoveFromBottom = true;
     if (door) door->Play("open");
 
     // Drain.

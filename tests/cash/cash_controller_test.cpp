@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <set>
 #include <vector>
 
 #include "cash/run_scene.h"
@@ -187,6 +190,50 @@ TEST_F(CashStackTest, EachBillTakesTheNextCellOfThePile) {
     EXPECT_TRUE(newest->activeInHierarchy());
     EXPECT_EQ(newest->transform().parent(), nullptr);  // falling on its own
     EXPECT_NE(newest->GetComponent<Rigidbody>(), nullptr);
+}
+
+// A pile taller than MaxPileHeight spreads into a brick of 2x2, 3x3 or 4x4
+// footprints and gathers back into its column as the amount falls; the bills
+// stay one per Ratio units, each in a cell of its own, and a stack emptied
+// from the bottom (stood on) stays one column.
+TEST_F(CashStackTest, ATallPileSpreadsIntoABrickAndGathersBack) {
+    CashController& p = LoadPile(
+        R"(, "speed": 100, "rowDist": 0.3, "colDist": 0.5, "HeightPerCash": 0.02, "MaxPileHeight": 1)");
+    auto top = [&] {
+        float y = 0;
+        for (const Ref<GameObject>& b : p.AllCash)
+            y = std::max(y, b->transform().localPosition().y);
+        return y;
+    };
+    auto cells = [&] {
+        std::set<std::pair<int, int>> xz;
+        for (const Ref<GameObject>& b : p.AllCash) {
+            Vec3 at = b->transform().localPosition();
+            // Half steps: the cells of an even brick sit half a step off the middle.
+            xz.insert({int(std::lround(at.x / 0.15f)), int(std::lround(at.z / 0.25f))});
+        }
+        return xz.size();
+    };
+    struct Case {
+        int cash;
+        size_t cells;  // the footprint's cells
+        float top;     // the top bill's height
+    };
+    // 50 layers fit under 1; the widest brick (4x4) takes what is left.
+    for (Case c : {Case{200, 1, 0.78f}, Case{400, 4, 0.38f}, Case{1500, 9, 0.66f},
+                   Case{3500, 16, 0.86f}, Case{5000, 16, 1.24f}, Case{60, 1, 0.22f}}) {
+        SCOPED_TRACE(c.cash);
+        p.totalCash = c.cash;
+        RunSeconds(1.5f);
+        ASSERT_EQ(p.AllCash.size(), size_t(c.cash / 5));
+        EXPECT_NEAR(top(), c.top, 1e-3f);
+        EXPECT_EQ(cells(), c.cells);
+    }
+    p.RemoveFromBottom = true;
+    p.totalCash = 4000;
+    RunSeconds(1.5f);
+    EXPECT_EQ(cells(), 1u) << "one column to stand on";
+    EXPECT_NEAR(top(), 0.02f * 799, 1e-3f);
 }
 
 TEST_F(CashStackTest, BottomRemovalLeavesTheOldestBillOnTheTrack) {

@@ -293,6 +293,51 @@ TEST_F(MomentsTest, AMathWallReadsAsTwoValues) {
     }
 }
 
+// A big amount in hand: the pile reads as a lot of money but the next wall's
+// two values stay in view, each on its pane, not behind the bills. $5000 is the
+// most bills the hand shows; $80000 is far past it.
+TEST_F(MomentsTest, ABigPileLeavesTheNextWallInView) {
+    for (int cash : {5000, 80000}) {
+        SCOPED_TRACE(cash);
+        Play(0);
+        hub().startGame();
+        hand().speed = 100;  // the bills all there at once
+        hand().totalCash = cash;
+        world().RunSeconds(0.5f);
+        MathWall* wall = RunUpTo<MathWall>(12);
+        ASSERT_TRUE(wall);
+        ASSERT_EQ(hand().TotalCashObjOnHand, hand().MaxCashLimit) << "the fullest pile";
+        const Pickable& left = *wall->LeftSide.Obj;
+        const Pickable& right = *wall->RightSide.Obj;
+        for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
+            SCOPED_TRACE(w);
+            Shot s = Take("stack_" + std::to_string(cash) + "_" + std::to_string(w), 4, w, h);
+            ExpectReadable(s);
+            for (auto [label, side] : {std::pair{left.Txt->text, &wall->LeftSide},
+                                       std::pair{right.Txt->text, &wall->RightSide}}) {
+                const DrawnText* t = nullptr;
+                for (const DrawnText& d : s.texts)
+                    if (d.layer == TextLayer::World && d.text == label) t = &d;
+                ASSERT_TRUE(t) << label;
+                const bool good =
+                    side->type == MathTypes::AddCash || side->type == MathTypes::MultiplayCash;
+                // The pane shows all along the value's foot, where a pile
+                // rising in front of the wall would first cross it.
+                const PixelRect& r = t->rect;
+                const float y = r.y0 - 0.35f * r.height();
+                for (float f : {0.1f, 0.3f, 0.5f, 0.7f, 0.9f}) {
+                    const float x = r.x0 + f * r.width();
+                    Rgb c = At(s.image, x / float(w - 1), 1 - y / float(h - 1));
+                    EXPECT_TRUE(good ? Cyan(c) : Pink(c))
+                        << label << " at " << x << "," << y << " is on " << c.r << "," << c.g << ","
+                        << c.b;
+                }
+            }
+        }
+        Restart();
+    }
+}
+
 TEST_F(MomentsTest, AGamblingWallBeforeAndAfterTheReveal) {
     Play(2);
     hub().startGame();
