@@ -4,8 +4,9 @@
 //   animation bool "IsMoving" says whether they leave the dead zone of 0.15.
 // - Every physics step the character turns turnSmoothing % of the way toward
 //   the stick's direction (only when moving) and its velocity becomes its own
-//   facing x the stick's deflection x 2: speed follows the stick, direction
-//   follows the facing; releasing the stick stops it at once.
+//   facing x the stick's deflection x 2 x the walking-speed upgrade: speed
+//   follows the stick, direction follows the facing; releasing the stick
+//   stops it at once.
 // - "Forward" is the camera's view flattened onto the ground. A camera
 //   looking straight down has no such view: its up axis (the top of the
 //   screen) serves instead, and the world's +z when that is flat too.
@@ -20,6 +21,7 @@
 #include "engine/anim/animator.h"
 #include "engine/input/joystick.h"
 #include "engine/physics/rigidbody.h"
+#include "store/upgrading.h"
 
 namespace sr {
 
@@ -106,7 +108,8 @@ void BasicBehaviour::FixedUpdate() {
     RotationInput(h, v);
     if (!rBody) return;
     if (IsMoving()) rBody->MoveRotation(newRot);
-    rBody->velocity = transform().forward() * glm::length(Vec3(h, 0, v)) * kTopSpeed;
+    rBody->velocity =
+        transform().forward() * glm::length(Vec3(h, 0, v)) * kTopSpeed * WalkSpeedFactor();
 }
 
 }  // namespace sr

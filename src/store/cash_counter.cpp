@@ -1,8 +1,9 @@
 // The cash counter.
 //
 // - Before the first frame the saved money is loaded and shown as the pile.
-// - A payment raises the pile by 20 (a pile at the int's limit stays there),
-//   records it and saves at once; the customer is then sent to the exit.
+// - A payment raises the pile by 20 plus the customer-pay upgrades and the
+//   store's pay boosts (a pile at the int's limit stays there), records it
+//   and saves at once; the customer is then sent to the exit.
 // - A collection moves the pile into the coins through the wallet (the
 //   balance and the emptied counter on disk together, or neither: then the
 //   pile stays), flies one coin per bill of the pile to the coin counter and
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "cash/cash_controller.h"
@@ -24,6 +26,8 @@
 #include "store/coins.h"
 #include "store/customer_ai.h"
 #include "store/idle_game_manager.h"
+#include "store/store_boost.h"
+#include "store/upgrading.h"
 
 namespace sr {
 
@@ -76,10 +80,14 @@ void CashCounter::Handle_new_Customer(CustomerAI* customer) {
     });
 }
 
+int CashCounter::Payment() {
+    return kPayment + int(std::lround(UpgradeEffect("CustomerPay"))) + StoreBoost::TotalPayBonus();
+}
+
 void CashCounter::OnReachingCounter(CustomerAI* customer) {
     // A pile at the int's limit takes no more (it never wraps).
     data.MoneyOnTable = Wallet::Get().AddToHeld(
-        "counterPayment", Cash ? Cash->totalCash : data.MoneyOnTable, kPayment, SaveFilePath());
+        "counterPayment", Cash ? Cash->totalCash : data.MoneyOnTable, Payment(), SaveFilePath());
     if (Cash) Cash->totalCash = data.MoneyOnTable;
     if (customer && ExitPosition) {
         const Vec3 out = ExitPosition->position();

@@ -26,6 +26,9 @@ public:
     Ref<CashController> Cash;         // the pile on the table
 
     static constexpr int kPayment = 20;  // every customer pays this, whatever it bought
+    // What a customer pays now: kPayment plus the "CustomerPay" upgrades and
+    // the active StoreBoosts' PayBonus.
+    static int Payment();
 
     void ReadData();
     void saveData();

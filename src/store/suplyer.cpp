@@ -4,6 +4,8 @@
 // - The body tagged "Player" entering starts "SupplyObject" and shows the
 //   label; only that body leaving stops it, empties the bar and hides the
 //   label (a customer walking by changes nothing). Re-entering starts afresh.
+// - A bag takes TimeToRefill seconds, shortened by the walking-speed upgrade
+//   (the same factor: a faster worker is a faster stockist).
 // - A full hand ends the routine with the bar full; a completed level ends it
 //   after the frame it notices.
 
@@ -16,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "game/data/game_data.h"
 #include "store/bag_in_hand.h"
+#include "store/upgrading.h"
 
 namespace sr {
 
@@ -73,7 +76,7 @@ Routine Suplyer::SupplyObject() {
         float t = 0;
         if (FillBar) FillBar->SetFillAmount(0);
         while (t < 1) {
-            t += Time::deltaTime() / TimeToRefill;
+            t += Time::deltaTime() * WalkSpeedFactor() / TimeToRefill;
             if (FillBar) FillBar->SetFillAmount(t);
             co_await NextFrame();
             if (GameData::IsLvlComplete) co_return;

@@ -1,20 +1,26 @@
 // The upgrade panel.
 //
 // - A level lives in the settings store under "Upgrade" + the upgrade's name
-//   (default 1) and is read afresh on every use; it sets only its own price
-//   (level x 1000) and label.
+//   (default 1) and is read afresh on every use; it sets its price (level x
+//   1000), its label and its effect (the entry's Steps, capped at the last).
+// - At the highest level the card reads "MAX" and a press buys nothing (no
+//   coins taken, no video asked for).
 // - A purchase with coins takes the price and raises the level at once; with
 //   the coins short it asks for a rewarded video and raises the level only
 //   when the video pays, once per video (the rewarded-video flow spends its
 //   callbacks).
 // - After a level-up every entry re-checks its buttons against the new
 //   balance; the card plays "lvlup" and its effect.
-// - Content is checked at load: every upgrade has a name of its own.
+// - Content is checked at load: every upgrade has a name of its own, a known
+//   effect, and steps that start at 0 and never fall.
 // - The headless summary lists every upgrade's level.
 
 #include "store/upgrading.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 
 #include "ads/ads_manager.h"
 #include "analytics/analytics.h"
@@ -43,10 +49,42 @@ void Summarise(nlohmann::json& s) {
     s["upgrades"] = levels;
 }
 
+const WorldLocal<Ref<Upgrading>> g_panel;
+
+// A step's value as a card shows it: whole numbers plain, others to a tenth.
+std::string FormatNumber(float v) {
+    if (v == std::floor(v) && std::abs(v) < 1e9f) return std::to_string(int64_t(v));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", double(v));
+    return buf;
+}
+
+void CheckEffect(const UpgradeThing& u, LoadContext& ctx) {
+    if (u.Effect.empty()) return;
+    if (std::find(std::begin(kUpgradeEffects), std::end(kUpgradeEffects), u.Effect) ==
+        std::end(kUpgradeEffects)) {
+        PathScope field(ctx, "Effect");
+        ctx.Fail("unknown effect \"" + u.Effect +
+                 "\": expected \"WalkSpeed\", \"Payout\" or \"CustomerPay\"");
+    }
+    PathScope field(ctx, "Steps");
+    if (u.Steps.empty()) ctx.Fail("an upgrade with an effect needs its steps, one per level");
+    if (u.Steps[0] != 0)
+        ctx.Fail("level 1 plays the game's own figures: the first step must be 0, got " +
+                 FormatNumber(u.Steps[0]));
+    for (size_t i = 1; i < u.Steps.size(); ++i)
+        if (u.Steps[i] < u.Steps[i - 1]) {
+            PathScope at(ctx, i);
+            ctx.Fail("a level must not give less than the one before: " + FormatNumber(u.Steps[i]) +
+                     " after " + FormatNumber(u.Steps[i - 1]));
+        }
+}
+
 void CheckUpgrading(const Upgrading& u, LoadContext& ctx) {
     PathScope list(ctx, "UpgradeButtons");
     for (size_t i = 0; i < u.UpgradeButtons.size(); ++i) {
         PathScope entry(ctx, i);
+        CheckEffect(u.UpgradeButtons[i], ctx);
         const std::string& name = u.UpgradeButtons[i].Name;
         PathScope field(ctx, "Name");
         if (name.empty())
@@ -62,6 +100,22 @@ SR_CONTENT_CHECK(Upgrading, CheckUpgrading);
 
 SR_SUMMARY_PROVIDER(&Summarise);
 
+namespace {
+// The effects in play: the scene's panel at its current levels, read afresh
+// on every call (a level bought on the menu counts at once).
+float PanelEffect(std::string_view effect) {
+    Ref<Upgrading>& panelRef = g_panel.value();
+    if (!panelRef) panelRef = FindFirstObjectOfType<Upgrading>(true);
+    const Upgrading* panel = panelRef.get();
+    if (!panel) return 0;
+    float sum = 0;
+    for (const UpgradeThing& u : panel->UpgradeButtons)
+        if (u.Effect == effect) sum += u.EffectValue();
+    return sum;
+}
+const bool g_provides = (SetUpgradeEffectSource(&PanelEffect), true);
+}  // namespace
+
 // ---- UpgradeThing ----------------------------------------------------------------
 
 void UpgradeThing::Describe(TypeInfo<UpgradeThing>& t) {
@@ -72,7 +126,10 @@ void UpgradeThing::Describe(TypeInfo<UpgradeThing>& t) {
         .field("coinsBtn", &UpgradeThing::coinsBtn)
         .field("btn", &UpgradeThing::btn)
         .field("_Particles", &UpgradeThing::_Particles)
-        .field("obj", &UpgradeThing::obj);
+        .field("obj", &UpgradeThing::obj)
+        .field("Effect", &UpgradeThing::Effect)
+        .field("Steps", &UpgradeThing::Steps)
+        .field("Card", &UpgradeThing::Card);
 }
 
 int UpgradeThing::currentLvl() const {
@@ -91,8 +148,33 @@ int UpgradeThing::UpgradeForCoins() const {
     return CappedProduct(currentLvl(), kPricePerLevel);
 }
 
+int UpgradeThing::MaxLevel() const {
+    return Steps.empty() ? INT_MAX : int(Steps.size());
+}
+
+float UpgradeThing::EffectAt(int level) const {
+    if (Steps.empty()) return 0;
+    return Steps[size_t(std::clamp(level, 1, int(Steps.size())) - 1)];
+}
+
+std::string UpgradeThing::EffectText(const std::string& effect, float value) {
+    const std::string v = FormatNumber(value);
+    if (effect == "WalkSpeed") return "+" + v + " % walk speed";
+    if (effect == "Payout") return "+" + v + " % payout";
+    if (effect == "CustomerPay") return "+" + v + " coins/customer";
+    return {};
+}
+
+std::string UpgradeThing::CardText() const {
+    if (Effect.empty()) return {};
+    const int level = currentLvl();
+    if (level <= 1 && MaxLevel() > 1) return "next " + EffectText(Effect, EffectAt(2));
+    return EffectText(Effect, EffectAt(level));
+}
+
 void UpgradeThing::BuyBtn(Upgrading* _obj) {
     obj = _obj;
+    if (AtMax()) return;
     if (GameData::Coins() >= UpgradeForCoins()) {
         BuyWithCoins();
         return;
@@ -139,11 +221,13 @@ void UpgradeThing::Upgrade() {
 
 void UpgradeThing::UpdateUI() {
     const int price = UpgradeForCoins();
-    const bool short_ = GameData::Coins() < price;
+    const bool max = AtMax();
+    const bool short_ = !max && GameData::Coins() < price;
     SetActive(coinsBtn, !short_);
     SetActive(VideoBtn, short_);
-    if (lvl) lvl->text = "Lvl." + std::to_string(currentLvl());
-    if (Coins) Coins->text = std::to_string(price);
+    if (lvl) lvl->text = "Lvl." + std::to_string(std::min(currentLvl(), MaxLevel()));
+    if (Coins) Coins->text = max ? "MAX" : std::to_string(price);
+    if (Card) Card->text = CardText();
 }
 
 // ---- Upgrading ---------------------------------------------------------------------

@@ -1,12 +1,16 @@
 #pragma once
 // The upgrade panel of the main menu: a row of upgrades, each with a level
 // bought with coins (level x 1000) or, when the balance is short, by watching
-// a rewarded video.
+// a rewarded video. Each level carries an effect on play, set in content:
+// the store player's walking speed and the supplier's refill, the level's
+// payout, or what a customer pays (see UpgradeEffect).
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/engine.h"
+#include "game/data/upgrade_effects.h"
 
 namespace sr {
 
@@ -24,6 +28,15 @@ struct UpgradeThing {
     Ref<GameObject> btn;             // may carry an Animator with the state "lvlup"
     Ref<ParticleSystem> _Particles;  // played on each level-up (optional)
     Ref<Upgrading> obj;              // the panel of the last purchase attempt
+    // What the levels change: "WalkSpeed" (percent on the store player's walk
+    // and the supplier's refill), "Payout" (percent on the cash carried across
+    // the finish) or "CustomerPay" (coins on each customer's payment); empty
+    // for none.
+    std::string Effect;
+    // The effect at each level, level 1 first (0: the game's base figures);
+    // the last entry is the highest level there is.
+    std::vector<float> Steps;
+    Ref<Text> Card;  // shows the current effect ("+10 % walk speed")
 
     // The settings key of this upgrade's level.
     std::string Key() const { return "Upgrade" + Name; }
@@ -33,6 +46,17 @@ struct UpgradeThing {
     void currentLvl(int level);
     // The coin price of the next level: currentLvl x 1000 (capped).
     int UpgradeForCoins() const;
+    // The highest level (the number of Steps; no cap without Steps).
+    int MaxLevel() const;
+    bool AtMax() const { return currentLvl() >= MaxLevel(); }
+    // The effect of the current level (capped at the highest).
+    float EffectValue() const { return EffectAt(currentLvl()); }
+    float EffectAt(int level) const;
+    // The card's text for an effect value: "+10 % walk speed".
+    static std::string EffectText(const std::string& effect, float value);
+    // What the card shows: the current effect, or on level 1 (which plays
+    // the base figures) what the first purchase brings: "next +10 % payout".
+    std::string CardText() const;
 
     void BuyBtn(Upgrading* _obj);
     void BuyWithCoins();

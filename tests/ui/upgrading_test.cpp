@@ -151,13 +151,59 @@ TEST_F(UpgradingTest, DamagedOrHugeLevelsNeverMakeAPurchasePayCoins) {
         EXPECT_EQ(u.currentLvl(), c.level);
         EXPECT_EQ(u.UpgradeForCoins(), c.price);
     }
-    // A level at the top of the int range stays there.
+    // A level at the top of the int range stays there. The shipped cards
+    // stop at their highest level, so such a level (far past it) buys
+    // nothing and takes no coins.
     Open(INT_MAX);
     Settings::SetInt("UpgradeSpeed", INT_MAX);
     panel().Refresh();
     panel().BuyBtn(0);
     EXPECT_EQ(Settings::GetInt("UpgradeSpeed"), INT_MAX);
-    EXPECT_EQ(GameData::Coins(), 0);
+    EXPECT_EQ(GameData::Coins(), INT_MAX);
+}
+
+// The shipped cards: each level's effect on the card, read back by the game
+// through UpgradeEffect, up to the highest level, where the price reads MAX
+// and a tap neither takes coins nor asks for a video.
+TEST_F(UpgradingTest, CardsShowTheirLevelsEffectUpToTheTopLevel) {
+    struct Case {
+        const char* name;
+        int level;
+        const char* card;
+        const char* effect;
+        float value;
+    };
+    for (const Case& c : {Case{"Speed", 1, "next +10 % walk speed", "WalkSpeed", 0},
+                          Case{"Speed", 2, "+10 % walk speed", "WalkSpeed", 10},
+                          Case{"Income", 5, "+40 % payout", "Payout", 40},
+                          Case{"Style", 3, "+10 coins/customer", "CustomerPay", 10},
+                          Case{"Style", 10, "+50 coins/customer", "CustomerPay", 50},
+                          Case{"Style", 99, "+50 coins/customer", "CustomerPay", 50}}) {
+        SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(c.level));
+        Settings::SetInt(std::string("Upgrade") + c.name, c.level);
+        Open(0);
+        EXPECT_EQ(Label(std::string(c.name) + "/Effect"), c.card);
+        EXPECT_FLOAT_EQ(UpgradeEffect(c.effect), c.value);
+        Settings::SetInt(std::string("Upgrade") + c.name, 1);
+    }
+    EXPECT_FLOAT_EQ(WalkSpeedFactor(), 1.0f);
+
+    Settings::SetInt("UpgradeIncome", 10);
+    Open(50000);
+    EXPECT_EQ(Label("Income/CoinsBtn/Price"), "MAX");
+    EXPECT_EQ(Label("Income/Level"), "Lvl.10");
+    EXPECT_TRUE(Shown("Income/CoinsBtn"));
+    EXPECT_FALSE(Shown("Income/VideoBtn"));
+    Tap("Income/CoinsBtn");
+    EXPECT_EQ(GameData::Coins(), 50000);
+    EXPECT_EQ(Settings::GetInt("UpgradeIncome"), 10);
+    // Level 9 buys the last level for 9000.
+    Settings::SetInt("UpgradeIncome", 9);
+    panel().Refresh();
+    Tap("Income/CoinsBtn");
+    EXPECT_EQ(GameData::Coins(), 41000);
+    EXPECT_EQ(Label("Income/Effect"), "+90 % payout");
+    EXPECT_EQ(Label("Income/CoinsBtn/Price"), "MAX");
 }
 
 TEST_F(UpgradingTest, ContentNeedsANameForEveryUpgrade) {
@@ -173,6 +219,34 @@ TEST_F(UpgradingTest, ContentNeedsANameForEveryUpgrade) {
         }
         EXPECT_NE(error.find("UpgradeButtons/"), std::string::npos) << error;
         EXPECT_NE(error.find("/Name"), std::string::npos) << error;
+    }
+}
+
+TEST_F(UpgradingTest, ContentNeedsAKnownEffectWithStepsFromZeroThatNeverFall) {
+    struct Case {
+        const char* entry;
+        const char* where;
+        const char* what;
+    };
+    for (const Case& c : {
+             Case{R"({"Name": "A", "Effect": "Jump", "Steps": [0, 1]})", "/Effect", "Jump"},
+             Case{R"({"Name": "A", "Effect": "Payout"})", "/Steps", "one per level"},
+             Case{R"({"Name": "A", "Effect": "Payout", "Steps": [5, 10]})", "/Steps", "must be 0"},
+             Case{R"({"Name": "A", "Effect": "Payout", "Steps": [0, 10, 5]})", "/Steps/2",
+                  "5 after 10"},
+         }) {
+        SCOPED_TRACE(c.entry);
+        std::string error;
+        try {
+            LoadSceneJson(std::string(R"({"objects": [{"name": "P", "components": [
+                {"type": "Upgrading", "UpgradeButtons": [)") +
+                          c.entry + "]}]}]}");
+        } catch (const ContentError& e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(std::string("UpgradeButtons/0") + c.where), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.what), std::string::npos) << error;
     }
 }
 
