@@ -3,7 +3,9 @@
 // ShowAd_InGame's routine, repeated while its object is active:
 //   1. read "adAfter"; hide the countdown panel;
 //   2. wait (interval - CountBefore) s of game time, frame by frame;
-//   3. no mediation interstitial ready: start over at 1;
+//   3. no mediation interstitial ready, or the pacing says no (too early in
+//      the game, too soon after another full-screen ad, or too little of the
+//      run left for the countdown and a few seconds more): start over at 1;
 //   4. countdown panel on; each frame: t += frame time, label "0" followed by
 //      (CountBefore - whole seconds of t);
 //   5. show the interstitial, panel off, report "Ad" / "InGameAd_Showed".
@@ -16,6 +18,7 @@
 #include <charconv>
 
 #include "ads/ad_guard.h"
+#include "ads/ad_pacing.h"
 #include "ads/ad_platform.h"
 #include "ads/ads_manager.h"
 #include "ads/mediation_ads_controller.h"
@@ -132,6 +135,7 @@ Routine ShowAd_InGame::adAfter(int delay) {
             ready =
                 AdPlatform::InterstitialsAllowed() && mediation && mediation->HasInterstitalAd();
         });
+        if (ready) ready = AdPacing::InPlayCountdownAllowed(float(CountBefore));
         if (ready) {
             t = 0;
             if (adTimer) adTimer->SetActive(true);

@@ -2,6 +2,8 @@
 //
 // - "RemoveAds" switches banners and facade interstitials off; rewarded
 //   videos do not look at it.
+// - Interstitials wait for the pacing (AdPacing): levels completed, and the
+//   cooldowns after an interstitial and after a rewarded video.
 // - Every operation but MediationAd swallows errors: a missing or failing ad
 //   controller never stops the game.
 // - A rewarded request that cannot be served at all ends in its failure
@@ -11,11 +13,13 @@
 
 #include "ads/ad_guard.h"
 #include "ads/ad_networks.h"
+#include "ads/ad_pacing.h"
 #include "ads/ad_platform.h"
 #include "ads/check_internet_connectivity.h"
 #include "ads/fallback_ads_controller.h"
 #include "ads/watch_rewarded_video_ad.h"
 #include "analytics/analytics.h"
+#include "engine/log.h"
 #include "game/data/game_data.h"
 
 namespace sr {
@@ -43,6 +47,10 @@ void AdsManager::ShowAds() {
     GuardAdCall([] {
         if (GameData::RemoveAds() != 0) return;
         if (!AdPlatform::InterstitialsAllowed()) return;
+        if (const std::string why = AdPacing::WhyNot(); !why.empty()) {
+            Debug::Log("No interstitial: " + why);
+            return;
+        }
         if (!AdPlatform::IsReachable()) return;
         CheckInternetConnectivity* check = CheckInternetConnectivity::_instance.get();
         if (!check) return;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ads/ad_guard.h"
+#include "ads/ad_pacing.h"
 #include "ads/mediation_ads_controller.h"
 #include "ads/watch_rewarded_video_ad.h"
 #include "engine/log.h"
@@ -103,8 +104,12 @@ void FallbackAdsController::StartNetwork() {
         Debug::Log("Second network interstitial failed to load: " + e);
         c.Invoke("LoadInterstitial", RetryDelay(++c.interstitialRetry_));
     });
-    cb.interstitialShown = OnController(self, [](C&) { IsFromAd = false; });
+    cb.interstitialShown = OnController(self, [](C&) {
+        IsFromAd = false;
+        AdPacing::InterstitialShown();
+    });
     cb.interstitialClosed = OnController(self, [](C& c) {
+        AdPacing::InterstitialClosed();
         c.LoadInterstitial();
         SetIsFromAdLater();
     });
@@ -113,7 +118,10 @@ void FallbackAdsController::StartNetwork() {
         Debug::Log("Second network rewarded video failed to load: " + e);
         c.Invoke("LoadRewarded", RetryDelay(++c.rewardedRetry_));
     });
-    cb.rewardedShown = OnController(self, [](C&) { IsFromAd = false; });
+    cb.rewardedShown = OnController(self, [](C&) {
+        IsFromAd = false;
+        AdPacing::RewardedShown();
+    });
     cb.rewardedShowFailed = OnController(self, [](C& c, const std::string& e) {
         Debug::Log("Second network rewarded video failed to show: " + e);
         WatchRewardedVideoAd::SendFailure();
@@ -125,6 +133,7 @@ void FallbackAdsController::StartNetwork() {
             target->SendMessage("VideoWatches");
     });
     cb.rewardedClosed = OnController(self, [](C& c) {
+        AdPacing::RewardedClosed();
         c.LoadRewarded();
         SetIsFromAdLater();
     });

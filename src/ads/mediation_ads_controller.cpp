@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ads/ad_guard.h"
+#include "ads/ad_pacing.h"
 #include "ads/ads_initilizer.h"
 #include "ads/assign_ad_ids.h"
 #include "ads/fallback_ads_controller.h"
@@ -159,6 +160,7 @@ void MediationAdsController::OnInterstitialFailedEvent(const std::string& adUnit
 void MediationAdsController::OnInterstitialDisplayedEvent(const std::string&,
                                                           const MediationAdInfo&) {
     FallbackAdsController::IsFromAd = false;
+    AdPacing::InterstitialShown();
     Report(AdAction::Show, AdType::Interstitial);
 }
 
@@ -173,6 +175,7 @@ void MediationAdsController::OnInterstitialDismissedEvent(const std::string&,
     AdPlatform::GameAnalyticsAdEvent(AdAction::Show, AdType::Interstitial, info.networkName,
                                      MediationNetwork::NetworkShortName(info.networkName));
     Debug::Log("Interstitial dismissed");
+    AdPacing::InterstitialClosed();
     if (InterstitialCallBackObj) Debug::Log("InterstitialCallBackObj is not null");
     LoadInterstitialAd();
     if (AdPlatform::RemoteSwitch("OpenAppads", false))
@@ -235,6 +238,7 @@ void MediationAdsController::OnRewardedAdDisplayedEvent(const std::string&,
                                                         const MediationAdInfo&) {
     LoadRewardedAd();
     FallbackAdsController::IsFromAd = false;
+    AdPacing::RewardedShown();
     Debug::Log("Rewarded ad displayed");
     Report(AdAction::Show, AdType::RewardedVideo);
 }
@@ -248,6 +252,7 @@ void MediationAdsController::OnRewardedAdClickedEvent(const std::string&,
 void MediationAdsController::OnRewardedAdDismissedEvent(const std::string&,
                                                         const MediationAdInfo&) {
     Debug::Log("Rewarded ad dismissed");
+    AdPacing::RewardedClosed();
     LoadRewardedAd();
 }
 

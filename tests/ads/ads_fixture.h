@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_pacing.h"
 #include "ads/ads_initilizer.h"
 #include "ads/ads_manager.h"
 #include "ads/assign_ad_ids.h"
@@ -33,6 +34,15 @@ protected:
         if (!extraObjects.empty()) scene += ", " + extraObjects;
         scene += "]}";
         LoadSceneJson(scene);
+        // These tests are about how ads load and show; when they may show
+        // (levels played, cooldowns) is the pacing tests' matter, so it is
+        // off here.
+        if (AdPacing* pacing = AdPacing::instance.get()) {
+            pacing->FirstAfterLevels = 0;
+            pacing->Cooldown = 0;
+            pacing->CooldownAfterRewarded = 0;
+            pacing->FinishMargin = 0;
+        }
     }
 
     // As the start-up scene does once the privacy terms are accepted; runs

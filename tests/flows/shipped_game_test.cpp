@@ -12,61 +12,23 @@
 
 #include "engine/audio/audio.h"
 #include "engine/json_util.h"
-#include "flows/good_player.h"
+#include "flows/launched_game.h"
 #include "game/data/game_data.h"
 #include "track/slide_on_money.h"
 
 namespace sr::test {
 namespace {
 
-class ShippedGameTest : public GoodPlayerTest {
-protected:
-    // The build list from content: the start-up scene, then the game.
-    void Launch() {
-        nlohmann::json build = ReadJsonFile(world().content().Resolve("build.json"));
-        world().SetBuildList(build["scenes"].get<std::vector<std::string>>());
-        world().LoadSceneFile(world().buildList()[0], 0);
-        Step();
-    }
-    bool InGame() { return world().activeSceneIndex() == 1 && GameManager::Instance(); }
-
-    // Index of the first record of the log from `from` on matching `pattern`, or -1.
-    long First(const nlohmann::json& pattern, long from = 0) {
-        const auto& all = events().all();
-        for (size_t i = size_t(std::max(from, 0L)); i < all.size(); ++i) {
-            bool match = true;
-            for (auto& [k, v] : pattern.items())
-                if (!all[i].contains(k) || all[i][k] != v) match = false;
-            if (match) return long(i);
-        }
-        return -1;
-    }
-    bool BannerShowing(const char* network) {
-        for (const BannerView& b : Platform::Get().visibleBanners())
-            if (b.network == network) return true;
-        return false;
-    }
-    size_t Played(const char* clip) {
-        return world().Service<AudioService>().Find(AudioEvent::Kind::OneShot, clip).size();
-    }
-
-    // Plays the level on show well to its complete screen.
-    void PlayLevel() {
-        Tap();
-        FingerDown();
-        for (int frame = 0; frame < 60 * 120; ++frame) {
-            if (hub().phase() != GameManager::Phase::Running) break;
-            Steer();
-            Step();
-        }
-        Up();
-        ASSERT_EQ(hub().phase(), GameManager::Phase::Complete);
-    }
-};
+using ShippedGameTest = LaunchedGameTest;
 
 TEST_F(ShippedGameTest, AFirstLaunchThroughTwoLevelsRunsEverythingTheGameHas) {
-    Platform::Get().Configure(
-        std::string_view(R"({"remoteConfig": {"values": {"adAfter": "20"}}})"), "test");
+    // The pacing that spares a new player interstitials (the first levels,
+    // the cooldowns) is switched off by remote values, so both kinds of
+    // interstitial come within these two levels; AdPacingScenarioTest plays
+    // the shipped pacing.
+    Platform::Get().Configure(std::string_view(R"({"remoteConfig": {"values": {"adAfter": "20",
+        "adFirstAfterLevels": "0", "adCooldown": "0", "adCooldownAfterRewarded": "0"}}})"),
+                              "test");
     GameData::IsRated(1);  // the second level's rate-us dialog belongs to other tests
     Launch();
     RunSeconds(1);
@@ -160,8 +122,11 @@ TEST_F(ShippedGameTest, ASecondLaunchShowsTheBannerAgain) {
 // interval a countdown runs ten seconds of every fifteen, so without the
 // stop one would show during the ride.
 TEST_F(ShippedGameTest, NoInGameCountdownOrInterstitialOverTheStairsRide) {
-    Platform::Get().Configure(
-        std::string_view(R"({"remoteConfig": {"values": {"adAfter": "15"}}})"), "test");
+    // Level 1 has no interstitials by the shipped pacing; a remote value
+    // lets them come from the first level on.
+    Platform::Get().Configure(std::string_view(R"({"remoteConfig": {"values": {"adAfter": "15",
+        "adFirstAfterLevels": "0"}}})"),
+                              "test");
     GameData::IsRated(1);
     Launch();
     Press("Canvas/PP/Box/AcceptBtn");

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "ads/ad_pacing.h"
 #include "ads/ad_triggers.h"
 #include "ads/ads_initilizer.h"
 #include "cash/cash_controller.h"
@@ -561,8 +562,11 @@ TEST_F(MomentsTest, ThePlankBridgeOverTheGap) {
 TEST_F(MomentsTest, TheInGameAdCountdown) {
     StartAds();
     Play(0);
-    // A short interval, so the countdown comes up in the middle of the run.
+    // A short interval, so the countdown comes up in the middle of the run;
+    // level 1 plays without interstitials by the shipped pacing, so this is
+    // a run as a player past the first levels sees it.
     Find("Canvas/GamePlay").GetComponent<ShowAd_InGame>()->adAfterEach = 15;
+    AdPacing::instance->FirstAfterLevels = 0;
     hub().startGame();
     GameObject& panel = Find("Canvas/GamePlay/AdTimer");
     ASSERT_TRUE(world().RunUntil([&] { return panel.activeInHierarchy(); }, 60 * 40))

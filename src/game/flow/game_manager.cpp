@@ -12,6 +12,9 @@
 
 #include "game/flow/game_manager.h"
 
+#include <algorithm>
+
+#include "ads/ad_pacing.h"
 #include "ads/ad_triggers.h"
 #include "ads/ads_manager.h"
 #include "analytics/analytics.h"
@@ -26,6 +29,7 @@
 #include "platform/platform.h"
 #include "runner/player_movement.h"
 #include "store/idle_game_manager.h"
+#include "track/finish_line.h"
 #include "track/gambling_wall.h"
 #include "track/slide_on_money.h"
 
@@ -133,6 +137,11 @@ LevelProperties* GameManager::CurrentLevel() {
 void GameManager::Awake() {
     if (!instance) instance = this;
     if (instance.get() == this) HandDownAndListen();
+    // The in-play ad asks how much of the run is left before it counts down.
+    AdPacing::SecondsToFinish = std::function<float()>([] {
+        GameManager* hub = Instance();
+        return hub ? hub->SecondsToFinish() : -1.0f;
+    });
     if (Debug::isDebugBuild() && CanTest) {
         GameData::LevelNo(LevelID - 1);
         GameData::VisibleLevelId(LevelID - 1);
@@ -182,6 +191,16 @@ void GameManager::_Reset() {
                       [](int r) { return Rand::Range(0, r); }))
         SetActive(RatePanel, true);
     AdsManager::ShowBanner();
+}
+
+float GameManager::SecondsToFinish() {
+    LevelProperties* level = CurrentLevel();
+    if (phase_ != Phase::Running || !level || !Player) return -1;
+    const FinishLine* gate = level->gameObject().GetComponentInChildren<FinishLine>();
+    const float speed = Player->RunSpeed();
+    if (!gate || speed <= 0) return -1;
+    const float ahead = gate->transform().position().z - Player->transform().position().z;
+    return std::max(ahead, 0.0f) / speed;
 }
 
 bool GameManager::RatePanelRule(bool online, int isRated, int visibleLevelId, int rateClose,

@@ -85,6 +85,9 @@ public:
     // behaviour: StartRoutine(GameManager::Delay(cb, t)).
     static Routine Delay(std::function<void()> Callback, float t);
     std::string Sortrn(int value) const;
+    // Seconds of running left to the current level's finish gate at the
+    // runner's speed; -1 when there is no run, runner or gate.
+    float SecondsToFinish();
 
     // The rate-us rule of the level start: online, not rated, and either the
     // second level (VisibleLevelId 1) or, from the third on, a draw of
