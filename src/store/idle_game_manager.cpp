@@ -11,12 +11,17 @@
 // - A pass of the cycle tests the level's completion first, then visits the
 //   stalls in order: an available stall gets a customer if a try room can
 //   take one (the room's share is counted here), and every stall is followed
-//   by a wait of 1 to 3 s; a last wait of 1 to 3 s ends the pass.
+//   by a wait of 1 to 3 s; a last wait of 1 to 3 s ends the pass. Stalls not
+//   opened yet are passed over without a wait. The store's boosts shorten
+//   the waits (StoreBoost::RatePercent).
+// - Each store start counts a store visit ("StoreVisits"); a store level's
+//   unlock zones are those of the visit it is (LockObjManager::FromVisit).
 // - While CanWork is true the store camera sits at the runner's position plus
 //   `offset`, after every frame tick, with no smoothing.
 
 #include "store/idle_game_manager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "analytics/analytics.h"
@@ -33,6 +38,7 @@
 #include "store/coins.h"
 #include "store/customer_manager.h"
 #include "store/stall.h"
+#include "store/store_boost.h"
 #include "store/try_room.h"
 
 namespace sr {
@@ -82,6 +88,15 @@ void IdleGameManager::Describe(TypeInfo<IdleGameManager>& t) {
         .method("StopCustomers", &IdleGameManager::StopCustomers);
 }
 
+int IdleGameManager::StoreVisit() {
+    return std::max(Settings::GetInt("StoreVisits", 0), 0);
+}
+
+int IdleGameManager::CurrentVisit() {
+    const IdleGameManager* store = g_instance.get();
+    return CappedSum(StoreVisit(), store && store->started() ? 0 : 1);
+}
+
 IdleGameManager* IdleGameManager::Instance() {
     if (!g_instance) g_instance = FindFirstObjectOfType<IdleGameManager>();
     return g_instance.get();
@@ -98,6 +113,7 @@ void IdleGameManager::StartIdleGame() {
     CashController* hand = PlayerMovement::LevelHandStack();
     if (!g_instance) g_instance = this;
     started_ = true;
+    Settings::SetInt("StoreVisits", CappedSum(StoreVisit(), 1));
     if (runner) runner->TempStop = true;
     const int carried = hand ? hand->totalCash : 0;
     if (hand) {
@@ -154,8 +170,13 @@ Routine IdleGameManager::AutoWalk() {
 Routine IdleGameManager::CustomerCycle() {
     for (;;) {
         if (GameData::IsLvlComplete) co_return;
+        // Decorations and staff unlocked so far draw customers in sooner.
+        const float pace = 1 - StoreBoost::TotalRatePercent() / 100;
         for (size_t i = 0; i < AllStals.size(); ++i) {
             Stall* stall = AllStals[i].get();
+            // A stall the store has not opened yet (still behind its zone)
+            // costs the pass no time: the store is as quick as what it has.
+            if (!stall || !stall->gameObject().activeInHierarchy()) continue;
             if (stall && stall->IsAvailable()) {
                 TTR = availableTryRooms();
                 if (TTR) {
@@ -164,9 +185,9 @@ Routine IdleGameManager::CustomerCycle() {
                         self->Customer_Manager->NewCustomer(stall, TTR.get());
                 }
             }
-            co_await WaitForSeconds(Rand::Range(1.0f, 3.0f));
+            co_await WaitForSeconds(Rand::Range(1.0f, 3.0f) * pace);
         }
-        co_await WaitForSeconds(Rand::Range(1.0f, 3.0f));
+        co_await WaitForSeconds(Rand::Range(1.0f, 3.0f) * pace);
     }
 }
 

@@ -49,6 +49,14 @@ public:
     TryRoom* availableTryRooms();
     // From StartIdleGame until the level's next reset.
     bool started() const { return started_; }
+    // The store visits begun so far (the settings-store integer
+    // "StoreVisits"): 1 during the first store level's store. Each
+    // StartIdleGame counts one.
+    static int StoreVisit();
+    // The visit being played or coming next: StoreVisit() once this level's
+    // store has started, else StoreVisit() + 1 (the first store is visit 1
+    // from the first load on).
+    static int CurrentVisit();
 
     static void Describe(TypeInfo<IdleGameManager>& t);
 

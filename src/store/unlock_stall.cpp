@@ -16,6 +16,8 @@
 // - Nothing drains once the level is complete or the balance is empty.
 // - The price 0 or less counts as unlocked; unlocking saves and raises
 //   OnUnlock once.
+// - A locked object's zone hides until the store visit its FromVisit names;
+//   what is unlocked shows whatever the visit.
 
 #include "store/unlock_stall.h"
 
@@ -165,6 +167,7 @@ SR_CONTENT_CHECK(LockObjManager, CheckLockObjManager);
 void LockObjManager::Describe(TypeInfo<LockObjManager>& t) {
     t.field("UnlockPanel", &LockObjManager::UnlockPanel)
         .field("Obj", &LockObjManager::Obj)
+        .field("FromVisit", &LockObjManager::FromVisit)
         .method("UpdateData", &LockObjManager::UpdateData);
 }
 
@@ -179,7 +182,7 @@ void LockObjManager::Start() {
 void LockObjManager::UpdateData() {
     if (!UnlockPanel) return;
     const bool unlocked = UnlockPanel->data.getUnlock_status();
-    UnlockPanel->gameObject().SetActive(!unlocked);
+    UnlockPanel->gameObject().SetActive(!unlocked && IdleGameManager::CurrentVisit() >= FromVisit);
     if (Obj) Obj->SetActive(unlocked);
 }
 

@@ -62,12 +62,16 @@ private:
 };
 
 // Shows either the unlock zone or what it unlocks, by the zone's status.
+// A zone can wait for a later store visit: the store offers something new
+// on each of its first visits.
 class LockObjManager : public Behaviour {
 public:
     Ref<UnlockStall> UnlockPanel;
     Ref<GameObject> Obj;
+    int FromVisit = 1;  // the store visit (1 = the first) from which the zone shows
 
-    // The zone shows exactly while locked, the object exactly while unlocked.
+    // The object shows exactly while unlocked; the zone exactly while locked
+    // and its visit has come (IdleGameManager::CurrentVisit).
     void UpdateData();
 
     static void Describe(TypeInfo<LockObjManager>& t);

@@ -65,7 +65,11 @@ check(save("UnlockTryRoom2")["Unlock_Cost"] == 1500, "the try room's zone was pa
 table = save("CashCounter")["MoneyOnTable"]
 check(table == 100 + paid - collected,
       "CashCounter.txt holds %d, expected 100 + %d paid - %d collected" % (table, paid, collected))
+import os
 for stall, stock in store["stock"].items():
+    # A stall of a later visit, never opened yet, has no save file yet.
+    if not os.path.exists(data + "/" + stall + ".txt"):
+        continue
     rec = save(stall)
     check("%d/%d" % (rec["CurrentItems"], rec["totalItems"]) == stock,
           "%s.txt holds %r, the summary says %s" % (stall, rec, stock))
