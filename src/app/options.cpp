@@ -71,6 +71,10 @@ tools:
                         processes; writes their records, a balance report and a
                         summary (see `stackrun tool simulate --help`)
   tool icon SIZE FILE   paint the game's home-screen icon, SIZE pixels square, as a PNG
+  tool economy [--json] [--check] [--levels N] [--visit SECONDS]
+                        play the first levels well with the store visits and the
+                        purchases a player makes: the coin curve and the meta
+                        loop's balance rules (see `stackrun tool economy --help`)
 
 exit codes: 0 done, 1 failure while running, 2 bad options, script or content.
 )";

@@ -23,6 +23,7 @@
 #include "engine/json_util.h"
 #include "engine/snapshot.h"
 #include "game/analysis/level_analysis.h"
+#include "game/analysis/meta_balance.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/live_reload.h"
 #include "track/stairs_tool.h"
@@ -473,6 +474,7 @@ int RunIconTool(const std::vector<std::string>& args) {
 int RunTool(const std::vector<std::string>& args) {
     if (args[0] == "stairs") return sr::RunStairsTool({args.begin() + 1, args.end()});
     if (args[0] == "levels") return sr::RunLevelsTool({args.begin() + 1, args.end()});
+    if (args[0] == "economy") return sr::RunEconomyTool({args.begin() + 1, args.end()});
     if (args[0] == "format") return RunFormatTool({args.begin() + 1, args.end()});
     if (args[0] == "simulate") return sim::RunSimulateTool({args.begin() + 1, args.end()});
     if (args[0] == "icon") return RunIconTool({args.begin() + 1, args.end()});

@@ -1,0 +1,477 @@
+// The meta loop's balance and `stackrun tool economy`.
+//
+// - The order of play: the game's levels in their list order, then levels
+//   drawn from the list (a seeded draw, as the game draws once every level
+//   has been completed), until the asked number of levels is played and the
+//   eighth store visit has been made.
+// - A player's buying, in the order a player meets it: in the store, every
+//   unlock offered and affordable with the visit's takings, cheapest first
+//   (each one takes the 1 s
+//   wait and the 5 s drain of its zone out of the visit); on the menu before
+//   a level, the cheapest upgrade while affordable, keeping back the price of
+//   the cheapest unlock the next store visit offers (saving for the store).
+//   Coins are banked without the complete screen's video.
+// - Rules: the first upgrade affordable by level 2; each of the first eight
+//   store visits offers something new and something affordable; coins never
+//   more than the two cheapest things left to buy for more than three levels
+//   in a row; each payout and customer-pay card changes the run's payout or
+//   the store's income by what it says; by the fourth store visit a visit
+//   earns at least a quarter of a good run's payout.
+
+#include "game/analysis/meta_balance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <random>
+
+#include "engine/engine.h"
+#include "store/cash_counter.h"
+#include "store/idle_game_manager.h"
+#include "store/stall.h"
+#include "store/store_boost.h"
+#include "store/try_room.h"
+#include "store/unlock_stall.h"
+#include "store/upgrading.h"
+#include "track/finish_line.h"
+
+namespace sr {
+
+namespace {
+
+// Seconds from a customer being sent to its payment on the counter: the
+// walk to the stall, the pick, the walk to a try room, changing, the walk to
+// the counter, with the 2 s walk-in before the first one is sent (measured
+// in the store of the first visit: the first payment 22.7 s after the store
+// started, then one every 4.05 s through one try room).
+constexpr float kCustomerTrip = 20;
+// A try room's turn beyond the changing: the door, in and out.
+constexpr float kRoomTurn = 1.5f;
+// The cycle's wait after each stall, on average (1 to 3 s).
+constexpr float kMeanWait = 2;
+// Seconds an unlock takes out of a visit: the zone's 1 s wait and 5 s drain.
+constexpr float kUnlockSeconds = 6;
+constexpr int kStoreVisitsChecked = 8;
+constexpr int kPileUpLevels = 3;
+
+template <class T>
+std::vector<T*> AllIn(const std::vector<std::unique_ptr<GameObject>>& roots) {
+    std::vector<T*> out;
+    for (auto& r : roots) {
+        std::vector<T*> some = r->GetComponentsInChildren<T>(true);
+        out.insert(out.end(), some.begin(), some.end());
+    }
+    return out;
+}
+
+std::string Percent(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f %%", v);
+    return buf;
+}
+
+}  // namespace
+
+float UpgradeCurve::at(int level) const {
+    if (steps.empty()) return 0;
+    return steps[size_t(std::clamp(level, 1, int(steps.size())) - 1)];
+}
+
+StoreVisitIncome StoreIncome(int stallsOpen, int roomsOpen, float roomSeconds, float ratePercent,
+                             int pay, float seconds) {
+    StoreVisitIncome out;
+    if (stallsOpen <= 0 || roomsOpen <= 0 || seconds <= kCustomerTrip) return out;
+    const float pace = 1 - std::clamp(ratePercent, 0.0f, StoreBoost::kMaxRatePercent) / 100;
+    const float pass = float(stallsOpen + 1) * kMeanWait * pace;
+    const float sent = float(stallsOpen) / pass;
+    const float rooms = float(roomsOpen) / (roomSeconds + kRoomTurn);
+    out.customers = std::min(sent, rooms) * (seconds - kCustomerTrip);
+    out.coins = int(std::floor(out.customers)) * pay;
+    return out;
+}
+
+MetaModel ReadMetaModel(World& world, const std::string& scene) {
+    MetaModel m;
+    for (const LevelModel& level : ReadGameLevels(world, scene)) m.levels.push_back(Analyse(level));
+    std::vector<std::unique_ptr<GameObject>> roots = world.content().LoadScene(scene, 0);
+    LoadContext ctx(world.content().Resolve(scene).string());
+
+    std::vector<Upgrading*> panels = AllIn<Upgrading>(roots);
+    if (panels.empty()) ctx.Fail("the balance needs the menu's upgrade panel (an Upgrading)");
+    for (const UpgradeThing& u : panels[0]->UpgradeButtons)
+        m.upgrades.push_back({u.Name, u.Effect, u.Steps.empty() ? std::vector<float>{0} : u.Steps});
+
+    std::vector<IdleGameManager*> stores = AllIn<IdleGameManager>(roots);
+    if (stores.empty()) ctx.Fail("the balance needs the store ending (an IdleGameManager)");
+    const IdleGameManager& store = *stores[0];
+    StoreModel& s = m.store;
+    s.stallsTotal = int(store.AllStals.size());
+    for (const Ref<Stall>& stall : store.AllStals)
+        if (stall && stall->gameObject().activeSelf()) ++s.stallsOpen;
+    for (const Ref<TryRoom>& room : store.AllTryRooms)
+        if (room) {
+            s.roomSeconds = room->delayInRoom;
+            if (room->gameObject().activeSelf()) ++s.roomsOpen;
+        }
+    for (LockObjManager* lock : AllIn<LockObjManager>(roots)) {
+        const UnlockStall* zone = lock->UnlockPanel.get();
+        if (!zone || zone->data.IsUnlocked_ByDefulat) continue;
+        StoreUnlock u;
+        u.name = zone->FileName;
+        u.price = zone->data.Unlock_Cost;
+        u.fromVisit = lock->FromVisit;
+        if (const GameObject* obj = lock->Obj.get()) {
+            u.stall = obj->GetComponent<Stall>() != nullptr;
+            u.tryRoom = obj->GetComponent<TryRoom>() != nullptr;
+            for (const StoreBoost* b : obj->GetComponentsInChildren<StoreBoost>(true)) {
+                u.payBonus += b->PayBonus;
+                u.ratePercent += b->RatePercent;
+            }
+        }
+        s.unlocks.push_back(u);
+    }
+    std::stable_sort(s.unlocks.begin(), s.unlocks.end(), [](auto& a, auto& b) {
+        return a.fromVisit != b.fromVisit ? a.fromVisit < b.fromVisit : a.price < b.price;
+    });
+    return m;
+}
+
+bool MetaReport::pass() const {
+    return std::all_of(rules.begin(), rules.end(), [](auto& r) { return r.pass; });
+}
+
+namespace {
+
+struct Player {
+    const MetaModel& m;
+    int coins = 0;
+    std::vector<int> levels;  // upgrade levels, by the model's order
+    std::vector<bool> unlocked;
+    int visits = 0;
+
+    explicit Player(const MetaModel& model)
+        : m(model), levels(model.upgrades.size(), 1), unlocked(model.store.unlocks.size(), false) {}
+
+    float Effect(const std::string& effect) const {
+        float sum = 0;
+        for (size_t i = 0; i < m.upgrades.size(); ++i)
+            if (m.upgrades[i].effect == effect) sum += m.upgrades[i].at(levels[i]);
+        return sum;
+    }
+    bool Offered(size_t i, int visit) const {
+        return !unlocked[i] && m.store.unlocks[i].fromVisit <= visit;
+    }
+    // The cheapest upgrade that can still rise, or -1.
+    int CheapestUpgrade() const {
+        int best = -1;
+        for (size_t i = 0; i < m.upgrades.size(); ++i)
+            if (levels[i] < m.upgrades[i].maxLevel() &&
+                (best < 0 || m.upgrades[i].price(levels[i]) <
+                                 m.upgrades[size_t(best)].price(levels[size_t(best)])))
+                best = int(i);
+        return best;
+    }
+    // The next two things to buy: the store's next unlock (the cheapest the
+    // next visit offers) and the cheapest upgrade; without an unlock on
+    // offer, the two cheapest upgrades.
+    std::vector<int> NextTwo(int visit) const {
+        std::vector<int> ups;
+        for (size_t i = 0; i < m.upgrades.size(); ++i)
+            if (levels[i] < m.upgrades[i].maxLevel()) ups.push_back(m.upgrades[i].price(levels[i]));
+        std::sort(ups.begin(), ups.end());
+        std::vector<int> p;
+        if (const int unlock = Reserve(visit); unlock > 0) p.push_back(unlock);
+        for (int u : ups)
+            if (p.size() < 2) p.push_back(u);
+        std::sort(p.begin(), p.end());
+        return p;
+    }
+    int Reserve(int visit) const {
+        int r = 0;
+        for (size_t i = 0; i < unlocked.size(); ++i)
+            if (Offered(i, visit) && (r == 0 || m.store.unlocks[i].price < r))
+                r = m.store.unlocks[i].price;
+        return r;
+    }
+    void BuyUpgrades(int keep, std::vector<std::string>& bought) {
+        for (;;) {
+            const int i = CheapestUpgrade();
+            if (i < 0) return;
+            const int price = m.upgrades[size_t(i)].price(levels[size_t(i)]);
+            if (coins - price < keep) return;
+            coins -= price;
+            levels[size_t(i)] += 1;
+            bought.push_back(m.upgrades[size_t(i)].name + " " + std::to_string(levels[size_t(i)]));
+        }
+    }
+    // The open store with what is unlocked; its income over `seconds`.
+    StoreVisitIncome Income(float seconds, int extraPay = 0) const {
+        const StoreModel& s = m.store;
+        int stalls = s.stallsOpen, rooms = s.roomsOpen, pay = CashCounter::kPayment + extraPay;
+        float rate = 0;
+        pay += int(std::lround(Effect("CustomerPay")));
+        for (size_t i = 0; i < unlocked.size(); ++i) {
+            if (!unlocked[i]) continue;
+            const StoreUnlock& u = s.unlocks[i];
+            stalls += u.stall;
+            rooms += u.tryRoom;
+            pay += u.payBonus;
+            rate += u.ratePercent;
+        }
+        return StoreIncome(stalls, rooms, s.roomSeconds, rate, pay, seconds);
+    }
+};
+
+}  // namespace
+
+MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsigned seed) {
+    MetaReport report;
+    report.visitSeconds = visitSeconds;
+    if (m.levels.empty()) return report;
+    Player p(m);
+    std::mt19937 draw(seed);
+    const int n = int(m.levels.size());
+    std::vector<bool> newEachVisit, affordableEachVisit;
+    std::vector<std::string> visitNotes;
+    int firstUpgradePrice = 0;
+    bool firstUpgradeAffordable = false;
+    int pileRun = 0, longestPile = 0;
+    std::string pileAt;
+    double incomeShare4 = -1;
+    std::string incomeNote;
+
+    for (int step = 1; step <= levelCount || p.visits < kStoreVisitsChecked; ++step) {
+        if (step > 400) break;  // content with too few store levels: the rules below say so
+        const int index = step <= n ? step - 1 : int(draw() % unsigned(n));
+        const LevelReport& level = m.levels[size_t(index)];
+        const bool store = level.ending == endingStyle::IdleGameEnding;
+        CoinPoint c;
+        c.step = step;
+        c.level = index;
+        c.name = level.name;
+        c.store = store;
+
+        // The menu.
+        if (step == 2) {
+            const int i = p.CheapestUpgrade();
+            firstUpgradePrice = i < 0 ? 0 : m.upgrades[size_t(i)].price(p.levels[size_t(i)]);
+            firstUpgradeAffordable = i >= 0 && p.coins >= firstUpgradePrice;
+        }
+        p.BuyUpgrades(p.Reserve(p.visits + 1), c.bought);
+
+        // The run.
+        c.payout = FinishLine::WithPayoutBonus(level.good, p.Effect("Payout"));
+        p.coins += c.payout;
+
+        // The store.
+        if (store) {
+            c.visit = ++p.visits;
+            bool fresh = false, affordable = false;
+            for (size_t i = 0; i < m.store.unlocks.size(); ++i)
+                if (m.store.unlocks[i].fromVisit == c.visit) fresh = true;
+            // The player unlocks what the coins at hand pay for first (a
+            // zone takes 6 s of the visit; the customers go on meanwhile),
+            // collects the takings, and pays for more with them.
+            float seconds = visitSeconds;
+            const auto unlockRound = [&] {
+                for (;;) {
+                    int pick = -1;
+                    for (size_t i = 0; i < m.store.unlocks.size(); ++i)
+                        if (p.Offered(i, c.visit) && m.store.unlocks[i].price <= p.coins &&
+                            (pick < 0 ||
+                             m.store.unlocks[i].price < m.store.unlocks[size_t(pick)].price))
+                            pick = int(i);
+                    if (pick < 0 || seconds < kUnlockSeconds) return;
+                    affordable = true;
+                    p.coins -= m.store.unlocks[size_t(pick)].price;
+                    p.unlocked[size_t(pick)] = true;
+                    seconds -= kUnlockSeconds;
+                    c.bought.push_back(m.store.unlocks[size_t(pick)].name);
+                }
+            };
+            unlockRound();
+            c.storeIncome = p.Income(visitSeconds).coins;  // customers come meanwhile
+            p.coins += c.storeIncome;
+            unlockRound();
+            if (c.visit <= kStoreVisitsChecked) {
+                newEachVisit.push_back(fresh);
+                affordableEachVisit.push_back(affordable);
+            }
+            if (c.visit == 4) {
+                incomeShare4 = level.good > 0 ? double(c.storeIncome) / double(c.payout) : 0;
+                incomeNote = std::to_string(c.storeIncome) + " in " +
+                             std::to_string(int(visitSeconds)) + " s against a payout of " +
+                             std::to_string(c.payout);
+            }
+        }
+
+        const std::vector<int> prices = p.NextTwo(p.visits + 1);
+        c.next1 = prices.size() > 0 ? prices[0] : 0;
+        c.next2 = prices.size() > 1 ? prices[1] : 0;
+        c.coins = p.coins;
+        const int two = c.next1 + c.next2;
+        if (!prices.empty() && p.coins > two) {
+            if (++pileRun > longestPile) {
+                longestPile = pileRun;
+                pileAt =
+                    "levels " + std::to_string(step - pileRun + 1) + "-" + std::to_string(step);
+            }
+        } else {
+            pileRun = 0;
+        }
+        report.curve.push_back(c);
+    }
+
+    auto rule = [&](std::string name, bool pass, std::string detail) {
+        report.rules.push_back({std::move(name), pass, std::move(detail)});
+    };
+    rule("first upgrade affordable by level 2", firstUpgradeAffordable,
+         "coins at level 2's menu " +
+             std::to_string(report.curve.size() > 0 ? report.curve[0].coins : 0) +
+             ", the cheapest upgrade " + std::to_string(firstUpgradePrice));
+    {
+        std::string bad;
+        for (size_t v = 0; v < size_t(kStoreVisitsChecked); ++v) {
+            if (v >= newEachVisit.size()) {
+                bad += " visit " + std::to_string(v + 1) + " never came;";
+                continue;
+            }
+            if (!newEachVisit[v]) bad += " visit " + std::to_string(v + 1) + " offers nothing new;";
+            if (!affordableEachVisit[v])
+                bad += " nothing affordable on visit " + std::to_string(v + 1) + ";";
+        }
+        rule("each of the first 8 store visits offers something new and affordable", bad.empty(),
+             bad.empty() ? "all 8" : bad);
+    }
+    rule("coins never pile up past the next two buys for more than 3 levels",
+         longestPile <= kPileUpLevels,
+         longestPile == 0 ? "never"
+                          : std::to_string(longestPile) + " levels in a row (" + pileAt + ")");
+    {
+        // Each card's own claim, against the level and the store it changes.
+        std::string bad, seen;
+        const LevelReport& first = m.levels[0];
+        for (const UpgradeCurve& u : m.upgrades) {
+            for (int lv = 2; lv <= u.maxLevel(); ++lv) {
+                const float v = u.at(lv);
+                if (u.effect == "Payout") {
+                    const double got =
+                        double(FinishLine::WithPayoutBonus(first.good, v)) / first.good - 1;
+                    if (std::abs(got * 100 - v) > 100.0 / first.good + 1e-6)
+                        bad += " " + u.name + " " + std::to_string(lv) + ": " + Percent(got * 100) +
+                               " for +" + Percent(v) + ";";
+                } else if (u.effect == "CustomerPay") {
+                    Player base(m), up(m);
+                    for (size_t i = 0; i < m.upgrades.size(); ++i)
+                        if (&m.upgrades[i] == &u) up.levels[i] = lv;
+                    const StoreVisitIncome a = base.Income(visitSeconds);
+                    const StoreVisitIncome b = up.Income(visitSeconds);
+                    const int expect = int(std::floor(a.customers)) * int(std::lround(v));
+                    if (b.coins - a.coins != expect)
+                        bad += " " + u.name + " " + std::to_string(lv) + ": +" +
+                               std::to_string(b.coins - a.coins) + " a visit for +" +
+                               std::to_string(int(v)) + " a customer;";
+                }
+            }
+            if (!u.effect.empty()) seen += " " + u.name + " (" + u.effect + ")";
+        }
+        rule("upgrade cards change payout or store income as they say", bad.empty(),
+             bad.empty() ? "checked" + seen : bad);
+    }
+    rule("by the 4th store visit a visit earns a quarter of a good run's payout",
+         incomeShare4 >= 0.25,
+         incomeShare4 < 0 ? "no 4th visit" : incomeNote + " (" + Percent(incomeShare4 * 100) + ")");
+    return report;
+}
+
+namespace {
+constexpr const char* kUsage =
+    "usage: stackrun tool economy [--json] [--check] [--levels N] [--visit SECONDS]\n\n"
+    "Plays the first N levels (24) well, and on to the eighth store visit, each\n"
+    "store visit lasting SECONDS (60), buying upgrades on the menu and the\n"
+    "store's unlocks as a player would; prints the coin curve (coins after each\n"
+    "level against the two cheapest things left to buy) and the balance rules'\n"
+    "verdicts. --check exits 1 when a rule fails.\n";
+
+nlohmann::json ReportOf(const MetaReport& r) {
+    nlohmann::json out;
+    out["visitSeconds"] = r.visitSeconds;
+    for (const CoinPoint& c : r.curve)
+        out["curve"].push_back({{"step", c.step},
+                                {"level", c.name},
+                                {"store", c.store},
+                                {"visit", c.visit},
+                                {"payout", c.payout},
+                                {"storeIncome", c.storeIncome},
+                                {"coins", c.coins},
+                                {"next", {c.next1, c.next2}},
+                                {"bought", c.bought}});
+    for (const BalanceRule& b : r.rules)
+        out["rules"].push_back({{"rule", b.name}, {"pass", b.pass}, {"detail", b.detail}});
+    return out;
+}
+}  // namespace
+
+int RunEconomyTool(const std::vector<std::string>& args, const std::filesystem::path& contentDir) {
+    bool json = false, check = false;
+    int levels = 24;
+    float visit = 60;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--check") {
+            check = true;
+        } else if ((a == "--levels" || a == "--visit") && hasValue) {
+            const std::string v = args[++i];
+            char* end = nullptr;
+            const double x = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != 0 || x <= 0 || x > 1000) {
+                std::cerr << "stackrun tool economy: " << a
+                          << " needs a number from 1 to 1000, got '" << v << "'\n";
+                return 2;
+            }
+            if (a == "--levels")
+                levels = int(x);
+            else
+                visit = float(x);
+        } else {
+            std::cerr << "stackrun tool economy: unknown option or missing value '" << a
+                      << "' (see --help)\n";
+            return 2;
+        }
+    }
+    WorldOptions wo;
+    wo.seeded = true;
+    wo.contentDir = contentDir;
+    wo.headless = true;
+    wo.dataDir = std::filesystem::temp_directory_path() / "stackrun-tool";
+    World world(wo);
+    const MetaReport r = PlayMeta(ReadMetaModel(world), levels, visit);
+    if (json) {
+        std::cout << ReportOf(r).dump(2) << "\n";
+    } else {
+        std::printf("%-4s %-8s %-6s %7s %6s %7s %11s  %s\n", "#", "level", "store", "payout",
+                    "store+", "coins", "next two", "bought");
+        for (const CoinPoint& c : r.curve) {
+            std::string bought;
+            for (const std::string& b : c.bought) bought += (bought.empty() ? "" : ", ") + b;
+            const std::string store = c.store ? "v" + std::to_string(c.visit) : "";
+            const std::string next = std::to_string(c.next1) + "+" + std::to_string(c.next2);
+            std::printf("%-4d %-8s %-6s %7d %6d %7d %11s  %s\n", c.step, c.name.c_str(),
+                        store.c_str(), c.payout, c.storeIncome, c.coins, next.c_str(),
+                        bought.c_str());
+        }
+        std::printf("\n");
+        for (const BalanceRule& b : r.rules)
+            std::printf("%s  %s: %s\n", b.pass ? "ok  " : "FAIL", b.name.c_str(), b.detail.c_str());
+    }
+    return check && !r.pass() ? 1 : 0;
+}
+
+}  // namespace sr
