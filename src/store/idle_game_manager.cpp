@@ -17,7 +17,8 @@
 // - Each store start counts a store visit ("StoreVisits"); a store level's
 //   unlock zones are those of the visit it is (LockObjManager::FromVisit).
 // - While CanWork is true the store camera sits at the runner's position plus
-//   `offset`, after every frame tick, with no smoothing.
+//   `offset`, kept inside CameraMin ... CameraMax, after every frame tick,
+//   with no smoothing.
 
 #include "store/idle_game_manager.h"
 
@@ -74,6 +75,8 @@ void IdleGameManager::Describe(TypeInfo<IdleGameManager>& t) {
     t.field("Customer_Manager", &IdleGameManager::Customer_Manager)
         .field("TopCamera", &IdleGameManager::TopCamera)
         .field("offset", &IdleGameManager::offset)
+        .field("CameraMin", &IdleGameManager::CameraMin)
+        .field("CameraMax", &IdleGameManager::CameraMax)
         .field("CanWork", &IdleGameManager::CanWork)
         .field("_CashCounter", &IdleGameManager::_CashCounter)
         .field("AllStals", &IdleGameManager::AllStals)
@@ -195,7 +198,11 @@ void IdleGameManager::LateUpdate() {
     if (!CanWork || !TopCamera) return;
     PlayerMovement* runner = PlayerMovement::LevelRunner();
     if (!runner) return;
-    TopCamera->transform().SetPosition(runner->transform().position() + offset);
+    const Vec3 store = transform().position();
+    Vec3 at = runner->transform().position() + offset - store;
+    for (int i = 0; i < 3; ++i)
+        if (CameraMin[i] <= CameraMax[i]) at[i] = std::clamp(at[i], CameraMin[i], CameraMax[i]);
+    TopCamera->transform().SetPosition(store + at);
 }
 
 }  // namespace sr

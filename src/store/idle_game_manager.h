@@ -24,7 +24,11 @@ public:
     Ref<CustomerManager> Customer_Manager;
     Ref<GameObject> TopCamera;  // the store camera
     Vec3 offset{0, 0, 0};       // the store camera's place relative to the runner
-    bool CanWork = false;       // while true the store camera follows the runner
+    // The box the store camera stays in, relative to this object (the store
+    // stands at the end of each store level's track), so it frames the store
+    // and not the ground around it; an axis with min above max is free.
+    Vec3 CameraMin{1, 1, 1}, CameraMax{-1, -1, -1};
+    bool CanWork = false;  // while true the store camera follows the runner
     Ref<CashCounter> _CashCounter;
     std::vector<Ref<Stall>> AllStals;  // visited in this order
     std::vector<Ref<TryRoom>> AllTryRooms;

@@ -118,5 +118,47 @@ TEST_F(StoreScreenshotTest, ThePileOnTheCounterAndAZonePartPaid) {
     EXPECT_EQ(store._CashCounter->Cash->TotalCashObjOnHand, 28);
 }
 
+// Eight store visits one after another, each with what the visits before it
+// unlocked: every visit shows an unlock zone of its own (something new on
+// offer) while the ones of later visits wait, and what was bought stands in
+// the store. STACKRUN_SHOTS=DIR keeps the pictures (store_visit_N.png).
+TEST_F(StoreScreenshotTest, EightStoreVisitsEachOfferSomethingNew) {
+    struct Offer {
+        const char* zone;
+        const char* object;
+        int visit;
+    };
+    const Offer offers[] = {
+        {"UnlockTryRoom2", "TryRoom2", 1}, {"UnlockStall3", "Stall3", 1},
+        {"UnlockStall4", "Stall4", 2},     {"UnlockTryRoom3", "TryRoom3", 3},
+        {"UnlockPlants", "Plants", 4},     {"UnlockStall5", "Stall5", 5},
+        {"UnlockTryRoom4", "TryRoom4", 6}, {"UnlockMannequins", "Mannequins", 7},
+        {"UnlockStall6", "Stall6", 8},     {"UnlockStylist", "Stylist", 9}};
+    for (int visit = 1; visit <= 8; ++visit) {
+        SCOPED_TRACE("visit " + std::to_string(visit));
+        Restart();
+        Settings::SetInt("StoreVisits", visit - 1);
+        for (const Offer& o : offers)
+            if (o.visit < visit)
+                std::ofstream(world().dataDir() / (std::string(o.zone) + ".txt"))
+                    << R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":true,"Unlock_Cost":0})";
+        EnterStore(2);
+        EXPECT_EQ(IdleGameManager::StoreVisit(), visit);
+        int fresh = 0;
+        for (const Offer& o : offers) {
+            SCOPED_TRACE(o.zone);
+            GameObject* zone = world().FindPath(std::string("IdleGame/Store/") + o.zone);
+            GameObject* thing = world().FindPath(std::string("IdleGame/Store/") + o.object);
+            ASSERT_TRUE(zone && thing);
+            EXPECT_EQ(zone->activeSelf(), o.visit == visit) << "a zone shows on its own visit";
+            EXPECT_EQ(thing->activeSelf(), o.visit < visit) << "what was bought stands";
+            fresh += o.visit == visit;
+        }
+        EXPECT_GE(fresh, 1) << "something new on offer";
+        Image img = Shot(2, ("store_visit_" + std::to_string(visit) + ".png").c_str());
+        EXPECT_GT(DistinctColours(img), 300u);
+    }
+}
+
 }  // namespace
 }  // namespace sr::present

@@ -16,11 +16,13 @@
 #include "engine/physics/collider.h"
 #include "engine/settings.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "platform/platform.h"
 #include "store/basic_behaviour.h"
 #include "store/coins.h"
 #include "store/store_fixture.h"
 #include "store/store_ledger.h"
+#include "store/suplyer.h"
 #include "store/unlock_stall.h"
 
 namespace sr::test {
@@ -96,7 +98,9 @@ TEST_F(StoreEconomyTest, ThePlayerCollectsThePileIntoTheCoins) {
     RunSeconds(1);
     const int coins = GameData::Coins();
     std::set<const MoveCoins*> flying;
-    StandAt(PileSpot());
+    // In front of the desk, where the customers pay and the pile is drawn.
+    const Vec3 front = counter().StandingPosition->position();
+    StandAt({front.x - 0.3f, 0, front.z});
     for (int f = 0; f < 60 * 3; ++f) {
         Step();
         for (MoveCoins* c : world().FindObjectsOfType<MoveCoins>()) flying.insert(c);
@@ -108,6 +112,44 @@ TEST_F(StoreEconomyTest, ThePlayerCollectsThePileIntoTheCoins) {
     EXPECT_EQ(SaveFile("CashCounter"), R"({"MoneyOnTable":0})");
     EXPECT_EQ(StoreLedger::Get().collected, 60);
     EXPECT_FALSE(Settings::HasKey("CollectingCashCounter")) << "the collection is complete";
+}
+
+// A first visit explains the store one step at a time: each hint goes when
+// the player does what it says, the next one shows once it has something to
+// point at, and a later visit shows none once all are done.
+TEST_F(StoreEconomyTest, AFirstVisitShowsOneHintAtATimeUntilEachIsDone) {
+    GameData::Coins(5000);
+    EnterStore();
+    GameObject& panel = Find("Canvas/IdleGameScreen/Hint");
+    auto hint = [&]() -> std::string {
+        return panel.activeInHierarchy()
+                   ? Find("Canvas/IdleGameScreen/Hint/Text").GetComponent<Text>()->text
+                   : "";
+    };
+    Step();
+    EXPECT_EQ(hint(), "Fetch clothes from the supplier");
+    StandAt(TriggerSpot(*Find("IdleGame/Store/Supplier").GetComponent<Suplyer>()));
+    ASSERT_TRUE(world().RunUntil([&] { return hint() != "Fetch clothes from the supplier"; }, 600));
+    EXPECT_EQ(hint(), "Put the clothes on a stall");
+    StandAt(TriggerSpot(stall(0)));
+    ASSERT_TRUE(world().RunUntil([&] { return hint() != "Put the clothes on a stall"; }, 600));
+    // The counter's hint waits for money on the counter.
+    ASSERT_TRUE(world().RunUntil([&] { return counter().data.MoneyOnTable > 0; }, 60 * 120));
+    Step();
+    EXPECT_EQ(hint(), "Collect the money at the counter");
+    const Vec3 front = counter().StandingPosition->position();
+    StandAt({front.x - 0.3f, 0, front.z});
+    ASSERT_TRUE(
+        world().RunUntil([&] { return hint() != "Collect the money at the counter"; }, 600));
+    EXPECT_EQ(hint(), "Stand on a price to unlock it");
+    StandAt(TriggerSpot(zone("UnlockTryRoom2")));
+    ASSERT_TRUE(world().RunUntil([&] { return hint().empty(); }, 600));
+    EXPECT_EQ(Settings::GetInt("StoreHint"), 4);
+
+    Restart();
+    EnterStore();
+    RunSeconds(1);
+    EXPECT_FALSE(Find("Canvas/IdleGameScreen/Hint").activeInHierarchy()) << "all done before";
 }
 
 // A kill between the two saves of a collection: the coins and a note of the
