@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "ads/ad_pacing.h"
 #include "ads/ads_initilizer.h"
 #include "engine/audio/audio.h"
 #include "engine/ui/ui.h"
@@ -152,6 +153,11 @@ class VideoAfterClaimTest : public EndScreensFlowTest {
 protected:
     void VideoAfterClaim(bool pingAnswers, float seconds) {
         StartAds();
+        // The shipped pacing holds an interstitial back on level 1 and for a
+        // minute after a rewarded video (AdPacingScenarioTest); here it is off,
+        // so the interstitial the screen asks for once the video is done shows.
+        AdPacing::instance->FirstAfterLevels = 0;
+        AdPacing::instance->CooldownAfterRewarded = 0;
         Play();
         RunToTheEnd();
         ASSERT_TRUE(Active(kBar));
