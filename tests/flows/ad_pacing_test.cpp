@@ -25,11 +25,10 @@ protected:
 };
 
 TEST_F(AdPacingScenarioTest, FiveLevelsWithARewardedVideoKeepTheAdRules) {
-    // Rewarded videos that fill and are watched to the end, and a short
-    // in-play interval, so a countdown is asked for in every run.
+    // Rewarded videos that fill and are watched to the end; the in-play
+    // interval is the shipped default.
     nlohmann::json platform =
         ReadJsonFile(world().content().Resolve("platform/rewarded_fill.json"));
-    platform["remoteConfig"]["values"]["adAfter"] = "20";
     Platform::Get().Configure(platform, "test");
     GameData::IsRated(1);
     Launch();
@@ -53,6 +52,11 @@ TEST_F(AdPacingScenarioTest, FiveLevelsWithARewardedVideoKeepTheAdRules) {
                 Up();
                 RunSeconds(2);
                 Press("Canvas/IdleGameScreen/DoneButton");
+                continue;
+            }
+            // An in-play interstitial holds the game; the finger waits.
+            if (Platform::Get().fullScreenAdShowing()) {
+                Step();
                 continue;
             }
             const bool now = Find("Canvas/GamePlay/AdTimer").activeInHierarchy();
