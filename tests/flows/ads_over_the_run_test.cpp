@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/ad_pacing.h"
 #include "ads/ad_triggers.h"
 #include "ads/ads_initilizer.h"
 #include "engine/input/touch_field.h"
@@ -23,6 +24,9 @@ protected:
         // The ads objects as the start-up scene leaves them, kept into the game.
         LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
         AdsInitilizer::instance->CallAdsNow();
+        // Level 1 plays without interstitials by the shipped pacing; this is
+        // about what an in-play one does to the run, so it may come here.
+        AdPacing::instance->FirstAfterLevels = 0;
         RunSeconds(4);
         Play();
         Find("Canvas/GamePlay").GetComponent<ShowAd_InGame>()->adAfterEach = adAfter;
