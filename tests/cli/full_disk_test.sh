@@ -27,10 +27,18 @@ if ! mount -t tmpfs -o size=4m tmpfs "$mnt" 2> /dev/null; then
 fi
 failed=0
 midDrain=0
-for room in 20 24 28 32 36 40 48; do  # kilobytes left free after the player's files
+# The disk counts whole 4 KB pages, so the moment it fills moves in steps of a
+# page with the room left; an event log padded before the run moves it within
+# a page, so some visit fills it while the zone drains (the store's first load
+# writes a save file per unlock zone, about 60 KB before the store opens).
+for room in 56 60 64 68; do  # kilobytes left free after the player's files
+for pad in 0 1000 2000 3000; do  # bytes already in the event log
   data="$mnt/data"
   rm -rf "$data" "$mnt/filler"
   fresh "$data"
+  [ "$pad" -gt 0 ] && python3 -c 'import json, sys
+open(sys.argv[1], "w").write(json.dumps({"sdk": "test", "kind": "pad", "text": "x" * int(sys.argv[2])}) + "\n")' \
+    "$data/events.jsonl" "$pad"
   dd if=/dev/zero of="$mnt/filler" bs=4k > /dev/null 2>&1
   truncate -s "-$((room * 1024))" "$mnt/filler"
   summary=$("$bin" --headless --scene scenes/game.json --script "$visit" --data "$data" \
@@ -70,6 +78,7 @@ PY
 ) || { echo "$verdict"; failed=1; }
   [ "$verdict" = mid-drain ] && midDrain=$((midDrain + 1))
 done
+done
 [ "$midDrain" -gt 0 ] || { echo "FAILED: the disk never filled while the zone drained"; failed=1; }
-echo "full disk: 7 visits on a nearly full disk, $midDrain stopped mid-drain; balance and price agree"
+echo "full disk: 16 visits on a nearly full disk, $midDrain stopped mid-drain; balance and price agree"
 exit $failed
