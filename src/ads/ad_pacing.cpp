@@ -10,8 +10,9 @@
 
 #include "ads/ad_pacing.h"
 
-#include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "ads/ad_platform.h"
@@ -38,10 +39,17 @@ float Remote(const char* key, float fallback) {
     if (!AdPlatform::RemoteConfigsReady()) return fallback;
     const std::string text = AdPlatform::RemoteConfigValue(key, "");
     if (text.empty()) return fallback;
-    float value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < 0) {
+    // strtod, not from_chars: the browser build's standard library has no
+    // from_chars for floats. A plain decimal only: no leading blank, sign or
+    // hex form, and the whole text must be the number.
+    const bool plain =
+        std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.';
+    char* end = nullptr;
+    const double parsed = plain && text.find_first_of("xX") == std::string::npos
+                              ? std::strtod(text.c_str(), &end)
+                              : -1;
+    const float value = static_cast<float>(parsed);
+    if (!plain || end != text.c_str() + text.size() || !std::isfinite(value) || value < 0) {
         Debug::LogWarning(std::string("remote value \"") + key + "\" = \"" + text +
                           "\" is not a number of 0 or more; the ads keep " +
                           std::to_string(fallback));
