@@ -61,6 +61,8 @@ struct WorldLabel {
     // on a panel fits within it and keeps its place; free labels (amounts
     // floating over the runner) step aside for it.
     float panelWidth = 0;
+    // A label the player carries (his amount): it may sit over him.
+    bool onPlayer = false;
 };
 
 // A flat picture placed in the world (price panels, signs): centre and the
@@ -97,6 +99,10 @@ struct SceneView {
     std::vector<ShadowBlob> shadows;
     std::vector<Billboard> billboards;
     std::vector<WorldLabel> labels;
+    // The player's body as a box in the world (hasPlayer: one is on the scene).
+    // Labels behind him dim where they would cover him.
+    bool hasPlayer = false;
+    Vec3 playerMin{0, 0, 0}, playerMax{0, 0, 0};
     std::vector<WorldSprite> sprites;  // drawn over the scene, in order
     // The most pixels the 3D pass draws (0: the screen's own); a bigger
     // screen gets it drawn smaller and stretched (see quality.h).
@@ -195,6 +201,7 @@ struct DrawnText {
     std::string text;
     PixelRect rect;
     TextLayer layer = TextLayer::Interface;
+    float alpha = 1;  // of its letters (a dimmed label is below 1)
 };
 
 }  // namespace sr::present

@@ -53,6 +53,26 @@ PixelRect Grown(const PixelRect& r, float by) {
 
 }  // namespace
 
+bool PlayerOnScreen(const SceneView& scene, int width, int height, PixelRect& out) {
+    if (!scene.hasPlayer) return false;
+    const glm::mat4 vp = scene.projection * scene.view;
+    out = {1e9f, 1e9f, -1e9f, -1e9f};
+    for (int c = 0; c < 8; ++c) {
+        Vec3 p(c & 1 ? scene.playerMax.x : scene.playerMin.x,
+               c & 2 ? scene.playerMax.y : scene.playerMin.y,
+               c & 4 ? scene.playerMax.z : scene.playerMin.z);
+        Vec4 clip = vp * Vec4(p, 1);
+        if (clip.w <= 0.05f) return false;
+        float x = (clip.x / clip.w * 0.5f + 0.5f) * float(width);
+        float y = (clip.y / clip.w * 0.5f + 0.5f) * float(height);
+        out.x0 = std::min(out.x0, x);
+        out.y0 = std::min(out.y0, y);
+        out.x1 = std::max(out.x1, x);
+        out.y1 = std::max(out.y1, y);
+    }
+    return true;
+}
+
 void Presenter::ProjectLabels(const SceneView& scene, int width, int height, const Font& font,
                               UiFrame& out) {
     glm::mat4 vp = scene.projection * scene.view;
@@ -84,6 +104,7 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, con
     struct Placed {
         float depth;
         bool onPanel;
+        bool onPlayer;
         UiText text;
         PixelRect ink;  // where its letters will be, roughly
     };
@@ -133,7 +154,13 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, con
         const float half = 0.5f * (font.ascent(t.size) - font.descent(t.size)) + rim;
         t.box = {px - 2000, py - size * 2, px + 2000, py + size * 2};
         PixelRect ink{px - inkWidth * 0.5f - rim, py - half, px + inkWidth * 0.5f + rim, py + half};
-        placed.push_back({clip.w, l.panelWidth > 0, std::move(t), ink});
+        // Wholly off the screen it is not seen; partly off, it moves in.
+        if (ink.x1 <= 0 || ink.x0 >= float(width) || ink.y1 <= 0 || ink.y0 >= screenH) continue;
+        float dx = std::max(0.0f, -ink.x0) - std::max(0.0f, ink.x1 - float(width));
+        float dy = std::max(0.0f, -ink.y0) - std::max(0.0f, ink.y1 - screenH);
+        ink = {ink.x0 + dx, ink.y0 + dy, ink.x1 + dx, ink.y1 + dy};
+        t.box = {t.box.x0 + dx, t.box.y0 + dy, t.box.x1 + dx, t.box.y1 + dy};
+        placed.push_back({clip.w, l.panelWidth > 0, l.onPlayer, std::move(t), ink});
     }
     // Who keeps its place: labels on panels, then the free ones; nearer first.
     std::vector<size_t> order(placed.size());
@@ -173,8 +200,20 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, con
         p.ink.y1 += lift;
         p.text.box.y0 += lift;
         p.text.box.y1 += lift;
+        if (lift > 0 && p.ink.y1 > screenH) continue;  // stepped up off the screen
         taken.push_back(p.ink);
         shown[i] = true;
+    }
+    // A label that would cover the player dims so he stays in sight (the camera
+    // looks down on him, so a label a little behind him reads as over his
+    // head); his own amount stays as it is.
+    PixelRect player;
+    if (PlayerOnScreen(scene, width, height, player)) {
+        for (Placed& p : placed) {
+            if (p.onPlayer || !Overlap(p.ink, player)) continue;
+            p.text.color.w *= kLabelOverPlayerAlpha;
+            p.text.outline.w *= kLabelOverPlayerAlpha;
+        }
     }
     std::vector<size_t> draw;
     for (size_t i = 0; i < placed.size(); ++i)

@@ -14,6 +14,13 @@ class SceneRenderer;
 class UiRenderer;
 class SpriteAtlas;
 
+// The player's box on the screen (pixels, bottom-left origin); false when
+// there is no player or he is behind the camera.
+bool PlayerOnScreen(const SceneView& scene, int width, int height, PixelRect& out);
+
+// How opaque a label stays where it would cover the player.
+inline constexpr float kLabelOverPlayerAlpha = 0.25f;
+
 class Presenter {
 public:
     Presenter();
@@ -33,7 +40,9 @@ public:
     // World sprites and labels as screen rects and texts, farthest first. Labels
     // never overlap: a label on a panel fits within the panel, one behind a
     // nearer label is left out, and a free label (an amount over the runner)
-    // moves up out of the way, or is left out when there is no room.
+    // moves up out of the way, or is left out when there is no room. Every label
+    // is moved inside the screen, and one that would cover the player is
+    // dimmed (his own amount is not).
     static void ProjectLabels(const SceneView& scene, int width, int height, const Font& font,
                               UiFrame& out);
 

@@ -87,6 +87,14 @@ bool CastsBlob(const std::string& canonical) {
            canonical == "Gem" || canonical == "FlipCoin";
 }
 
+// Whether an object is the player or carried by him (under the object tagged
+// "Player").
+bool UnderPlayer(const GameObject& o) {
+    for (const GameObject* g = &o; g; g = g->parent())
+        if (g->CompareTag("Player")) return true;
+    return false;
+}
+
 }  // namespace
 
 const SceneReader::MeshLook& SceneReader::LookOf(const std::string& meshName) {
@@ -109,6 +117,7 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
     out.shadows.clear();
     out.billboards.clear();
     out.labels.clear();
+    out.hasPlayer = false;
     out.sprites.clear();
 
     RenderService* render = world.FindService<RenderService>();
@@ -226,6 +235,19 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
                     pose.time = float(world.clock().time);
                 }
                 AddCharacter(model, look, pose, out.opaque);
+                if (!out.hasPlayer && UnderPlayer(r->gameObject())) {
+                    // The body's box: feet to the top of the hair, arms at its sides.
+                    out.hasPlayer = true;
+                    out.playerMin = Vec3(1e9f);
+                    out.playerMax = Vec3(-1e9f);
+                    for (int c = 0; c < 8; ++c) {
+                        Vec4 corner(c & 1 ? 0.36f : -0.36f, c & 2 ? 1.9f : 0.0f,
+                                    c & 4 ? 0.25f : -0.25f, 1);
+                        Vec3 w = Vec3(model * corner);
+                        out.playerMin = glm::min(out.playerMin, w);
+                        out.playerMax = glm::max(out.playerMax, w);
+                    }
+                }
                 if (r->castShadows) {
                     Vec3 feet = r->transform().position();
                     float s = r->transform().lossyScale().x;
@@ -279,6 +301,7 @@ void SceneReader::ReadScene(World& world, int width, int height, SceneView& out)
         l.color = Rgba(t->color);
         l.outline = t->outline ? Rgba(t->outlineColor) : Vec4(0, 0, 0, 0.6f * t->color.a);
         l.panelWidth = PanelWidthBeside(*t);
+        l.onPlayer = UnderPlayer(t->gameObject());
         out.labels.push_back(std::move(l));
     }
 

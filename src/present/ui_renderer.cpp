@@ -345,8 +345,10 @@ void UiRenderer::AddText(const UiText& t) {
     if (drawn.x1 > drawn.x0) {
         // With the outline: what a player sees as the text.
         float rim = edge < 1 ? t.outlineWidth * size : 0;
-        drawn_.push_back(
-            {t.text, {drawn.x0 - rim, drawn.y0 - rim, drawn.x1 + rim, drawn.y1 + rim}, layer_});
+        drawn_.push_back({t.text,
+                          {drawn.x0 - rim, drawn.y0 - rim, drawn.x1 + rim, drawn.y1 + rim},
+                          layer_,
+                          t.color.w});
     }
 }
 

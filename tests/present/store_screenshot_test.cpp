@@ -9,10 +9,13 @@
 
 #include "cash/cash_controller.h"
 #include "engine/engine.h"
+#include "engine/ui/text.h"
 #include "game/data/game_data.h"
 #include "game/flow/game_manager.h"
 #include "image_checks.h"
 #include "present/image.h"
+#include "present/present_service.h"
+#include "present/presenter.h"
 #include "present/window.h"
 #include "runner/player_movement.h"
 #include "store/bag_in_hand.h"
@@ -20,8 +23,10 @@
 #include "store/customer_ai.h"
 #include "store/idle_game_manager.h"
 #include "store/idle_player_controller.h"
+#include "store/stall.h"
 #include "store/suplyer.h"
 #include "store/try_room.h"
+#include "store/unlock_stall.h"
 #include "support/store_entry.h"
 #include "support/world_fixture.h"
 
@@ -157,6 +162,70 @@ TEST_F(StoreScreenshotTest, EightStoreVisitsEachOfferSomethingNew) {
         EXPECT_GE(fresh, 1) << "something new on offer";
         Image img = Shot(2, ("store_visit_" + std::to_string(visit) + ".png").c_str());
         EXPECT_GT(DistinctColours(img), 300u);
+    }
+}
+
+// The player standing just in front of a stall's stock label and of an unlock
+// zone's price, on a small and a big phone: a label whose letters lie over
+// him is dimmed (he stays in sight), and every label is inside the screen.
+// STACKRUN_SHOTS=DIR keeps the pictures (label_<where>_<width>.png).
+TEST_F(StoreScreenshotTest, LabelsBehindThePlayerDimAndStayOnTheScreen) {
+    std::ofstream(dataDir() / "UnlockStall3.txt")
+        << R"({"IsUnlocked_ByDefulat":false,"IsUnlocked":false,"Unlock_Cost":1000})";
+    EnterStore(0);
+    IdleGameManager::Instance()->StopCustomers();
+    Stall& stall = *world().FindFirstObjectOfType<Stall>();
+    UnlockStall* zone = Find("IdleGame/Store/UnlockStall3").GetComponent<UnlockStall>();
+    ASSERT_TRUE(zone && stall.remainingTxt.get() && zone->PrizeTxt.get());
+    struct Spot {
+        const char* where;
+        Text* label;
+        float before;  // how far in front of the label the player stands
+    };
+    const Spot spots[] = {{"stall", stall.remainingTxt.get(), 0.2f},
+                          {"zone", zone->PrizeTxt.get(), 0.7f}};
+    const int sizes[][2] = {{540, 960}, {1080, 1920}};
+    for (const Spot& spot : spots) {
+        Transform& runner = GameManager::Instance()->Player->transform();
+        const Vec3 at = spot.label->transform().position();
+        runner.SetPosition({at.x, runner.position().y, at.z - spot.before});
+        world().RunSeconds(0.5f);
+        for (const auto& size : sizes) {
+            const int w = size[0], h = size[1];
+            SCOPED_TRACE(std::string(spot.where) + " at " + std::to_string(w));
+            std::vector<DrawnText> texts;
+            PixelRect player;
+            bool seen = false;
+            {
+                OffscreenRun run(world(), w, h);
+                for (int f = 0; f < 3; ++f) run.Frame();
+                Image img = run.Read();
+                texts = run.drawnTexts();
+                seen = PlayerOnScreen(world().Service<PresentService>().scene(), w, h, player);
+                if (const char* dir = std::getenv("STACKRUN_SHOTS"))
+                    WritePng(std::string(dir) + "/label_" + spot.where + "_" + std::to_string(w) +
+                                 ".png",
+                             img);
+            }
+            world().SetScreenSize(540, 960);
+            ASSERT_TRUE(seen) << "the player is not on the screen";
+            bool overHim = false;
+            for (const DrawnText& t : texts) {
+                if (t.layer != TextLayer::World || t.text.empty()) continue;
+                const PixelRect& r = t.rect;
+                EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= float(w) && r.y1 <= float(h))
+                    << "\"" << t.text << "\" at " << r.x0 << "," << r.y0 << " - " << r.x1 << ","
+                    << r.y1 << " is not inside the screen";
+                const bool covers =
+                    r.x0 < player.x1 && player.x0 < r.x1 && r.y0 < player.y1 && player.y0 < r.y1;
+                if (!covers) continue;
+                if (t.text == spot.label->text) overHim = true;
+                EXPECT_LE(t.alpha, kLabelOverPlayerAlpha + 0.01f)
+                    << "\"" << t.text << "\" covers the player at full strength";
+            }
+            EXPECT_TRUE(overHim) << "the label \"" << spot.label->text
+                                 << "\" is not over the player: the spot misses it";
+        }
     }
 }
 
