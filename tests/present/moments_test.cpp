@@ -652,17 +652,19 @@ TEST_F(MomentsTest, TheStoreSignKeepsClearOfTheHud) {
 }
 
 // The store's walk-in, from the moment its camera comes on to the runner at
-// its start point: the shop's sign over the back wall never crosses the
-// HUD's level and coins, at both phone sizes.
+// its start point, a picture every tenth of a second: at every moment all
+// texts read clear (none on another, the HUD's level and coins over no label
+// in the world, none cut by the screen's edge), and the shop's sign over the
+// back wall never crosses the HUD, at both phone sizes.
 TEST_F(MomentsTest, TheStoreWalkIn) {
     test::PlayStoreLevel(world());
     ASSERT_TRUE(test::RunOverTheFinish(world(), 150));
-    for (float at : {0.0f, 0.5f, 1.0f, 1.5f, 2.0f}) {
+    for (int tenth = 0; tenth <= 25; ++tenth) {
         for (auto [w, h] : {std::pair{540, 960}, std::pair{1080, 1920}}) {
-            SCOPED_TRACE(std::to_string(at) + " s into the walk-in at " + std::to_string(w));
-            Shot s =
-                Take("walk_in_" + std::to_string(int(at * 10)) + "_" + std::to_string(w), 1, w, h);
-            EXPECT_EQ(CutOff(s.texts, w, h), "");
+            SCOPED_TRACE(std::to_string(tenth) + " tenths of a second into the walk-in at " +
+                         std::to_string(w));
+            Shot s = Take("walk_in_" + std::to_string(tenth) + "_" + std::to_string(w), 1, w, h);
+            ExpectReadable(s);
             const DrawnText* level = DrawnStarting(s, "LEVEL");
             ASSERT_TRUE(level);
             if (const DrawnText* sign = Drawn(s, "FASHION STORE")) {
@@ -672,9 +674,8 @@ TEST_F(MomentsTest, TheStoreWalkIn) {
                         EXPECT_FALSE(Overlap(t.rect, sign->rect)) << "over \"" << t.text << "\"";
                     }
             }
-            if (at == 2.0f) ExpectReadable(s);
         }
-        world().RunSeconds(0.5f);
+        world().RunSeconds(0.1f);
     }
 }
 
