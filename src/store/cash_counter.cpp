@@ -3,7 +3,7 @@
 // - Before the first frame the saved money is loaded and shown as the pile.
 // - A payment raises the pile by 20 plus the customer-pay upgrades and the
 //   store's pay boosts (a pile at the int's limit stays there), records it
-//   and saves at once; the customer is then sent to the exit.
+//   and saves at once; the customer then goes on to its next stop, the exit.
 // - A collection moves the pile into the coins through the wallet (the
 //   balance and the emptied counter on disk together, or neither: then the
 //   pile stays), flies one coin per bill of the pile to the coin counter and
@@ -76,7 +76,7 @@ void CashCounter::Handle_new_Customer(CustomerAI* customer) {
     customer->SetDestination(at);
     Ref<CustomerAI> who(customer);
     customer->trackPosition(at, [who] {
-        if (who) who->OnReachingCashCounter();
+        if (who) who->ReachedStop();
     });
 }
 
@@ -84,19 +84,11 @@ int CashCounter::Payment() {
     return kPayment + int(std::lround(UpgradeEffect("CustomerPay"))) + StoreBoost::TotalPayBonus();
 }
 
-void CashCounter::OnReachingCounter(CustomerAI* customer) {
+void CashCounter::OnReachingCounter(CustomerAI*) {
     // A pile at the int's limit takes no more (it never wraps).
     data.MoneyOnTable = Wallet::Get().AddToHeld(
         "counterPayment", Cash ? Cash->totalCash : data.MoneyOnTable, Payment(), SaveFilePath());
     if (Cash) Cash->totalCash = data.MoneyOnTable;
-    if (customer && ExitPosition) {
-        const Vec3 out = ExitPosition->position();
-        customer->SetDestination(out);
-        Ref<CustomerAI> who(customer);
-        customer->trackPosition(out, [who] {
-            if (who) who->OnExit();
-        });
-    }
     saveData();
 }
 

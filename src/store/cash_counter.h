@@ -34,7 +34,7 @@ public:
     void saveData();
     // Sends the customer to the standing point to pay.
     void Handle_new_Customer(CustomerAI* customer);
-    // The payment, on arrival; then the customer is sent to the exit.
+    // The payment, on arrival (the customer then goes on to the exit).
     void OnReachingCounter(CustomerAI* customer);
     // The player collected the pile: it moves into the coins through the
     // wallet (both files or neither) and the pile empties; a pile that could

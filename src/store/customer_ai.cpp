@@ -20,6 +20,7 @@
 #include "game/data/game_data.h"
 #include "store/cash_counter.h"
 #include "store/customer_manager.h"
+#include "store/customer_stops.h"
 #include "store/idle_game_manager.h"
 #include "store/stall.h"
 #include "store/try_room.h"
@@ -73,14 +74,9 @@ void CustomerAI::Describe(TypeInfo<CustomerAI>& t) {
 
 void CustomerAI::Setup() {
     isTracking = false;
-    leg_ = Leg::ToStall;
     lastPosition_ = transform().position();
     stuckFor_ = 0;
-    if (_stall) {
-        const Vec3 at = _stall->transform().position();
-        SetDestination(at);
-        trackPosition(at, [this] { OnReachingStall(); });
-    }
+    GoToStop(0);
     defaltCloth();
     if (_stall) _stall->IsDealingCustomer = true;
     SetActive(BagInHand, false);
@@ -173,24 +169,21 @@ void CustomerAI::GiveUp() {
     trackPosition(out, [this] { OnExit(); });
 }
 
-void CustomerAI::OnReachingStall() {
-    leg_ = Leg::Queueing;
-    if (_stall) {
-        _stall->IsDealingCustomer = false;
-        _stall->UpdateItems(-1);
-    }
-    if (_tryRoom) _tryRoom->Handle_new_Customer(this);
-    SetActive(BagInHand, true);
+void CustomerAI::GoToStop(size_t stop) {
+    const std::vector<CustomerStop>& stops = CustomerStops();
+    if (stop >= stops.size()) return;
+    stop_ = stop;
+    leg_ = stops[stop].leg;
+    stops[stop].sendTo(*this);
 }
 
-void CustomerAI::OnReachingTryRoom() {
-    reachedTryRoom = true;
+void CustomerAI::NextStop() {
+    GoToStop(stop_ + 1);
 }
 
-void CustomerAI::OnReachingCashCounter() {
-    leg_ = Leg::ToExit;
-    if (IdleGameManager* store = IdleGameManager::Instance()) ++store->CustomersServed;
-    if (CashCounter* counter = Counter()) counter->OnReachingCounter(this);
+void CustomerAI::ReachedStop() {
+    const std::vector<CustomerStop>& stops = CustomerStops();
+    if (stop_ < stops.size()) stops[stop_].arrive(*this);
 }
 
 void CustomerAI::OnExit() {

@@ -6,6 +6,7 @@
 // happens at each stop is the stop's own doing; the customer walks, watches
 // for arrival and runs the stop's action.
 
+#include <cstddef>
 #include <functional>
 
 #include "engine/engine.h"
@@ -47,17 +48,19 @@ public:
     // Watches for arrival within 0.2 of `gol`, then runs `onReach`; ignored
     // while another arrival is being watched.
     void trackPosition(const Vec3& gol, std::function<void()> onReach);
-    void OnReachingStall();
-    void OnReachingTryRoom();
-    void OnReachingCashCounter();
+    // The stops of the visit are listed in store/customer_stops.cpp, in
+    // visiting order. ReachedStop runs what the customer does at the stop it
+    // was sent to; NextStop sends it to the one after.
+    void ReachedStop();
+    void NextStop();
     void OnExit();
     void ChangeCloth();
     void defaltCloth();
     bool IsMoving() const;
 
-    // The try room let this customer in / sent it on after its change.
+    // The try room let this customer in (it sends it on, NextStop, after the
+    // change).
     void EnteredTryRoom() { leg_ = Leg::InTryRoom; }
-    void LeftTryRoom() { leg_ = Leg::ToCounter; }
     // Gives up the visit: lets go of the stall and the try-room share it still
     // holds and walks out (or, when even the way out is blocked, is removed).
     void GiveUp();
@@ -70,7 +73,9 @@ protected:
 
 private:
     void WatchProgress();
+    void GoToStop(size_t stop);
     Leg leg_ = Leg::ToStall;
+    size_t stop_ = 0;  // the stop it was last sent to
     Vec3 lastPosition_{0, 0, 0};
     float stuckFor_ = 0;
 };

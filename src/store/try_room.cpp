@@ -19,9 +19,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
-#include "store/cash_counter.h"
 #include "store/customer_ai.h"
-#include "store/idle_game_manager.h"
 
 namespace sr {
 
@@ -70,7 +68,7 @@ void TryRoom::Handle_new_Customer(CustomerAI* customer) {
     if (!customer || !QueuePosition) return;
     Ref<CustomerAI> who(customer);
     customer->trackPosition(QueuePosition->position(), [who] {
-        if (who) who->OnReachingTryRoom();
+        if (who) who->ReachedStop();
     });
     PlayersInQueue.push_back(who);
     CustomerCount += 1;
@@ -136,12 +134,7 @@ Routine TryRoom::Queue() {
             if (CustomerAI* inside = tempCustomer.get()) {
                 inside->ChangeCloth();
                 SetActive(inside->BagInHand, false);
-                inside->LeftTryRoom();
-                IdleGameManager* store = IdleGameManager::Instance();
-                if (CashCounter* counter = store ? store->_CashCounter.get() : nullptr)
-                    counter->Handle_new_Customer(inside);
-                else
-                    inside->GiveUp();  // no counter to pay at: it walks out
+                inside->NextStop();  // to the counter (or out, with none)
             }
             tempCustomer = nullptr;
             IsInUse = false;
