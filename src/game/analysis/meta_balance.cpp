@@ -5,9 +5,10 @@
 //   has been completed), until the asked number of levels is played and the
 //   eighth store visit has been made.
 // - A player's buying, in the order a player meets it: in the store, every
-//   unlock offered and affordable with the visit's takings, cheapest first
-//   (each one takes the 1 s
-//   wait and the 5 s drain of its zone out of the visit); on the menu before
+//   unlock offered and affordable with the coins at hand as the visit begins
+//   (bought before the visit's play: the customers' first walk through the
+//   store takes longer than the zone's drain), then with the visit's
+//   takings, cheapest first; on the menu before
 //   a level, the cheapest upgrade while affordable, keeping back the price of
 //   the cheapest unlock the next store visit offers (saving for the store).
 //   Coins are banked without the complete screen's video.
@@ -17,6 +18,13 @@
 //   in a row; each payout and customer-pay card changes the run's payout or
 //   the store's income by what it says; by the fourth store visit a visit
 //   earns at least a quarter of a good run's payout.
+// - A store visit's takings are what customers paid in the real store,
+//   played headless for the visit's seconds by the good store player
+//   (store_play.h), with the zones bought so far unlocked and the upgrades
+//   at their levels.
+// - "A good run's payout" beside a visit is the payout of the last stairs
+//   level played before it, with the payout upgrades bought by then: what
+//   the player just earned from a run.
 
 #include "game/analysis/meta_balance.h"
 
@@ -24,10 +32,10 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <random>
 
 #include "engine/engine.h"
-#include "store/cash_counter.h"
 #include "store/idle_game_manager.h"
 #include "store/stall.h"
 #include "store/store_boost.h"
@@ -40,18 +48,6 @@ namespace sr {
 
 namespace {
 
-// Seconds from a customer being sent to its payment on the counter: the
-// walk to the stall, the pick, the walk to a try room, changing, the walk to
-// the counter, with the 2 s walk-in before the first one is sent (measured
-// in the store of the first visit: the first payment 22.7 s after the store
-// started, then one every 4.05 s through one try room).
-constexpr float kCustomerTrip = 20;
-// A try room's turn beyond the changing: the door, in and out.
-constexpr float kRoomTurn = 1.5f;
-// The cycle's wait after each stall, on average (1 to 3 s).
-constexpr float kMeanWait = 2;
-// Seconds an unlock takes out of a visit: the zone's 1 s wait and 5 s drain.
-constexpr float kUnlockSeconds = 6;
 constexpr int kStoreVisitsChecked = 8;
 constexpr int kPileUpLevels = 3;
 
@@ -78,19 +74,6 @@ float UpgradeCurve::at(int level) const {
     return steps[size_t(std::clamp(level, 1, int(steps.size())) - 1)];
 }
 
-StoreVisitIncome StoreIncome(int stallsOpen, int roomsOpen, float roomSeconds, float ratePercent,
-                             int pay, float seconds) {
-    StoreVisitIncome out;
-    if (stallsOpen <= 0 || roomsOpen <= 0 || seconds <= kCustomerTrip) return out;
-    const float pace = 1 - std::clamp(ratePercent, 0.0f, StoreBoost::kMaxRatePercent) / 100;
-    const float pass = float(stallsOpen + 1) * kMeanWait * pace;
-    const float sent = float(stallsOpen) / pass;
-    const float rooms = float(roomsOpen) / (roomSeconds + kRoomTurn);
-    out.customers = std::min(sent, rooms) * (seconds - kCustomerTrip);
-    out.coins = int(std::floor(out.customers)) * pay;
-    return out;
-}
-
 MetaModel ReadMetaModel(World& world, const std::string& scene) {
     MetaModel m;
     for (const LevelModel& level : ReadGameLevels(world, scene)) m.levels.push_back(Analyse(level));
@@ -104,16 +87,7 @@ MetaModel ReadMetaModel(World& world, const std::string& scene) {
 
     std::vector<IdleGameManager*> stores = AllIn<IdleGameManager>(roots);
     if (stores.empty()) ctx.Fail("the balance needs the store ending (an IdleGameManager)");
-    const IdleGameManager& store = *stores[0];
     StoreModel& s = m.store;
-    s.stallsTotal = int(store.AllStals.size());
-    for (const Ref<Stall>& stall : store.AllStals)
-        if (stall && stall->gameObject().activeSelf()) ++s.stallsOpen;
-    for (const Ref<TryRoom>& room : store.AllTryRooms)
-        if (room) {
-            s.roomSeconds = room->delayInRoom;
-            if (room->gameObject().activeSelf()) ++s.roomsOpen;
-        }
     for (LockObjManager* lock : AllIn<LockObjManager>(roots)) {
         const UnlockStall* zone = lock->UnlockPanel.get();
         if (!zone || zone->data.IsUnlocked_ByDefulat) continue;
@@ -205,27 +179,23 @@ struct Player {
             bought.push_back(m.upgrades[size_t(i)].name + " " + std::to_string(levels[size_t(i)]));
         }
     }
-    // The open store with what is unlocked; its income over `seconds`.
-    StoreVisitIncome Income(float seconds, int extraPay = 0) const {
-        const StoreModel& s = m.store;
-        int stalls = s.stallsOpen, rooms = s.roomsOpen, pay = CashCounter::kPayment + extraPay;
-        float rate = 0;
-        pay += int(std::lround(Effect("CustomerPay")));
-        for (size_t i = 0; i < unlocked.size(); ++i) {
-            if (!unlocked[i]) continue;
-            const StoreUnlock& u = s.unlocks[i];
-            stalls += u.stall;
-            rooms += u.tryRoom;
-            pay += u.payBonus;
-            rate += u.ratePercent;
-        }
-        return StoreIncome(stalls, rooms, s.roomSeconds, rate, pay, seconds);
+    // The store as this player has it, for a visit's play.
+    StoreVisitSetup Store(int visit, float seconds) const {
+        StoreVisitSetup v;
+        v.visit = visit;
+        v.seconds = seconds;
+        for (size_t i = 0; i < unlocked.size(); ++i)
+            if (unlocked[i]) v.unlocked.push_back(m.store.unlocks[i].name);
+        for (size_t i = 0; i < m.upgrades.size(); ++i)
+            v.upgrades.emplace_back(m.upgrades[i].name, levels[i]);
+        return v;
     }
 };
 
 }  // namespace
 
-MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsigned seed) {
+MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsigned seed,
+                    const StoreVisitPlayer& playVisit, const std::filesystem::path& contentDir) {
     MetaReport report;
     report.visitSeconds = visitSeconds;
     if (m.levels.empty()) return report;
@@ -240,6 +210,13 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
     std::string pileAt;
     double incomeShare4 = -1;
     std::string incomeNote;
+    int lastRunPayout = 0;
+    // One visit's play, in the real store unless told otherwise.
+    const auto play = [&](StoreVisitSetup v) {
+        v.seed = seed;
+        v.contentDir = contentDir;
+        return playVisit(v);
+    };
 
     for (int step = 1; step <= levelCount || p.visits < kStoreVisitsChecked; ++step) {
         if (step > 400) break;  // content with too few store levels: the rules below say so
@@ -270,10 +247,8 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
             bool fresh = false, affordable = false;
             for (size_t i = 0; i < m.store.unlocks.size(); ++i)
                 if (m.store.unlocks[i].fromVisit == c.visit) fresh = true;
-            // The player unlocks what the coins at hand pay for first (a
-            // zone takes 6 s of the visit; the customers go on meanwhile),
+            // The player unlocks what the coins at hand pay for first,
             // collects the takings, and pays for more with them.
-            float seconds = visitSeconds;
             const auto unlockRound = [&] {
                 for (;;) {
                     int pick = -1;
@@ -282,16 +257,20 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
                             (pick < 0 ||
                              m.store.unlocks[i].price < m.store.unlocks[size_t(pick)].price))
                             pick = int(i);
-                    if (pick < 0 || seconds < kUnlockSeconds) return;
+                    if (pick < 0) return;
                     affordable = true;
                     p.coins -= m.store.unlocks[size_t(pick)].price;
                     p.unlocked[size_t(pick)] = true;
-                    seconds -= kUnlockSeconds;
                     c.bought.push_back(m.store.unlocks[size_t(pick)].name);
                 }
             };
             unlockRound();
-            c.storeIncome = p.Income(visitSeconds).coins;  // customers come meanwhile
+            const StoreVisitPlay visit = play(p.Store(c.visit, visitSeconds));
+            if (!visit.opened)
+                LoadContext("scenes/game.json").Fail("the store of a store level never opened");
+            c.storeIncome = visit.paid;
+            c.runPayout = lastRunPayout;
+            c.storeNote = visit.Summary();
             p.coins += c.storeIncome;
             unlockRound();
             if (c.visit <= kStoreVisitsChecked) {
@@ -299,11 +278,13 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
                 affordableEachVisit.push_back(affordable);
             }
             if (c.visit == 4) {
-                incomeShare4 = level.good > 0 ? double(c.storeIncome) / double(c.payout) : 0;
-                incomeNote = std::to_string(c.storeIncome) + " in " +
-                             std::to_string(int(visitSeconds)) + " s against a payout of " +
-                             std::to_string(c.payout);
+                incomeShare4 = lastRunPayout > 0 ? double(c.storeIncome) / lastRunPayout : 0;
+                incomeNote =
+                    std::to_string(c.storeIncome) + " in " + std::to_string(int(visitSeconds)) +
+                    " s against the last run's good payout of " + std::to_string(lastRunPayout);
             }
+        } else {
+            lastRunPayout = c.payout;
         }
 
         const std::vector<int> prices = p.NextTwo(p.visits + 1);
@@ -352,6 +333,7 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
         // Each card's own claim, against the level and the store it changes.
         std::string bad, seen;
         const LevelReport& first = m.levels[0];
+        std::optional<StoreVisitPlay> firstVisit;
         for (const UpgradeCurve& u : m.upgrades) {
             for (int lv = 2; lv <= u.maxLevel(); ++lv) {
                 const float v = u.at(lv);
@@ -361,17 +343,23 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
                     if (std::abs(got * 100 - v) > 100.0 / first.good + 1e-6)
                         bad += " " + u.name + " " + std::to_string(lv) + ": " + Percent(got * 100) +
                                " for +" + Percent(v) + ";";
-                } else if (u.effect == "CustomerPay") {
+                } else if (u.effect == "CustomerPay" && (lv == 2 || lv == u.maxLevel())) {
+                    // The first visit played at level 1 and at this level:
+                    // every customer pays the card's coins more.
                     Player base(m), up(m);
                     for (size_t i = 0; i < m.upgrades.size(); ++i)
                         if (&m.upgrades[i] == &u) up.levels[i] = lv;
-                    const StoreVisitIncome a = base.Income(visitSeconds);
-                    const StoreVisitIncome b = up.Income(visitSeconds);
-                    const int expect = int(std::floor(a.customers)) * int(std::lround(v));
-                    if (b.coins - a.coins != expect)
-                        bad += " " + u.name + " " + std::to_string(lv) + ": +" +
-                               std::to_string(b.coins - a.coins) + " a visit for +" +
-                               std::to_string(int(v)) + " a customer;";
+                    if (!firstVisit) firstVisit = play(base.Store(1, visitSeconds));
+                    const StoreVisitPlay& a = *firstVisit;
+                    const StoreVisitPlay b = play(up.Store(1, visitSeconds));
+                    const int each = a.customersServed > 0 ? a.paid / a.customersServed : 0;
+                    const int more = int(std::lround(v));
+                    if (a.customersServed <= 0 || b.customersServed <= 0 ||
+                        b.paid != b.customersServed * (each + more))
+                        bad += " " + u.name + " " + std::to_string(lv) + ": " +
+                               std::to_string(b.customersServed) + " customers paid " +
+                               std::to_string(b.paid) + ", not " + std::to_string(each) + " + " +
+                               std::to_string(more) + " each;";
                 }
             }
             if (!u.effect.empty()) seen += " " + u.name + " (" + u.effect + ")";
@@ -389,10 +377,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: stackrun tool economy [--json] [--check] [--levels N] [--visit SECONDS]\n\n"
     "Plays the first N levels (24) well, and on to the eighth store visit, each\n"
-    "store visit lasting SECONDS (60), buying upgrades on the menu and the\n"
-    "store's unlocks as a player would; prints the coin curve (coins after each\n"
-    "level against the two cheapest things left to buy) and the balance rules'\n"
-    "verdicts. --check exits 1 when a rule fails.\n";
+    "store visit played in the real store for SECONDS (60) by a good store\n"
+    "player, buying upgrades on the menu and the store's unlocks as a player\n"
+    "would; prints the coin curve (coins after each level against the two\n"
+    "cheapest things left to buy, each visit's takings against the last run's\n"
+    "payout), what each visit's play came to, and the balance rules' verdicts.\n"
+    "--check exits 1 when a rule fails.\n";
 
 nlohmann::json ReportOf(const MetaReport& r) {
     nlohmann::json out;
@@ -404,6 +394,8 @@ nlohmann::json ReportOf(const MetaReport& r) {
                                 {"visit", c.visit},
                                 {"payout", c.payout},
                                 {"storeIncome", c.storeIncome},
+                                {"runPayout", c.runPayout},
+                                {"storePlay", c.storeNote},
                                 {"coins", c.coins},
                                 {"next", {c.next1, c.next2}},
                                 {"bought", c.bought}});
@@ -451,22 +443,39 @@ int RunEconomyTool(const std::vector<std::string>& args, const std::filesystem::
     wo.contentDir = contentDir;
     wo.headless = true;
     wo.dataDir = std::filesystem::temp_directory_path() / "stackrun-tool";
-    World world(wo);
-    const MetaReport r = PlayMeta(ReadMetaModel(world), levels, visit);
+    wo.holdDataFolder = false;
+    MetaModel model;
+    {
+        // Read, then closed: each store visit plays in a world of its own.
+        World world(wo);
+        model = ReadMetaModel(world);
+    }
+    const MetaReport r = PlayMeta(model, levels, visit, 1, PlayStoreVisit, contentDir);
     if (json) {
         std::cout << ReportOf(r).dump(2) << "\n";
     } else {
-        std::printf("%-4s %-8s %-6s %7s %6s %7s %11s  %s\n", "#", "level", "store", "payout",
-                    "store+", "coins", "next two", "bought");
+        std::printf("%-4s %-8s %-6s %7s %6s %5s %7s %11s  %s\n", "#", "level", "store", "payout",
+                    "store+", "share", "coins", "next two", "bought");
         for (const CoinPoint& c : r.curve) {
             std::string bought;
             for (const std::string& b : c.bought) bought += (bought.empty() ? "" : ", ") + b;
             const std::string store = c.store ? "v" + std::to_string(c.visit) : "";
             const std::string next = std::to_string(c.next1) + "+" + std::to_string(c.next2);
-            std::printf("%-4d %-8s %-6s %7d %6d %7d %11s  %s\n", c.step, c.name.c_str(),
-                        store.c_str(), c.payout, c.storeIncome, c.coins, next.c_str(),
-                        bought.c_str());
+            // A store visit's takings against the last run's payout.
+            const std::string share =
+                c.store && c.runPayout > 0
+                    ? std::to_string(int(std::lround(100.0 * c.storeIncome / c.runPayout))) + "%"
+                    : "";
+            std::printf("%-4d %-8s %-6s %7d %6d %5s %7d %11s  %s\n", c.step, c.name.c_str(),
+                        store.c_str(), c.payout, c.storeIncome, share.c_str(), c.coins,
+                        next.c_str(), bought.c_str());
         }
+        std::printf("\nThe store visits, %d s each in the real store with good store play:\n",
+                    int(r.visitSeconds));
+        for (const CoinPoint& c : r.curve)
+            if (c.store)
+                std::printf("  visit %d (%s): %d paid; %s\n", c.visit, c.name.c_str(),
+                            c.storeIncome, c.storeNote.c_str());
         std::printf("\n");
         for (const BalanceRule& b : r.rules)
             std::printf("%s  %s: %s\n", b.pass ? "ok  " : "FAIL", b.name.c_str(), b.detail.c_str());

@@ -6,17 +6,19 @@
 //
 // The runs come from the level analyser (good play, Analyse), the upgrades
 // from the menu's upgrade panel (their Effect and Steps), the store from the
-// store ending (its stalls, try rooms, unlock zones with their prices and
-// visits, the boosts of what they unlock). A store visit lasts a stated time
-// (60 s) and earns what its open stalls and try rooms serve in that time
-// (StoreIncome), at the customers' pay.
+// store ending (its unlock zones with their prices and visits). A store
+// visit lasts a stated time (60 s) and earns what the customers pay in the
+// real store in that time, played headless by a good store player with what
+// the player has bought by then (PlayStoreVisit).
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "game/analysis/level_analysis.h"
+#include "game/analysis/store_play.h"
 
 namespace sr {
 
@@ -41,9 +43,6 @@ struct StoreUnlock {
 };
 
 struct StoreModel {
-    int stallsOpen = 0, stallsTotal = 0;  // open from the start; all of AllStals
-    int roomsOpen = 0;
-    float roomSeconds = 2.5f;  // a customer's time in a try room
     std::vector<StoreUnlock> unlocks;
 };
 
@@ -53,18 +52,6 @@ struct MetaModel {
     StoreModel store;
 };
 
-// What a store visit of `seconds` earns: customers sent by the cycle (one
-// per open stall each pass, waits of 1 to 3 s after every open stall,
-// shortened by `ratePercent`), as many as the try rooms can take, paying
-// `pay` each once through; good play keeps the stalls stocked and collects
-// the pile.
-struct StoreVisitIncome {
-    float customers = 0;
-    int coins = 0;
-};
-StoreVisitIncome StoreIncome(int stallsOpen, int roomsOpen, float roomSeconds, float ratePercent,
-                             int pay, float seconds);
-
 struct CoinPoint {
     int step = 0;   // 1 = the first level played
     int level = 0;  // the level's index in the game's list
@@ -72,7 +59,9 @@ struct CoinPoint {
     bool store = false;
     int visit = 0;             // store visit number, 0 on a stairs level
     int payout = 0;            // the run's payout with the payout upgrades
-    int storeIncome = 0;       // what the store visit earned
+    int storeIncome = 0;       // what the customers paid in the store visit
+    int runPayout = 0;         // on a store level: the last stairs level's payout
+    std::string storeNote;     // on a store level: what the visit's play came to
     int coins = 0;             // after the level and what was bought
     int next1 = 0, next2 = 0;  // the two cheapest things left to buy (0: none)
     std::vector<std::string> bought;
@@ -95,11 +84,15 @@ struct MetaReport {
 // Throws ContentError on a content mistake.
 MetaModel ReadMetaModel(World& world, const std::string& scene = "scenes/game.json");
 
+// Plays a store visit: the real store by default (PlayStoreVisit).
+using StoreVisitPlayer = std::function<StoreVisitPlay(const StoreVisitSetup&)>;
+
 // Plays `levels` levels (and on until the eighth store visit) in the game's
 // order (the list, then draws from it with `seed`), each store visit lasting
 // `visitSeconds`, and checks the rules.
 MetaReport PlayMeta(const MetaModel& model, int levels = 24, float visitSeconds = 60,
-                    unsigned seed = 1);
+                    unsigned seed = 1, const StoreVisitPlayer& playVisit = PlayStoreVisit,
+                    const std::filesystem::path& contentDir = {});
 
 // `stackrun tool economy [--json] [--check] [--levels N] [--visit SECONDS]`.
 int RunEconomyTool(const std::vector<std::string>& args,
