@@ -15,7 +15,8 @@
 // - Rules: the first upgrade affordable by level 2; each of the first eight
 //   store visits offers something new and something affordable; coins never
 //   more than the two cheapest things left to buy for more than three levels
-//   in a row; each payout and customer-pay card changes the run's payout or
+//   in a row; the store's takings never fall from one of the first eight
+//   visits to the next (by more than 5 %); each payout and customer-pay card changes the run's payout or
 //   the store's income by what it says; by the fourth store visit a visit
 //   earns at least a quarter of a good run's payout.
 // - A store visit's takings are what customers paid in the real store,
@@ -50,6 +51,7 @@ namespace {
 
 constexpr int kStoreVisitsChecked = 8;
 constexpr int kPileUpLevels = 3;
+constexpr int kTakingsSlack = 5;  // percent a visit may take less than the one before
 
 template <class T>
 std::vector<T*> AllIn(const std::vector<std::unique_ptr<GameObject>>& roots) {
@@ -203,6 +205,7 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
     std::mt19937 draw(seed);
     const int n = int(m.levels.size());
     std::vector<bool> newEachVisit, affordableEachVisit;
+    std::vector<int> visitTakings;
     std::vector<std::string> visitNotes;
     int firstUpgradePrice = 0;
     bool firstUpgradeAffordable = false;
@@ -274,6 +277,7 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
             p.coins += c.storeIncome;
             unlockRound();
             if (c.visit <= kStoreVisitsChecked) {
+                visitTakings.push_back(c.storeIncome);
                 newEachVisit.push_back(fresh);
                 affordableEachVisit.push_back(affordable);
             }
@@ -324,6 +328,20 @@ MetaReport PlayMeta(const MetaModel& m, int levelCount, float visitSeconds, unsi
         }
         rule("each of the first 8 store visits offers something new and affordable", bad.empty(),
              bad.empty() ? "all 8" : bad);
+    }
+    {
+        // What is bought stays, so a visit takes what the one before took
+        // or more (the customers' randomness may take a little off).
+        std::string bad, all;
+        for (size_t v = 0; v < visitTakings.size(); ++v) {
+            all += (v ? ", " : "") + std::to_string(visitTakings[v]);
+            if (v > 0 && visitTakings[v] < visitTakings[v - 1] * (100 - kTakingsSlack) / 100)
+                bad += " visit " + std::to_string(v + 1) + " took " +
+                       std::to_string(visitTakings[v]) + " after " +
+                       std::to_string(visitTakings[v - 1]) + ";";
+        }
+        rule("the store's takings grow with what is open over the first 8 visits", bad.empty(),
+             bad.empty() ? all : bad);
     }
     rule("coins never pile up past the next two buys for more than 3 levels",
          longestPile <= kPileUpLevels,
