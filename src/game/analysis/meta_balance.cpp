@@ -16,9 +16,10 @@
 //   store visits offers something new and something affordable; coins never
 //   more than the two cheapest things left to buy for more than three levels
 //   in a row; the store's takings never fall from one of the first eight
-//   visits to the next (by more than 5 %); each payout and customer-pay card changes the run's payout or
-//   the store's income by what it says; by the fourth store visit a visit
-//   earns at least a quarter of a good run's payout.
+//   visits to the next (by more than 5 %); each payout and customer-pay
+//   card changes the run's payout or the store's income by what it says; by
+//   the fourth store visit a visit earns at least a quarter of a good run's
+//   payout.
 // - A store visit's takings are what customers paid in the real store,
 //   played headless for the visit's seconds by the good store player
 //   (store_play.h), with the zones bought so far unlocked and the upgrades
