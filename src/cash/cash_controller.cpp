@@ -242,11 +242,16 @@ void CashController::AddBill() {
     if (!bill) return;
     temp = bill;
     bill->SetActive(true);
-    const float a = Rand::Range(-0.2f, 0.2f);
-    const float b = Rand::Range(-0.5f, 0.8f);
+    // Each place in the stack has its own jitter, drawn from a generator of
+    // its own: how many bills a frame adds depends on the frame's length, and
+    // the game's draws (a wall's sides, a bet's winner) must not.
+    Random jitter;
+    jitter.Seed(0x5eed0000ull + uint64_t(k));
+    const float a = jitter.Range(-0.2f, 0.2f);
+    const float b = jitter.Range(-0.5f, 0.8f);
     Transform& tr = bill->transform();
     tr.SetLocalPosition(BillSpot(k, spread_) + Vec3{a / 10, 0, b / 10});
-    tr.SetLocalRotation(math::Euler(0, float(Rand::Range(80, 100)), 0));
+    tr.SetLocalRotation(math::Euler(0, float(jitter.Range(80, 100)), 0));
     AllCash.push_back(bill);
     ++TotalCashObjOnHand;
     if (!CanAim) {

@@ -22,7 +22,7 @@ import subprocess
 import sys
 import tempfile
 
-SEED = 5
+SEED = 1
 STEP = 0.25  # seconds of stick between two looks at the player
 STORE_OPEN = 39.0  # the store is open by now (the run, then the 2 s walk-in)
 HERE = os.path.dirname(os.path.abspath(__file__))

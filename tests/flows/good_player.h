@@ -1,6 +1,7 @@
 #pragma once
 // A scripted player on the real game scene: steers with one finger toward the
-// better side of the next math wall and splits each bet, right then left.
+// better side of the next math wall, round pickups that take cash, and splits
+// each bet, right then left.
 // Tests call Steer() once a frame while the run goes on.
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include "game/data/game_data.h"
 #include "support/game_scene.h"
 #include "track/math_wall.h"
+#include "track/pickable.h"
 
 namespace sr::test {
 
@@ -48,6 +50,22 @@ protected:
         return best;
     }
 
+    // The nearest pickup that takes cash, ahead of the runner and before `beforeZ`.
+    Pickable* NextBadPickup(float z, float beforeZ) {
+        Pickable* best = nullptr;
+        for (Pickable* p : world().FindObjectsOfType<Pickable>()) {
+            if (!p->StandAlone || p->type == MathTypes::AddCash ||
+                p->type == MathTypes::MultiplayCash)
+                continue;
+            auto* c = p->GetComponent<Collider>();
+            if (!c || !c->enabled() || IsDestroyPending(*c)) continue;
+            const float pz = p->transform().position().z;
+            if (pz < z - 0.3f || pz > beforeZ) continue;
+            if (!best || pz < best->transform().position().z) best = p;
+        }
+        return best;
+    }
+
     // Steers toward x = target (the finger follows the runner's distance to it).
     void SteerTo(float target) { SteerBy((target - player().transform().position().x) * 0.06f); }
 
@@ -65,17 +83,26 @@ protected:
             const float want = now - betStart_ < betLength_ / 2 ? 20.0f : -20.0f;
             float yaw = player().transform().localEulerAngles().y;
             if (yaw > 180) yaw -= 360;
-            MoveFinger(fingerX_ + std::clamp((want - yaw) * 0.001f, -0.01f, 0.01f));
+            // The finger slides at most 0.6 of the screen's width a second,
+            // whatever the frame rate.
+            const float reach = 0.6f * world().clock().deltaTime;
+            MoveFinger(fingerX_ + std::clamp((want - yaw) * 0.1f * reach, -reach, reach));
             return;
         }
         betStart_ = -1;
         float target = 0;
-        if (MathWall* w = NextWall(pos.z)) {
+        MathWall* w = NextWall(pos.z);
+        if (w) {
             const long long cash = hand().totalCash;
             const long long left = ApplyGate(w->LeftSide.type, w->LeftSide.XValue, cash);
             const long long right = ApplyGate(w->RightSide.type, w->RightSide.XValue, cash);
             target = left > right ? -1.0f : 1.0f;
         }
+        // A pickup that takes cash, in the lane before the wall: round it.
+        const float wallZ = w ? w->transform().position().z : 1e9f;
+        if (Pickable* bad = NextBadPickup(pos.z, wallZ);
+            bad && std::abs(bad->transform().position().x - target) < 1.0f)
+            target = bad->transform().position().x > 0 ? -1.0f : 1.0f;
         SteerTo(target);
     }
 

@@ -704,7 +704,7 @@ TEST_F(MomentsTest, TheStoreAtWork) {
 // clear of the runner's amount and of the piles' labels.
 TEST_F(MomentsTest, TheBetsResultWonAndLost) {
     bool seen[2] = {false, false};
-    for (uint64_t seed = 1; seed < 12 && !(seen[0] && seen[1]); ++seed) {
+    for (uint64_t seed = 1; seed < 40 && !(seen[0] && seen[1]); ++seed) {
         Restart(seed);
         Play(2);
         hub().startGame();

@@ -107,6 +107,8 @@ TEST_F(CostumeTest, TheOutfitFollowsTheCashBothWaysWithTheEffect) {
     Carry(20);
 
     Tap();  // the run starts
+    // Held short of the first wall, which would change the cash set here.
+    player().CanMoveForword = false;
     RunSeconds(0.5f);
     EXPECT_EQ(Showing(), std::vector<std::string>{"Casual/A"}) << "no change at the start";
     EXPECT_EQ(Effects(), 0);
