@@ -23,10 +23,9 @@ namespace sr {
 namespace {
 constexpr double kTimeTolerance = 1e-5;
 // How far ahead of the routine resuming its successors' states, and then
-// their coroutine frames and owners, are asked for.
+// their coroutine frames and the objects they are methods of, are asked for.
 constexpr size_t kAheadState = 32;
 constexpr size_t kAheadFrame = 16;
-constexpr size_t kAheadSelf = 8;
 constexpr size_t kAheadFrom = 4096;  // due routines in a walk before asking ahead pays
 
 RoutineState* StateOf(Routine::Handle h) {
@@ -52,6 +51,9 @@ namespace {
 // Routines' coroutine frames come from blocks of their own, a free list for
 // each size (in steps of 16 bytes): the frames of routines started together
 // lie together, and a freed frame's place goes to the next frame of its size.
+// Freed frames are taken first freed, first taken, so frames freed in start
+// order (a world torn down, children ended in a walk) are handed out again
+// in that order and the walks over them go forwards through memory.
 // Blocks are kept for the life of the program (the most frames alive at once
 // bound them). The sanitizer build uses the plain heap, which it watches.
 class FramePool {
@@ -59,8 +61,8 @@ public:
     void* Take(size_t size) {
         const size_t cls = (size + kStep - 1) / kStep;
         if (cls >= kClasses) return ::operator new(size);
-        if (Free* f = free_[cls]) {
-            free_[cls] = f->next;
+        if (Free* f = first_[cls]) {
+            first_[cls] = f->next;
             return f;
         }
         const size_t bytes = cls * kStep;
@@ -80,8 +82,9 @@ public:
             return;
         }
         auto* f = static_cast<Free*>(p);
-        f->next = free_[cls];
-        free_[cls] = f;
+        f->next = nullptr;
+        (first_[cls] ? last_[cls]->next : first_[cls]) = f;
+        last_[cls] = f;
     }
 
 private:
@@ -91,7 +94,8 @@ private:
     static constexpr size_t kStep = 16;     // the frames' alignment, too
     static constexpr size_t kClasses = 64;  // frames up to 1 KB; larger ones use the heap
     static constexpr size_t kBlockBytes = 64 * 1024;
-    Free* free_[kClasses] = {};
+    Free* first_[kClasses] = {};  // taken from here
+    Free* last_[kClasses] = {};   // given here
     char* next_ = nullptr;
     size_t left_ = 0;
 };
@@ -192,9 +196,9 @@ RoutineScheduler::~RoutineScheduler() {
 }
 
 RoutineState* RoutineScheduler::NewState() {
-    if (!freeStates_.empty()) {
-        RoutineState* s = freeStates_.back();
-        freeStates_.pop_back();
+    if (RoutineState* s = firstFree_) {
+        firstFree_ = s->nextFree;
+        s->nextFree = nullptr;
         s->used = true;
         return s;
     }
@@ -214,7 +218,8 @@ void RoutineScheduler::Release(RoutineState* s) {
     *s = RoutineState{};
     s->slot = slot;
     s->generation = generation;
-    freeStates_.push_back(s);
+    (firstFree_ ? lastFree_->nextFree : firstFree_) = s;
+    lastFree_ = s;
 }
 
 RoutineState* RoutineScheduler::Find(RoutineHandle h) const {
@@ -233,6 +238,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string n
     s->order = nextOrder_++;
     s->handle = r.Release();
     s->handle.promise().state = s;
+    s->self = s->handle.promise().self;
     s->owner = &owner;
     s->name = std::move(name);
     s->parent = parent;
@@ -447,26 +453,38 @@ void RoutineScheduler::TakeDue(WaitList& list, Due due) {
 
 void RoutineScheduler::ResumeInOrder() {
     const size_t n = due_.size();
-    auto resume = [this](const Waiting& e) {
-        RoutineState* s = e.state;
+    // Whether the last condition asked was met: conditions tend to change
+    // together (many routines waiting for one thing), so the frames of the
+    // next ones are asked for ahead only then.
+    bool lastMet = true;
+    auto unlist = [this](RoutineState* s) {
         const int8_t from = s->list;
         s->list = -1;
+        if (from >= 0 && from < kLists && lists_[size_t(from)].stale > 0)
+            --lists_[size_t(from)].stale;
+    };
+    auto resume = [&](const Waiting& e) {
+        RoutineState* s = e.state;
         if (s->stopped || s->done) {
-            if (from >= 0 && from < kLists && lists_[size_t(from)].stale > 0)
-                --lists_[size_t(from)].stale;
+            unlist(s);
             if (s->freed) Release(s);
             return;
         }
         walkOrder_ = e.order;
         if (s->wait == WaitKind::Condition) {
             // Checked at its turn: it sees what the routines before it did.
-            const bool met = s->condition && s->condition();
-            if (s->stopped || s->done) return;
-            if (!met) {
-                Push(kConditions, s, e.since, 0);
+            // A condition not met keeps its entry and leaves the state as it is.
+            lastMet = s->condition && s->condition();
+            if (s->stopped || s->done) {
+                unlist(s);  // stopped by its own condition
+                return;
+            }
+            if (!lastMet) {
+                lists_[kConditions].entries.push_back(e);
                 return;
             }
         }
+        s->list = -1;
         Resume(s);
     };
     auto lateBefore = [this](uint64_t order) {
@@ -484,19 +502,14 @@ void RoutineScheduler::ResumeInOrder() {
     for (size_t i = 0; i < n; ++i) {
         if (i + kAheadState < ahead) __builtin_prefetch(due_[i + kAheadState].state);
         if (i + kAheadFrame < ahead) {
+            // The state came in meanwhile: it says where the rest lies.
             const RoutineState* next = due_[i + kAheadFrame].state;
-            __builtin_prefetch(next->handle.address());
-            __builtin_prefetch(next->owner);
-        }
-        if (i + kAheadSelf < ahead) {
-            const RoutineState* next = due_[i + kAheadSelf].state;
-            // A behaviour's own fields lie past its engine part: its first lines.
-            if (next->handle)
-                if (const char* self = static_cast<const char*>(next->handle.promise().self)) {
-                    __builtin_prefetch(self);
-                    __builtin_prefetch(self + 64);
-                    __builtin_prefetch(self + 128);
-                }
+            if (lastMet || next->wait != WaitKind::Condition)
+                __builtin_prefetch(next->handle.address());
+            if (const char* self = static_cast<const char*>(next->self)) {
+                __builtin_prefetch(self);
+                __builtin_prefetch(self + 63);
+            }
         }
         lateBefore(due_[i].order);
         resume(due_[i]);

@@ -44,12 +44,16 @@ class Routine {
 public:
     struct promise_type {
         RoutineState* state = nullptr;
-        // What the routine is a method of (its first parameter for other
-        // routines): what its steps most likely touch, asked for ahead.
+        // The last 64 bytes of what the routine is a method of (its first
+        // parameter for other routines): a behaviour's own fields lie past
+        // its engine part, at the end of the object, and are what its steps
+        // most likely touch. Asked for ahead of the resume.
         const void* self = nullptr;
         promise_type() = default;
         template <class First, class... Rest>
-        explicit promise_type(First& first, Rest&...) : self(std::addressof(first)) {}
+        explicit promise_type(First& first, Rest&...)
+            : self(reinterpret_cast<const char*>(std::addressof(first)) +
+                   (sizeof(First) > 64 ? sizeof(First) - 64 : 0)) {}
         // Frames come from the routines' own blocks (see routine.cpp).
         static void* operator new(std::size_t size);
         static void operator delete(void* frame, std::size_t size) noexcept;

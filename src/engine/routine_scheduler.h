@@ -12,8 +12,8 @@
 // - A routine waiting for another routine is kept by that routine and made
 //   due the moment it ends (in the same frame's walk when it comes later in
 //   start order, else in the next).
-// - States live in blocks, reused through a free list, so routines started
-//   together lie together.
+// - States live in blocks, reused through a free list in the order they were
+//   freed, so routines started together lie together, in start order.
 // - Each owner's routines are also linked from the owner, so stopping them
 //   costs their own number, whatever runs elsewhere.
 // - A stopped routine is never resumed again; its coroutine frame is freed
@@ -52,8 +52,12 @@ struct alignas(64) RoutineState {
     bool freed = false;  // frame destroyed; the state waits for its list entry to go
     int8_t list = -1;    // the wait list holding an entry for it, or -1
     std::function<bool()> condition;
-    Behaviour* owner = nullptr;
+    // The last bytes of what the routine is a method of (see the promise):
+    // asked for ahead with the coroutine frame.
+    const void* self = nullptr;
     // The rest is read when routines start, stop, end or wait for each other.
+    Behaviour* owner = nullptr;
+    RoutineState* nextFree = nullptr;  // the next free state, in the order freed
     uint32_t slot = 0;
     uint32_t generation = 1;         // bumped as the slot is reused: old handles stop matching
     RoutineState* parent = nullptr;  // awaits this routine as a child
@@ -167,7 +171,11 @@ private:
 
     Clock& clock_;
     std::vector<std::unique_ptr<RoutineState[]>> blocks_;
-    std::vector<RoutineState*> freeStates_;
+    // Free states are reused first freed, first taken: routines started in
+    // a walk get the states of routines that ended in an earlier one in the
+    // same order, so the walks keep going through memory forwards.
+    RoutineState* firstFree_ = nullptr;
+    RoutineState* lastFree_ = nullptr;
     size_t usedInLastBlock_ = kBlock;
     std::array<WaitList, kLists> lists_;
     std::vector<Waiting> due_;      // the walk's due routines, in start order

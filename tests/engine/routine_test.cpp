@@ -64,6 +64,15 @@ public:
         co_await WaitUntil([this] { return flag; });
         log.push_back("until@" + std::to_string(Time::frameCount()));
     }
+    // Waits for a condition that, when asked, stops the routine `victim`
+    // names (its own, say) and says it is met.
+    Routine StopsWhenAsked(const RoutineHandle* victim, std::string tag) {
+        co_await WaitUntil([this, victim] {
+            StopRoutine(*victim);
+            return true;
+        });
+        log.push_back(tag);
+    }
 
     // Logs `tag` each time it resumes after the wait `kind` names, again and again.
     Routine Each(std::string tag, char kind, const bool* gate = nullptr) {
@@ -279,6 +288,33 @@ TEST_F(RoutineTest, ConditionIsCheckedEveryFrameFromTheNext) {
     EXPECT_TRUE(r.log.empty());
     world().Step();
     EXPECT_EQ(r.log, std::vector<std::string>{"until@1"});
+}
+
+// A condition not met is asked again every frame until it is; a condition
+// that stops a routine ends it there: its own never resumes, one later in
+// the walk is not resumed, and both leave the count.
+TEST_F(RoutineTest, AConditionWaitsUntilMetAndCanStopRoutines) {
+    Runner& r = Make();
+    r.StartRoutine(r.Until());
+    world().RunFrames(3);
+    EXPECT_TRUE(r.log.empty());
+    r.flag = true;
+    world().Step();
+    EXPECT_EQ(r.log, std::vector<std::string>{"until@" + std::to_string(Time::frameCount())});
+
+    r.log.clear();
+    const size_t before = world().routines().count();
+    RoutineHandle own, later;
+    own = r.StartRoutine(r.StopsWhenAsked(&own, "own"));
+    r.StartRoutine(r.StopsWhenAsked(&later, "stopper"));
+    later = r.StartRoutine(r.Each("later", 'f'));
+    world().Step();
+    EXPECT_EQ(r.log, std::vector<std::string>{"stopper"});
+    EXPECT_FALSE(own.running());
+    EXPECT_FALSE(later.running());
+    world().RunFrames(2);
+    EXPECT_EQ(r.log, std::vector<std::string>{"stopper"});
+    EXPECT_EQ(world().routines().count(), before);
 }
 
 // Routines waiting for different kinds of moment that fall due in the same
