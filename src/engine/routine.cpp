@@ -9,6 +9,7 @@
 //   were requested.
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "engine/assert.h"
@@ -26,6 +27,11 @@ constexpr double kTimeTolerance = 1e-5;
 // their coroutine frames and the objects they are methods of, are asked for.
 constexpr size_t kAheadState = 32;
 constexpr size_t kAheadFrame = 16;
+// A child's end reads its own second line and resumes its parent (state,
+// frame), which starts the next child on the same owner: those are asked for
+// in two more steps.
+constexpr size_t kAheadParent = 8;
+constexpr size_t kAheadParentFrame = 4;
 constexpr size_t kAheadFrom = 4096;  // due routines in a walk before asking ahead pays
 
 RoutineState* StateOf(Routine::Handle h) {
@@ -63,6 +69,9 @@ public:
         if (cls >= kClasses) return ::operator new(size);
         if (Free* f = first_[cls]) {
             first_[cls] = f->next;
+            // The next frame of the size is asked for now: routines often
+            // start one after another (children of a walk).
+            if (f->next) __builtin_prefetch(f->next, 1);
             return f;
         }
         const size_t bytes = cls * kStep;
@@ -199,6 +208,10 @@ RoutineState* RoutineScheduler::NewState() {
     if (RoutineState* s = firstFree_) {
         firstFree_ = s->nextFree;
         s->nextFree = nullptr;
+        if (firstFree_) {  // most likely the next routine started: asked for now
+            __builtin_prefetch(firstFree_, 1);
+            __builtin_prefetch(reinterpret_cast<const char*>(firstFree_) + 64, 1);
+        }
         s->used = true;
         return s;
     }
@@ -215,7 +228,8 @@ RoutineState* RoutineScheduler::NewState() {
 
 void RoutineScheduler::Release(RoutineState* s) {
     const uint32_t slot = s->slot, generation = s->generation + 1;
-    *s = RoutineState{};
+    std::destroy_at(s);  // made anew in place: no copy through the stack
+    std::construct_at(s);
     s->slot = slot;
     s->generation = generation;
     (firstFree_ ? lastFree_->nextFree : firstFree_) = s;
@@ -242,6 +256,7 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string n
     s->owner = &owner;
     s->name = std::move(name);
     s->parent = parent;
+    s->isChild = parent != nullptr;
     s->ownerNext = owner.routines_;
     if (owner.routines_) owner.routines_->ownerPrev = s;
     owner.routines_ = s;
@@ -288,13 +303,19 @@ void RoutineScheduler::Ended(RoutineState* s) {
 }
 
 void RoutineScheduler::Finish(RoutineState* s) {
-    if (!s->stopped) Ended(s);
     s->done = true;
     RoutineState* p = s->parent;
-    if (p && !p->stopped && !p->done && p->child == s) {
-        p->child = nullptr;
-        if (!p->running) Resume(p);
+    const bool resumeParent = p && !p->stopped && !p->done && p->child == s;
+    if (resumeParent) p->child = nullptr;
+    if (!s->stopped) {
+        // Its frame and state are freed now, while in the caches (a routine
+        // stopped from inside itself waits for the next Collect): a child
+        // its parent starts next takes them over.
+        --live_;
+        WakeWaiters(s);
+        Free(s);
     }
+    if (resumeParent && !p->running) Resume(p);
 }
 
 void RoutineScheduler::MarkStopped(RoutineState* s) {
@@ -510,6 +531,21 @@ void RoutineScheduler::ResumeInOrder() {
                 __builtin_prefetch(self);
                 __builtin_prefetch(self + 63);
             }
+            if (next->isChild) __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+        }
+        if (i + kAheadParent < ahead) {
+            const RoutineState* next = due_[i + kAheadParent].state;
+            if (next->isChild) {
+                const char* parent = reinterpret_cast<const char*>(next->parent);
+                __builtin_prefetch(parent);
+                __builtin_prefetch(parent + 64);
+                __builtin_prefetch(next->owner);
+            }
+        }
+        if (i + kAheadParentFrame < ahead) {
+            const RoutineState* next = due_[i + kAheadParentFrame].state;
+            if (next->isChild && next->parent->handle)
+                __builtin_prefetch(next->parent->handle.address());
         }
         lateBefore(due_[i].order);
         resume(due_[i]);
@@ -583,7 +619,21 @@ void RoutineScheduler::Sweep(WaitList& list) {
 void RoutineScheduler::Collect() {
     if (walking_ > 0 || current_) return;
     size_t kept = 0;
-    for (RoutineState* s : ended_) {
+    const size_t n = ended_.size();
+    const size_t ahead = n >= kAheadFrom ? n : 0;
+    for (size_t i = 0; i < n; ++i) {
+        // Freeing reads a state's both lines, its frame and its owner.
+        if (i + kAheadState < ahead) {
+            const char* next = reinterpret_cast<const char*>(ended_[i + kAheadState]);
+            __builtin_prefetch(next, 1);
+            __builtin_prefetch(next + 64, 1);
+        }
+        if (i + kAheadFrame < ahead) {
+            const RoutineState* next = ended_[i + kAheadFrame];
+            if (next->handle) __builtin_prefetch(next->handle.address(), 1);
+            __builtin_prefetch(next->owner, 1);
+        }
+        RoutineState* s = ended_[i];
         if (s->running)
             ended_[kept++] = s;  // stopped from inside itself: freed next time
         else

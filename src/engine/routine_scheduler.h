@@ -16,7 +16,9 @@
 //   freed, so routines started together lie together, in start order.
 // - Each owner's routines are also linked from the owner, so stopping them
 //   costs their own number, whatever runs elsewhere.
-// - A stopped routine is never resumed again; its coroutine frame is freed
+// - A routine that ends has its coroutine frame and state freed at once
+//   (the next routine started takes them while they are in the caches).
+//   A stopped routine is never resumed again; its coroutine frame is freed
 //   once it is not running (at the next Collect). An entry a stopped routine
 //   leaves in a list is dropped when the list reaches it or when such
 //   entries are a good part of the list.
@@ -48,9 +50,10 @@ struct alignas(64) RoutineState {
     bool done = false;
     bool stopped = false;
     bool running = false;
-    bool used = false;   // a routine holds the slot
-    bool freed = false;  // frame destroyed; the state waits for its list entry to go
-    int8_t list = -1;    // the wait list holding an entry for it, or -1
+    bool used = false;     // a routine holds the slot
+    bool freed = false;    // frame destroyed; the state waits for its list entry to go
+    int8_t list = -1;      // the wait list holding an entry for it, or -1
+    bool isChild = false;  // has a parent, resumed when it ends
     std::function<bool()> condition;
     // The last bytes of what the routine is a method of (see the promise):
     // asked for ahead with the coroutine frame.

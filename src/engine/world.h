@@ -10,8 +10,10 @@
 //      services' PhysicsStep: bodies, contacts, triggers; then routines waiting
 //      for the physics step)
 //   4. Update hooks
-//   5. routines waiting for frames, seconds or conditions, in start order;
-//      delayed calls that are due
+//   5. routines waiting for frames, seconds, conditions or another routine
+//      (WaitForRoutine), in start order; delayed calls that are due. A
+//      routine awaiting a child goes on the moment the child ends, in the
+//      walk that resumed the child (here, or in 3 after a physics wait)
 //   6. services' Animate: navigation agents move, then animation state
 //      machines advance (root motion, IK pass), then particles
 //   7. LateUpdate hooks, then services' AfterLateUpdate (camera rigs follow)
