@@ -361,7 +361,7 @@ void RoutineScheduler::Push(List list, RoutineState* s, int64_t since, double un
                                                 WaitKind::Physics};
     s->wait = kKinds[list];
     s->list = list;
-    lists_[size_t(list)].entries.push_back({s, s->order, since, until});
+    lists_[size_t(list)].Append(s, s->order, since, until);
 }
 
 void RoutineScheduler::WaitFor(RoutineState* s, WaitKind kind, double until) {
@@ -436,30 +436,41 @@ void RoutineScheduler::Unwait(RoutineState* s) {
 // ---- the walks --------------------------------------------------------------------
 
 template <class Due>
-void RoutineScheduler::TakeDue(WaitList& list, Due due) {
+void RoutineScheduler::TakeDue(WaitList& list, bool sinceOnly, int64_t now, Due due) {
     std::vector<Waiting>& entries = list.entries;
     if (entries.empty()) return;
-    // Most often every entry of the frame list is due: it is taken whole.
-    size_t firstKept = 0;
-    while (firstKept < entries.size() && due(entries[firstKept])) ++firstKept;
+    const bool sorted = list.sorted;
     dueKind_.clear();
+    // Most often every entry of the frame list is due: it is taken whole,
+    // and when the list's bound says so, without a pass over it first.
+    size_t firstKept = 0;
+    if (!(sinceOnly && list.latestSince < now))
+        while (firstKept < entries.size() && due(entries[firstKept])) ++firstKept;
+    else
+        firstKept = entries.size();
     if (firstKept == entries.size()) {
         dueKind_.swap(entries);
+        list.latestSince = INT64_MIN;
+        list.sorted = true;
     } else {
         dueKind_.insert(dueKind_.end(), entries.begin(), entries.begin() + long(firstKept));
         size_t kept = 0;
+        int64_t latest = INT64_MIN;
         for (size_t i = firstKept; i < entries.size(); ++i) {
-            if (due(entries[i]))
+            if (due(entries[i])) {
                 dueKind_.push_back(entries[i]);
-            else
+            } else {
+                if (sinceOnly) latest = std::max(latest, entries[i].since);
                 entries[kept++] = entries[i];
+            }
         }
         entries.resize(kept);
+        list.latestSince = latest;  // what is kept stays in the order it was
     }
     if (dueKind_.empty()) return;
     // Entries join a list in start order except those started or woken from
     // outside a walk.
-    if (!std::is_sorted(dueKind_.begin(), dueKind_.end(), Earlier<Waiting, Waiting>))
+    if (!sorted && !std::is_sorted(dueKind_.begin(), dueKind_.end(), Earlier<Waiting, Waiting>))
         std::sort(dueKind_.begin(), dueKind_.end(), Earlier<Waiting, Waiting>);
     if (due_.empty()) {
         due_.swap(dueKind_);
@@ -501,7 +512,7 @@ void RoutineScheduler::ResumeInOrder() {
                 return;
             }
             if (!lastMet) {
-                lists_[kConditions].entries.push_back(e);
+                lists_[kConditions].Append(s, e.order, e.since, e.until);
                 return;
             }
         }
@@ -560,12 +571,13 @@ void RoutineScheduler::ResumeFrame() {
     const double time = clock_.time + kTimeTolerance;
     const double realTime = clock_.unscaledTime + kTimeTolerance;
     due_.clear();
-    TakeDue(lists_[kFrames], [frame](const Waiting& e) { return e.since < frame; });
-    TakeDue(lists_[kGameSeconds],
+    auto begunBefore = [frame](const Waiting& e) { return e.since < frame; };
+    TakeDue(lists_[kFrames], true, frame, begunBefore);
+    TakeDue(lists_[kGameSeconds], false, frame,
             [frame, time](const Waiting& e) { return e.since < frame && time >= e.until; });
-    TakeDue(lists_[kRealSeconds],
+    TakeDue(lists_[kRealSeconds], false, frame,
             [frame, realTime](const Waiting& e) { return e.since < frame && realTime >= e.until; });
-    TakeDue(lists_[kConditions], [frame](const Waiting& e) { return e.since < frame; });
+    TakeDue(lists_[kConditions], true, frame, begunBefore);
     inFrameWalk_ = true;
     walkOrder_ = 0;
     ResumeInOrder();
@@ -580,7 +592,7 @@ void RoutineScheduler::ResumePhysics() {
     ++walking_;
     const int64_t step = clock_.physicsStepCount;
     due_.clear();
-    TakeDue(lists_[kPhysics], [step](const Waiting& e) { return e.since < step; });
+    TakeDue(lists_[kPhysics], true, step, [step](const Waiting& e) { return e.since < step; });
     ResumeInOrder();
     --walking_;
 }

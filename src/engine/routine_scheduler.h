@@ -137,6 +137,21 @@ private:
     struct WaitList {
         std::vector<Waiting> entries;
         size_t stale = 0;  // entries of routines stopped since
+        // No entry began its wait later than this (a bound): a walk after
+        // it takes the list whole without looking at each entry.
+        int64_t latestSince = INT64_MIN;
+        bool sorted = true;  // entries known to be in start order
+        void Append(RoutineState* s, uint64_t order, int64_t since, double until) {
+            if (!entries.empty() && order < entries.back().order) sorted = false;
+            if (since > latestSince) latestSince = since;
+            // Written in place: a copy built on the stack and read back whole
+            // would wait for its stores.
+            Waiting& e = entries.emplace_back();
+            e.state = s;
+            e.order = order;
+            e.since = since;
+            e.until = until;
+        }
     };
 
     RoutineState* NewState();
@@ -152,9 +167,10 @@ private:
     void Unwait(RoutineState* s);
     void Sweep(WaitList& list);
     // Takes the entries of `list` that `due` says are due, in start order,
-    // into due_.
+    // into due_; with `sinceOnly` an entry is due when its wait began before
+    // `now`, and `due` is asked only when the list's bound does not settle it.
     template <class Due>
-    void TakeDue(WaitList& list, Due due);
+    void TakeDue(WaitList& list, bool sinceOnly, int64_t now, Due due);
     // Resumes the due routines of `due` in start order (and those made due
     // during the walk that come later).
     void ResumeInOrder();
