@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/routine_scheduler.h"
@@ -113,6 +114,8 @@ public:
     }
 
     bool startInUpdate = false;
+    char startEachInUpdate = 0;  // starts Each("new", this kind) in the next Update
+    bool open = true;
 
     // Stops every routine of its owner from inside, then goes on to its next
     // wait: it never resumes again.
@@ -128,6 +131,9 @@ protected:
         if (startInUpdate) {
             startInUpdate = false;
             StartRoutine(Instant());
+        }
+        if (startEachInUpdate) {
+            StartRoutine(Each("new", std::exchange(startEachInUpdate, 0), &open));
         }
     }
 };
@@ -175,6 +181,26 @@ TEST_F(RoutineTest, ARoutineStartedFromAFrameTickRunsItsFirstStepAtOnce) {
     r.startInUpdate = true;
     world().Step();
     EXPECT_EQ(r.log, std::vector<std::string>{"instant"});
+}
+
+// A wait begun in a frame's Update lasts until the next frame's walk (or
+// physics step), even when its list holds older waits due in this one.
+TEST_F(RoutineTest, AWaitBegunInUpdateResumesFromTheNextFrame) {
+    world().clock().fixedDeltaTime = world().options().frameTime;  // a step a frame
+    for (char kind : {'f', 'c', 'p'}) {
+        Runner& r = Make();
+        r.StartRoutine(r.Each("old", kind, &r.open));
+        world().Step();
+        r.log.clear();
+        r.startEachInUpdate = kind;
+        world().Step();
+        const std::string f = std::to_string(Time::frameCount());
+        EXPECT_EQ(r.log, std::vector<std::string>{"old@" + f}) << kind;
+        world().Step();
+        const std::string g = std::to_string(Time::frameCount());
+        EXPECT_EQ(r.log, (std::vector<std::string>{"old@" + f, "old@" + g, "new@" + g})) << kind;
+        Destroy(&r.gameObject());
+    }
 }
 
 TEST_F(RoutineTest, DeactivationStopsRoutinesButDisablingDoesNot) {
