@@ -25,6 +25,8 @@ SR_COMPONENT(AdPacing);
 
 namespace {
 constexpr double kNever = -std::numeric_limits<double>::infinity();
+// Seconds of running between an in-play countdown's end and the next bet.
+constexpr float kBetMargin = 1;
 // When the last full-screen ad of each kind showed or closed, and whether
 // one is on screen now (this world's).
 const WorldLocal<double> g_interstitialAt{kNever}, g_rewardedAt{kNever};
@@ -118,6 +120,13 @@ bool AdPacing::InPlayCountdownAllowed(float countdown) {
     const float left = ask ? ask() : -1.0f;
     if (!p || left < 0) return true;
     return left >= countdown + p->finishMargin();
+}
+
+bool AdPacing::BetInTheWay(float countdown) {
+    const std::function<float()>& ask = SecondsToBet.value();
+    const float toBet = ask ? ask() : -1.0f;
+    // A second to spare: the ad closes before the runner is at the wall.
+    return toBet >= 0 && toBet < countdown + kBetMargin;
 }
 
 void AdPacing::InterstitialShown() {

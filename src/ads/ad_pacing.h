@@ -2,7 +2,7 @@
 // When an interstitial may come: not before the player has completed a few
 // levels, not soon after another interstitial, not soon after a rewarded
 // video the player chose to watch, and in play only with time to spare
-// before the finish. The designer's defaults are fields of the component on
+// before the finish and never over a bet. The designer's defaults are fields of the component on
 // the ads objects; the remote configuration's values replace them once it
 // is ready.
 
@@ -37,6 +37,14 @@ public:
     // Seconds of the run left to the finish, negative when not known; set by
     // the level flow, which knows the runner and the gate.
     static inline WorldLocal<std::function<float()>> SecondsToFinish;
+    // Seconds of running until the runner reaches the next bet, 0 while one
+    // is on (from the wall until he runs on after its outcome), negative when
+    // there is none ahead; set by the level flow.
+    static inline WorldLocal<std::function<float()>> SecondsToBet;
+    // Whether a bet is on, or comes before an in-play countdown of
+    // `countdown` seconds and the interstitial after it would be over: the
+    // countdown is held back until the runner has run on from it.
+    static bool BetInTheWay(float countdown);
     // Why InterstitialAllowed is false, for the log ("" when it is true).
     static std::string WhyNot();
 

@@ -9,6 +9,8 @@
 //   4. countdown panel on; each frame: t += frame time, label "0" followed by
 //      (CountBefore - whole seconds of t);
 //   5. show the interstitial, panel off, report "Ad" / "InGameAd_Showed".
+//   A bet on, or one the runner would reach before the countdown and its ad
+//   are over, holds step 4 back until he has run on from it; then 3 again.
 // Each round waits at least one frame, so an interval of 0 (a remote value
 // that does not parse) never stalls the game.
 
@@ -129,13 +131,25 @@ Routine ShowAd_InGame::adAfter(int delay) {
             co_await NextFrame();
         }
 
-        bool ready = false;
-        GuardAdCall([&] {
-            MediationAdsController* mediation = MediationAdsController::instance.get();
-            ready =
-                AdPlatform::InterstitialsAllowed() && mediation && mediation->HasInterstitalAd();
-        });
-        if (ready) ready = AdPacing::InPlayCountdownAllowed(float(CountBefore));
+        auto readyNow = [this] {
+            bool ready = false;
+            GuardAdCall([&] {
+                MediationAdsController* mediation = MediationAdsController::instance.get();
+                ready = AdPlatform::InterstitialsAllowed() && mediation &&
+                        mediation->HasInterstitalAd();
+            });
+            return ready && AdPacing::InPlayCountdownAllowed(float(CountBefore));
+        };
+        bool ready = readyNow();
+        // No countdown over a bet, nor an interstitial in the middle of one:
+        // held back until the runner has run on from it, then asked again.
+        if (ready && AdPacing::BetInTheWay(float(CountBefore))) {
+            while (AdPacing::BetInTheWay(float(CountBefore))) {
+                waited = true;
+                co_await NextFrame();
+            }
+            ready = readyNow();
+        }
         if (ready) {
             t = 0;
             if (adTimer) adTimer->SetActive(true);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/ad_pacing.h"
 #include "ads/ad_triggers.h"
 #include "ads_fixture.h"
 #include "engine/ui/text.h"
@@ -117,6 +118,33 @@ TEST_F(InGameAdTest, NothingReadyMeansNoCountdownAndAFullNewWait) {
     Watch(65);
     EXPECT_TRUE(texts.empty());
     EXPECT_TRUE(Shows().empty());
+}
+
+// A bet on, or one the runner reaches before the countdown and its ad are
+// over, holds the countdown back; it starts as soon as he has run on, not a
+// whole interval later. A bet farther off than that holds nothing.
+TEST_F(InGameAdTest, ABetHoldsTheCountdownBackUntilTheRunnerHasRunOn) {
+    LoadInGame();
+    float toBet = 10.5f;  // seconds of running to the next bet; 0 while one is on
+    AdPacing::SecondsToBet = std::function<float()>([&] { return toBet; });
+    const double t0 = Time::time();
+    Find("InGameAds").SetActive(true);
+    Watch(52);
+    EXPECT_TRUE(texts.empty()) << "the bet would come during the countdown";
+    toBet = 0;
+    Watch(15);
+    EXPECT_TRUE(texts.empty()) << "over the bet";
+    toBet = -1;  // he has run on, and no bet is ahead
+    Watch(11);
+    EXPECT_EQ(texts.front(), "010");
+    EXPECT_EQ(ShowsAfter(t0), (std::vector<double>{77}));
+
+    texts.clear();
+    toBet = 11.5f;  // over by the time he gets there
+    Watch(60);
+    EXPECT_EQ(texts.size(), 11u);
+    EXPECT_EQ(ShowsAfter(t0), (std::vector<double>{77, 137}));
+    AdPacing::SecondsToBet = std::function<float()>();
 }
 
 TEST_F(InGameAdTest, AnIntervalThatDoesNotParseNeverStallsTheGame) {

@@ -20,6 +20,7 @@
 #include "analytics/analytics.h"
 #include "cash/cash_controller.h"
 #include "engine/input/touch_field.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/text.h"
 #include "feedback/feedback.h"
 #include "game/data/delayed_call.h"
@@ -142,6 +143,10 @@ void GameManager::Awake() {
         GameManager* hub = Instance();
         return hub ? hub->SecondsToFinish() : -1.0f;
     });
+    AdPacing::SecondsToBet = std::function<float()>([] {
+        GameManager* hub = Instance();
+        return hub ? hub->SecondsToBet() : -1.0f;
+    });
     if (Debug::isDebugBuild() && CanTest) {
         GameData::LevelNo(LevelID - 1);
         GameData::VisibleLevelId(LevelID - 1);
@@ -201,6 +206,29 @@ float GameManager::SecondsToFinish() {
     if (!gate || speed <= 0) return -1;
     const float ahead = gate->transform().position().z - Player->transform().position().z;
     return std::max(ahead, 0.0f) / speed;
+}
+
+float GameManager::SecondsToBet() {
+    LevelProperties* level = CurrentLevel();
+    if (phase_ != Phase::Running || !level || !Player) return -1;
+    const float speed = Player->RunSpeed();
+    const float z = Player->transform().position().z;
+    float best = -1;
+    for (GamblingWall* wall : level->gameObject().GetComponentsInChildren<GamblingWall>()) {
+        const BoxCollider* entry = wall->GetComponent<BoxCollider>();
+        if (!entry) continue;  // not built, or over
+        if (!entry->enabled()) {
+            // Entered: on until the runner runs on after the outcome.
+            if (!Player->CanMoveForword) return 0;
+            continue;
+        }
+        const float front =
+            entry->transform().TransformPoint(entry->center()).z - 0.5f * entry->size().z;
+        if (front < z - 0.5f) continue;  // behind him
+        const float seconds = speed > 0 ? std::max(front - z, 0.0f) / speed : 0;
+        if (best < 0 || seconds < best) best = seconds;
+    }
+    return best;
 }
 
 bool GameManager::RatePanelRule(bool online, int isRated, int visibleLevelId, int rateClose,

@@ -88,6 +88,10 @@ public:
     // Seconds of running left to the current level's finish gate at the
     // runner's speed; -1 when there is no run, runner or gate.
     float SecondsToFinish();
+    // Seconds of running until the runner reaches the next gambling wall's
+    // entry, 0 while a bet is on (from the entry until he runs on after the
+    // outcome), -1 when none is ahead or there is no run.
+    float SecondsToBet();
 
     // The rate-us rule of the level start: online, not rated, and either the
     // second level (VisibleLevelId 1) or, from the third on, a draw of
