@@ -42,6 +42,12 @@ want = {'outcome', 'attempts', 'failWalls', 'payout', 'coinsAfter', 'videos', 'i
         'store', 'unlocks', 'upgrades', 'seconds', 'stairsStep'}
 recs = [json.loads(l) for l in open('$tmp/whole/records.jsonl')]
 sys.exit(any(want - r.keys() for r in recs) or not any(r['store'] for r in recs))"
+check "a record's unlocks name the store's pieces the player bought" \
+  python3 -c "
+import json, re, sys
+names = [u for l in open('$tmp/whole/records.jsonl') for u in json.loads(l)['unlocks']]
+piece = re.compile(r'(Stall|TryRoom)[0-9]+|Plants|Mannequins|Stylist|Lights')
+sys.exit(not names or not all(piece.fullmatch(u) for u in names))"
 
 "$bin" tool simulate "${run[@]}" --jobs 1 --out "$tmp/one" > /dev/null 2>&1
 check "the number of processes changes no record" \

@@ -378,12 +378,12 @@ int Brain::CheapestUpgrade() {
 }
 
 std::set<std::string> Brain::Unlocked() {
+    // By what each zone unlocks (the stall, try room or decoration), as the
+    // player sees it.
     std::set<std::string> out;
-    for (UnlockStall* z : world_.FindObjectsOfType<UnlockStall>(true))
-        if (z->data.getUnlock_status()) {
-            const Transform* parent = z->transform().parent();
-            out.insert(parent ? parent->gameObject().name : z->gameObject().name);
-        }
+    for (LockObjManager* lock : world_.FindObjectsOfType<LockObjManager>(true))
+        if (UnlockStall* z = lock->UnlockPanel.get(); z && z->data.getUnlock_status())
+            out.insert(lock->Obj ? lock->Obj->name : z->gameObject().name);
     return out;
 }
 
