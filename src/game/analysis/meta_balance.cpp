@@ -39,9 +39,6 @@
 
 #include "engine/engine.h"
 #include "store/idle_game_manager.h"
-#include "store/stall.h"
-#include "store/store_boost.h"
-#include "store/try_room.h"
 #include "store/unlock_stall.h"
 #include "store/upgrading.h"
 #include "track/finish_line.h"
@@ -98,14 +95,6 @@ MetaModel ReadMetaModel(World& world, const std::string& scene) {
         u.name = zone->FileName;
         u.price = zone->data.Unlock_Cost;
         u.fromVisit = lock->FromVisit;
-        if (const GameObject* obj = lock->Obj.get()) {
-            u.stall = obj->GetComponent<Stall>() != nullptr;
-            u.tryRoom = obj->GetComponent<TryRoom>() != nullptr;
-            for (const StoreBoost* b : obj->GetComponentsInChildren<StoreBoost>(true)) {
-                u.payBonus += b->PayBonus;
-                u.ratePercent += b->RatePercent;
-            }
-        }
         s.unlocks.push_back(u);
     }
     std::stable_sort(s.unlocks.begin(), s.unlocks.end(), [](auto& a, auto& b) {

@@ -37,9 +37,6 @@ struct StoreUnlock {
     std::string name;   // the zone's save file name
     int price = 0;      // the designer's price
     int fromVisit = 1;  // the store visit it is offered from
-    bool stall = false, tryRoom = false;
-    int payBonus = 0;  // StoreBoost of what it unlocks
-    float ratePercent = 0;
 };
 
 struct StoreModel {
