@@ -73,13 +73,16 @@ void AddCoins(const char* kind, int reward) {
     }
     Wallet::Get().Earn(kind, reward - counted);
 }
-// What the store banked, on the panel: "$120 BANKED WHEN THE STORE OPENED".
-void ShowBanked(const Ref<Text>& label) {
-    if (!label) return;
+// What the store banked as it opened, on the panel: "$120 ALREADY IN YOUR
+// COINS", and the plain reward's button then reads "Keep": it adds
+// nothing to the coins, so "Claim" over the line read as a second payment.
+void ShowBanked(const Ref<Text>& label, const Ref<Text>& caption) {
     GameManager* gm = GameManager::Instance();
     const int banked = gm ? gm->BankedPayout : 0;
+    SetText(caption, banked > 0 ? "Keep" : "Claim");
+    if (!label) return;
     label->gameObject().SetActive(banked > 0);
-    label->text = "$" + std::to_string(banked) + " BANKED WHEN THE STORE OPENED";
+    label->text = "$" + std::to_string(banked) + " ALREADY IN YOUR COINS";
 }
 void FlyCoins(const Ref<CoinsGenerator>& gen) {
     if (gen) gen->Generate(nullptr, -1);
@@ -189,6 +192,7 @@ void MultiRewardOnVideo::Describe(TypeInfo<MultiRewardOnVideo>& t) {
         .field("coinsGen", &MultiRewardOnVideo::coinsGen)
         .field("NextLevelAd", &MultiRewardOnVideo::NextLevelAd)
         .field("BankedText", &MultiRewardOnVideo::BankedText)
+        .field("NormalCaption", &MultiRewardOnVideo::NormalCaption)
         .method("Rewarded", &MultiRewardOnVideo::Rewarded)
         .method("NormalReward", &MultiRewardOnVideo::NormalReward)
         .method("RestartLevel", &MultiRewardOnVideo::RestartLevel);
@@ -202,7 +206,7 @@ void MultiRewardOnVideo::OnEnable() {
     PriceAmount = CarriedCash();
     SetText(MultipleText, std::to_string(CappedProduct(PriceAmount, multiply)));
     SetText(NoramlText, std::to_string(PriceAmount));
-    ShowBanked(BankedText);
+    ShowBanked(BankedText, NormalCaption);
     // The curve lives in this component, which outlives the routine it owns.
     routine = StartRoutine(DrainBar(Bar, &Behavior), "Bar");
 }
@@ -248,6 +252,7 @@ void MultiReward_OnVideo::Describe(TypeInfo<MultiReward_OnVideo>& t) {
         .field("NextLevelAd", &MultiReward_OnVideo::NextLevelAd)
         .field("NoramlText", &MultiReward_OnVideo::NoramlText)
         .field("BankedText", &MultiReward_OnVideo::BankedText)
+        .field("NormalCaption", &MultiReward_OnVideo::NormalCaption)
         .method("OnPressWatchVideo", &MultiReward_OnVideo::OnPressWatchVideo)
         .method("Resume", &MultiReward_OnVideo::Resume)
         .method("Rewarded", &MultiReward_OnVideo::Rewarded)
@@ -268,7 +273,7 @@ void MultiReward_OnVideo::OnEnable() {
     multiPaid_ = normalPaid_ = false;
     PriceAmount = CarriedCash();
     SetText(NoramlText, std::to_string(PriceAmount));
-    ShowBanked(BankedText);
+    ShowBanked(BankedText, NormalCaption);
 }
 
 void MultiReward_OnVideo::Update() {

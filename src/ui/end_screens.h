@@ -77,6 +77,9 @@ public:
     Ref<GameObject> NextLevelAd;
     // Says what a store level banked when the store opened; hidden otherwise.
     Ref<Text> BankedText;
+    // The plain reward's caption: "Claim", or "Keep" where the amount is
+    // already in the coins (a store level's banked cash).
+    Ref<Text> NormalCaption;
     RoutineHandle routine;  // the bar
 
     // The video was watched: pays multiply x PriceAmount, next level in 3 s.
@@ -120,6 +123,9 @@ public:
     Ref<Text> NoramlText;  // the plain reward's amount on its button
     // Says what a store level banked when the store opened; hidden otherwise.
     Ref<Text> BankedText;
+    // The plain reward's caption: "Claim", or "Keep" where the amount is
+    // already in the coins (a store level's banked cash).
+    Ref<Text> NormalCaption;
 
     // The multiplier of the zone at needle offset `x` on a scale of half
     // width `maxDis`: 5 inside a third, 3 inside two thirds, else 2 (strict).

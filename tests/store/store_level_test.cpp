@@ -56,7 +56,7 @@ TEST_F(StoreLevelTest, TheFinishOfAStoreLevelBanksTheCashOnceAndWalksTheRunnerIn
     EXPECT_TRUE(GameData::IsLvlComplete);
     const Text& banked = *Find("Canvas/LevelComplete/RewardBar/Banked").GetComponent<Text>();
     EXPECT_TRUE(banked.gameObject().activeInHierarchy()) << "the screen says the cash is banked";
-    EXPECT_EQ(banked.text, "$135 BANKED WHEN THE STORE OPENED");
+    EXPECT_EQ(banked.text, "$135 ALREADY IN YOUR COINS");
     Press("Canvas/LevelComplete/RewardBar/NormalBtn");
     RunSeconds(4);
     EXPECT_EQ(GameData::Coins(), coinsBefore + 135);

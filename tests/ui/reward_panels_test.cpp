@@ -133,7 +133,9 @@ TEST_F(RewardPanelsTest, ABankedPayoutIsShownButPaidOnlyOnce) {
         const std::string panel = c.visibleBefore == 0 ? kBar : kNeedle;
         const Text& banked = Get<Text>(panel + "/Banked");
         EXPECT_TRUE(banked.gameObject().activeInHierarchy());
-        EXPECT_EQ(banked.text, "$120 BANKED WHEN THE STORE OPENED");
+        EXPECT_EQ(banked.text, "$120 ALREADY IN YOUR COINS");
+        EXPECT_EQ(Get<Text>(panel + "/NormalBtn/Label").text, "Keep")
+            << "the plain reward adds nothing: it keeps what is in the coins";
         if (c.visibleBefore == 0) {
             EXPECT_EQ(Get<Text>(panel + "/NormalBtn/Amount").text, "120") << "the amount shows";
         } else {
