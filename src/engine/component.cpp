@@ -113,9 +113,9 @@ const char* Component::typeName() const {
 Behaviour::~Behaviour() {
     // Routines outliving their owner (a world torn down first) forget it.
     for (RoutineState* s = routines_; s;) {
-        RoutineState* next = s->ownerNext;
-        s->owner = nullptr;
-        s->ownerPrev = s->ownerNext = nullptr;
+        RoutineState* next = s->links().ownerNext;
+        s->links().owner = nullptr;
+        s->links().ownerPrev = s->links().ownerNext = nullptr;
         s = next;
     }
 }

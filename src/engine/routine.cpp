@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include "engine/assert.h"
@@ -33,6 +34,13 @@ constexpr size_t kAheadFrame = 16;
 constexpr size_t kAheadParent = 8;
 constexpr size_t kAheadParentFrame = 4;
 constexpr size_t kAheadFrom = 4096;  // due routines in a walk before asking ahead pays
+
+// A state's links span two cache lines at most.
+void PrefetchLinks(const RoutineState* s) {
+    const char* at = reinterpret_cast<const char*>(&s->links());
+    __builtin_prefetch(at, 1);
+    __builtin_prefetch(at + sizeof(RoutineLinks) - 1, 1);
+}
 
 RoutineState* StateOf(Routine::Handle h) {
     return h.promise().state;
@@ -196,43 +204,52 @@ RoutineScheduler::~RoutineScheduler() {
     for (size_t b = 0; b < blocks_.size(); ++b) {
         const size_t n = b + 1 == blocks_.size() ? usedInLastBlock_ : kBlock;
         for (size_t i = 0; i < n; ++i) {
-            RoutineState& s = blocks_[b][i];
+            RoutineState& s = blocks_[b]->states[i];
             if (!s.used) continue;
             if (s.handle) s.handle.destroy();
-            if (s.owner) s.owner->routines_ = nullptr;  // owners that outlive the world
+            if (Behaviour* o = s.links().owner)
+                o->routines_ = nullptr;  // owners that outlive the world
         }
+    }
+    for (RoutineBlock* b : blocks_) {
+        std::destroy_at(b);
+        ::operator delete(b, std::align_val_t(RoutineBlock::kAlign));
     }
 }
 
 RoutineState* RoutineScheduler::NewState() {
     if (RoutineState* s = firstFree_) {
-        firstFree_ = s->nextFree;
-        s->nextFree = nullptr;
+        firstFree_ = s->links().nextFree;
+        s->links().nextFree = nullptr;
         if (firstFree_) {  // most likely the next routine started: asked for now
             __builtin_prefetch(firstFree_, 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(firstFree_) + 64, 1);
+            PrefetchLinks(firstFree_);
         }
         s->used = true;
         return s;
     }
     if (usedInLastBlock_ == kBlock) {
-        blocks_.push_back(std::make_unique<RoutineState[]>(kBlock));
+        void* at = ::operator new(sizeof(RoutineBlock), std::align_val_t(RoutineBlock::kAlign));
+        blocks_.push_back(new (at) RoutineBlock);
         usedInLastBlock_ = 0;
     }
-    RoutineState* s = &blocks_.back()[usedInLastBlock_];
-    s->slot = uint32_t((blocks_.size() - 1) * kBlock + usedInLastBlock_);
+    RoutineState* s = &blocks_.back()->states[usedInLastBlock_];
+    s->links().slot = uint32_t((blocks_.size() - 1) * kBlock + usedInLastBlock_);
     ++usedInLastBlock_;
     s->used = true;
     return s;
 }
 
 void RoutineScheduler::Release(RoutineState* s) {
-    const uint32_t slot = s->slot, generation = s->generation + 1;
+    RoutineLinks& l = s->links();
+    const uint32_t slot = l.slot, generation = l.generation + 1;
     std::destroy_at(s);  // made anew in place: no copy through the stack
     std::construct_at(s);
-    s->slot = slot;
-    s->generation = generation;
-    (firstFree_ ? lastFree_->nextFree : firstFree_) = s;
+    std::destroy_at(&l);
+    std::construct_at(&l);
+    l.slot = slot;
+    l.generation = generation;
+    (firstFree_ ? lastFree_->links().nextFree : firstFree_) = s;
     lastFree_ = s;
 }
 
@@ -240,8 +257,8 @@ RoutineState* RoutineScheduler::Find(RoutineHandle h) const {
     if (!h) return nullptr;
     const uint64_t slot = (h.serial & 0xffffffffu) - 1;
     if (slot >= blocks_.size() * kBlock) return nullptr;
-    RoutineState* s = &blocks_[slot / kBlock][slot % kBlock];
-    return s->used && s->generation == uint32_t(h.serial >> 32) ? s : nullptr;
+    RoutineState* s = &blocks_[slot / kBlock]->states[slot % kBlock];
+    return s->used && s->links().generation == uint32_t(h.serial >> 32) ? s : nullptr;
 }
 
 // ---- starting and stopping -------------------------------------------------------
@@ -253,15 +270,16 @@ RoutineHandle RoutineScheduler::Start(Behaviour& owner, Routine r, std::string n
     s->handle = r.Release();
     s->handle.promise().state = s;
     s->self = s->handle.promise().self;
-    s->owner = &owner;
-    s->name = std::move(name);
-    s->parent = parent;
     s->isChild = parent != nullptr;
-    s->ownerNext = owner.routines_;
-    if (owner.routines_) owner.routines_->ownerPrev = s;
+    RoutineLinks& l = s->links();
+    l.owner = &owner;
+    l.name = std::move(name);
+    l.parent = parent;
+    l.ownerNext = owner.routines_;
+    if (owner.routines_) owner.routines_->links().ownerPrev = s;
     owner.routines_ = s;
     ++live_;
-    RoutineHandle h{(uint64_t(s->generation) << 32) | (uint64_t(s->slot) + 1)};
+    RoutineHandle h{(uint64_t(l.generation) << 32) | (uint64_t(l.slot) + 1)};
     Resume(s);
     return h;
 }
@@ -271,13 +289,13 @@ bool RoutineScheduler::StartChild(RoutineState* parent, Routine::Handle child) {
               "a routine can only be awaited inside a routine: start it with StartRoutine instead");
     Routine r(child);
     parent->wait = WaitKind::Child;
-    RoutineState* c = Find(Start(*parent->owner, std::move(r), {}, parent));
+    RoutineState* c = Find(Start(*parent->links().owner, std::move(r), {}, parent));
     if (!c || c->done || c->stopped) {
         parent->wait = WaitKind::None;
-        parent->child = nullptr;
+        parent->links().child = nullptr;
         return false;  // finished at once: the parent goes on without suspending
     }
-    parent->child = c;
+    parent->links().child = c;
     return true;
 }
 
@@ -304,9 +322,9 @@ void RoutineScheduler::Ended(RoutineState* s) {
 
 void RoutineScheduler::Finish(RoutineState* s) {
     s->done = true;
-    RoutineState* p = s->parent;
-    const bool resumeParent = p && !p->stopped && !p->done && p->child == s;
-    if (resumeParent) p->child = nullptr;
+    RoutineState* p = s->links().parent;
+    const bool resumeParent = p && !p->stopped && !p->done && p->links().child == s;
+    if (resumeParent) p->links().child = nullptr;
     if (!s->stopped) {
         // Its frame and state are freed now, while in the caches (a routine
         // stopped from inside itself waits for the next Collect): a child
@@ -324,11 +342,11 @@ void RoutineScheduler::MarkStopped(RoutineState* s) {
     if (s->list >= 0 && s->list < kLists) ++lists_[size_t(s->list)].stale;
     Unwait(s);
     Ended(s);
-    if (s->child) MarkStopped(s->child);
-    RoutineState* p = s->parent;
-    if (p && !p->stopped && !p->done && p->child == s) {
+    if (s->links().child) MarkStopped(s->links().child);
+    RoutineState* p = s->links().parent;
+    if (p && !p->stopped && !p->done && p->links().child == s) {
         // The parent goes on from the next frame, as if the child had ended.
-        p->child = nullptr;
+        p->links().child = nullptr;
         if (!p->running) Push(kFrames, p, clock_.frameCount, 0);
     }
 }
@@ -338,12 +356,12 @@ void RoutineScheduler::Stop(RoutineHandle h) {
 }
 
 void RoutineScheduler::StopNamed(Behaviour& owner, std::string_view name) {
-    for (RoutineState* s = owner.routines_; s; s = s->ownerNext)
-        if (s->name == name) MarkStopped(s);
+    for (RoutineState* s = owner.routines_; s; s = s->links().ownerNext)
+        if (s->links().name == name) MarkStopped(s);
 }
 
 void RoutineScheduler::StopOwnedBy(const Behaviour& owner) {
-    for (RoutineState* s = owner.routines_; s; s = s->ownerNext) MarkStopped(s);
+    for (RoutineState* s = owner.routines_; s; s = s->links().ownerNext) MarkStopped(s);
 }
 
 bool RoutineScheduler::Running(RoutineHandle h) const {
@@ -394,18 +412,18 @@ void RoutineScheduler::WaitForEnd(RoutineState* s, RoutineHandle target) {
         return;
     }
     s->wait = WaitKind::OtherRoutine;
-    s->waitingOn = t;
-    s->nextWaiter = t->waiters;
-    t->waiters = s;
+    s->links().waitingOn = t;
+    s->links().nextWaiter = t->links().waiters;
+    t->links().waiters = s;
 }
 
 void RoutineScheduler::WakeWaiters(RoutineState* t) {
-    RoutineState* w = t->waiters;
-    t->waiters = nullptr;
+    RoutineState* w = t->links().waiters;
+    t->links().waiters = nullptr;
     while (w) {
-        RoutineState* next = w->nextWaiter;
-        w->nextWaiter = nullptr;
-        w->waitingOn = nullptr;
+        RoutineState* next = w->links().nextWaiter;
+        w->links().nextWaiter = nullptr;
+        w->links().waitingOn = nullptr;
         if (!w->stopped && !w->done) {
             if (inFrameWalk_ && w->order > walkOrder_) {
                 // Later in start order than the walk: resumed in this walk.
@@ -423,14 +441,15 @@ void RoutineScheduler::WakeWaiters(RoutineState* t) {
 }
 
 void RoutineScheduler::Unwait(RoutineState* s) {
-    RoutineState* t = s->waitingOn;
+    RoutineLinks& l = s->links();
+    RoutineState* t = l.waitingOn;
     if (!t) return;
-    for (RoutineState** p = &t->waiters; *p; p = &(*p)->nextWaiter)
+    for (RoutineState** p = &t->links().waiters; *p; p = &(*p)->links().nextWaiter)
         if (*p == s) {
-            *p = s->nextWaiter;
+            *p = l.nextWaiter;
             break;
         }
-    s->waitingOn = s->nextWaiter = nullptr;
+    l.waitingOn = l.nextWaiter = nullptr;
 }
 
 // ---- the walks --------------------------------------------------------------------
@@ -542,21 +561,21 @@ void RoutineScheduler::ResumeInOrder() {
                 __builtin_prefetch(self);
                 __builtin_prefetch(self + 63);
             }
-            if (next->isChild) __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            if (next->isChild) PrefetchLinks(next);
         }
         if (i + kAheadParent < ahead) {
             const RoutineState* next = due_[i + kAheadParent].state;
             if (next->isChild) {
-                const char* parent = reinterpret_cast<const char*>(next->parent);
-                __builtin_prefetch(parent);
-                __builtin_prefetch(parent + 64);
-                __builtin_prefetch(next->owner);
+                const RoutineLinks& l = next->links();
+                __builtin_prefetch(l.parent);
+                PrefetchLinks(l.parent);
+                __builtin_prefetch(l.owner);
             }
         }
         if (i + kAheadParentFrame < ahead) {
             const RoutineState* next = due_[i + kAheadParentFrame].state;
-            if (next->isChild && next->parent->handle)
-                __builtin_prefetch(next->parent->handle.address());
+            if (next->isChild && next->links().parent->handle)
+                __builtin_prefetch(next->links().parent->handle.address());
         }
         lateBefore(due_[i].order);
         resume(due_[i]);
@@ -602,12 +621,13 @@ void RoutineScheduler::ResumePhysics() {
 void RoutineScheduler::Free(RoutineState* s) {
     if (s->handle) s->handle.destroy();
     s->handle = {};
-    if (Behaviour* o = s->owner) {
-        (s->ownerPrev ? s->ownerPrev->ownerNext : o->routines_) = s->ownerNext;
-        if (s->ownerNext) s->ownerNext->ownerPrev = s->ownerPrev;
+    RoutineLinks& l = s->links();
+    if (Behaviour* o = l.owner) {
+        (l.ownerPrev ? l.ownerPrev->links().ownerNext : o->routines_) = l.ownerNext;
+        if (l.ownerNext) l.ownerNext->links().ownerPrev = l.ownerPrev;
     }
-    s->owner = nullptr;
-    s->ownerPrev = s->ownerNext = nullptr;
+    l.owner = nullptr;
+    l.ownerPrev = l.ownerNext = nullptr;
     s->condition = nullptr;
     s->freed = true;
     if (s->list < 0) Release(s);  // else the list's entry goes first
@@ -634,16 +654,15 @@ void RoutineScheduler::Collect() {
     const size_t n = ended_.size();
     const size_t ahead = n >= kAheadFrom ? n : 0;
     for (size_t i = 0; i < n; ++i) {
-        // Freeing reads a state's both lines, its frame and its owner.
+        // Freeing reads a state, its links, its frame and its owner.
         if (i + kAheadState < ahead) {
-            const char* next = reinterpret_cast<const char*>(ended_[i + kAheadState]);
-            __builtin_prefetch(next, 1);
-            __builtin_prefetch(next + 64, 1);
+            __builtin_prefetch(ended_[i + kAheadState], 1);
+            PrefetchLinks(ended_[i + kAheadState]);
         }
         if (i + kAheadFrame < ahead) {
             const RoutineState* next = ended_[i + kAheadFrame];
             if (next->handle) __builtin_prefetch(next->handle.address(), 1);
-            __builtin_prefetch(next->owner, 1);
+            __builtin_prefetch(next->links().owner, 1);
         }
         RoutineState* s = ended_[i];
         if (s->running)

@@ -41,9 +41,13 @@ class Component;
 class GameObject;
 class Clock;
 
-// A resume reads the first cache line only.
+struct RoutineLinks;
+
+// What a resume and a condition's check read: one cache line. The states of
+// a block lie back to back, so a walk over routines started one after
+// another reads them in order; the rest of a routine's bookkeeping lies
+// apart (RoutineLinks).
 struct alignas(64) RoutineState {
-    // The first line: what a resume and a condition's check read.
     Routine::Handle handle;
     uint64_t order = 0;  // start order
     WaitKind wait = WaitKind::None;
@@ -58,7 +62,13 @@ struct alignas(64) RoutineState {
     // The last bytes of what the routine is a method of (see the promise):
     // asked for ahead with the coroutine frame.
     const void* self = nullptr;
-    // The rest is read when routines start, stop, end or wait for each other.
+
+    RoutineLinks& links() const;
+};
+static_assert(sizeof(RoutineState) == 64);
+
+// What is read when routines start, stop, end or wait for each other.
+struct RoutineLinks {
     Behaviour* owner = nullptr;
     RoutineState* nextFree = nullptr;  // the next free state, in the order freed
     uint32_t slot = 0;
@@ -75,6 +85,22 @@ struct alignas(64) RoutineState {
     RoutineState* ownerNext = nullptr;
     std::string name;
 };
+
+// States and their links come in blocks, aligned so that a state finds its
+// links from its own address.
+inline constexpr size_t kRoutinesPerBlock = 1024;
+struct RoutineBlock {
+    static constexpr size_t kAlign = 256 * 1024;  // a power of two above the block's size
+    RoutineState states[kRoutinesPerBlock];
+    RoutineLinks links[kRoutinesPerBlock];
+};
+static_assert(sizeof(RoutineBlock) <= RoutineBlock::kAlign);
+
+inline RoutineLinks& RoutineState::links() const {
+    const auto at = reinterpret_cast<uintptr_t>(this);
+    const uintptr_t base = at & ~uintptr_t(RoutineBlock::kAlign - 1);
+    return reinterpret_cast<RoutineBlock*>(base)->links[(at - base) / sizeof(RoutineState)];
+}
 
 class RoutineScheduler {
 public:
@@ -186,10 +212,10 @@ private:
         bool cancelled = false;
     };
 
-    static constexpr size_t kBlock = 1024;  // states per block
+    static constexpr size_t kBlock = kRoutinesPerBlock;
 
     Clock& clock_;
-    std::vector<std::unique_ptr<RoutineState[]>> blocks_;
+    std::vector<RoutineBlock*> blocks_;  // kept until the scheduler goes
     // Free states are reused first freed, first taken: routines started in
     // a walk get the states of routines that ended in an earlier one in the
     // same order, so the walks keep going through memory forwards.
