@@ -514,7 +514,13 @@ void RoutineScheduler::ResumeInOrder() {
         if (from >= 0 && from < kLists && lists_[size_t(from)].stale > 0)
             --lists_[size_t(from)].stale;
     };
-    auto resume = [&](const Waiting& e) {
+    // Conditions not met stay where they are in due_, moved up over what the
+    // walk has passed (most often onto themselves: nothing is written), and
+    // become the condition list again at the end.
+    size_t keptConditions = 0;
+    int64_t keptSince = INT64_MIN;
+    auto resume = [&](size_t i) {
+        const Waiting& e = due_[i];
         RoutineState* s = e.state;
         if (s->stopped || s->done) {
             unlist(s);
@@ -531,7 +537,9 @@ void RoutineScheduler::ResumeInOrder() {
                 return;
             }
             if (!lastMet) {
-                lists_[kConditions].Append(s, e.order, e.since, e.until);
+                keptSince = std::max(keptSince, e.since);
+                if (keptConditions != i) due_[keptConditions] = e;
+                ++keptConditions;
                 return;
             }
         }
@@ -578,9 +586,30 @@ void RoutineScheduler::ResumeInOrder() {
                 __builtin_prefetch(next->links().parent->handle.address());
         }
         lateBefore(due_[i].order);
-        resume(due_[i]);
+        resume(i);
     }
     lateBefore(UINT64_MAX);
+    if (keptConditions > 0) {
+        // Back into the list beside the conditions that began waiting meanwhile.
+        WaitList& list = lists_[kConditions];
+        due_.resize(keptConditions);
+        if (list.entries.empty()) {
+            list.entries.swap(due_);
+            list.sorted = true;
+        } else {
+            merged_.clear();
+            merged_.reserve(due_.size() + list.entries.size());
+            if (list.sorted) {
+                std::merge(due_.begin(), due_.end(), list.entries.begin(), list.entries.end(),
+                           std::back_inserter(merged_), Earlier<Waiting, Waiting>);
+            } else {  // sorted when next taken
+                merged_.insert(merged_.end(), due_.begin(), due_.end());
+                merged_.insert(merged_.end(), list.entries.begin(), list.entries.end());
+            }
+            list.entries.swap(merged_);
+        }
+        list.latestSince = std::max(list.latestSince, keptSince);
+    }
     due_.clear();
 }
 
