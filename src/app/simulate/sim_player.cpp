@@ -372,7 +372,7 @@ int Brain::CheapestUpgrade() {
     if (auto* up = world_.FindFirstObjectOfType<Upgrading>(true))
         for (const UpgradeThing& u : up->UpgradeButtons) {
             const int price = u.UpgradeForCoins();
-            if (price > 0 && (best == 0 || price < best)) best = price;
+            if (!u.AtMax() && price > 0 && (best == 0 || price < best)) best = price;
         }
     return best;
 }
@@ -407,11 +407,14 @@ void Brain::Menu(GameManager& hub) {
         unlockedBefore_ = unlockedAfter_ = Unlocked();
         record_["unlockPrice"] = NextUnlockPrice();
     }
-    // The upgrades the coins buy, each perhaps.
+    // The upgrades the coins buy, each perhaps. A card that reads MAX sells
+    // nothing: its button stays on screen, but a player does not press it.
     if (menuStep_ == 0) {
         if (auto* up = world_.FindFirstObjectOfType<Upgrading>()) {
             for (UpgradeThing& u : up->UpgradeButtons) {
-                if (!Visible(u.coinsBtn.get()) || GameData::Coins() < u.UpgradeForCoins()) continue;
+                if (u.AtMax() || !Visible(u.coinsBtn.get()) ||
+                    GameData::Coins() < u.UpgradeForCoins())
+                    continue;
                 if (!dice_.Chance(profile_.buyUpgrade)) continue;
                 GameObject* press = u.coinsBtn.get();
                 if (Button* b = press->GetComponentInChildren<Button>()) press = &b->gameObject();
@@ -778,6 +781,7 @@ double PlayGame(const Population& pop, const Profile& profile, const PlayOptions
     if (!pop.platform.empty()) platform.LoadSettingsFile(world.content().Resolve(pop.platform));
     world.SetBuildList(ReadBuildList(world));
     world.LoadSceneFile(world.buildList()[0], 0);
+    if (options.prepare) options.prepare(world);
 
     Brain brain(world, pop, profile);
     brain.levelsWanted = options.levels;

@@ -20,12 +20,20 @@
 
 #include "app/simulate/population.h"
 
+namespace sr {
+class World;
+}
+
 namespace sr::sim {
 
 struct PlayOptions {
     std::filesystem::path contentDir;  // empty: the game's content
     std::filesystem::path dataDir;     // the player's own data folder (made fresh)
     int levels = 12;                   // levels to finish
+    // Called once the first scene is loaded, before the player's first look:
+    // a player who comes back with saves of its own (coins, upgrades) is set
+    // up here. Empty for a new player.
+    std::function<void(World&)> prepare;
 };
 
 // Plays `profile` until it has finished `levels` levels or gives up; calls
