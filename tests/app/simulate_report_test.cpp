@@ -224,6 +224,24 @@ TEST(SimulatedPlayers, StoreVisitsAreCountedPerPlayer) {
     EXPECT_DOUBLE_EQ(s.storeVisits[1].incomePerMinute.median, 600);
 }
 
+TEST(SimulatedPlayers, TheSummaryListsEveryStoreVisitPlayersReached) {
+    // Player 0 visits the store nine times, player 1 once.
+    std::vector<Json> records;
+    for (int n = 1; n <= 9; ++n)
+        records.push_back(
+            Record(0, 3 * n,
+                   {{"ending", "store"}, {"store", {{"collected", 60 * n}, {"seconds", 60.0}}}}));
+    records.push_back(
+        Record(1, 3, {{"ending", "store"}, {"store", {{"collected", 200}, {"seconds", 60.0}}}}));
+    const std::string text = SummaryText(Aggregate(records, BalanceRules{}), BalanceRules{});
+    EXPECT_NE(text.find("store visit 1: 2 players, median 130 coins a minute"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("store visit 8: 1 players, median 480 coins a minute"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("store visit 9: 1 players"), std::string::npos) << text;
+    EXPECT_EQ(text.find("store visit 10"), std::string::npos) << text;
+}
+
 TEST(SimulatedPlayers, StairsStepsSortByTheStaircase) {
     const std::vector<Json> records = {
         Record(0, 1, {{"stairsStep", "X 2"}}), Record(1, 1, {{"stairsStep", nullptr}}),

@@ -362,7 +362,6 @@ std::string SummaryText(const Stats& s, const BalanceRules& rules) {
                       "store visit %d: %d players, median %.0f coins a minute collected\n", v.visit,
                       v.players, v.incomePerMinute.median);
         o << b;
-        if (v.visit >= 3) break;
     }
     const std::vector<std::string> problems = CheckRules(s, rules);
     if (problems.empty()) {
