@@ -454,8 +454,8 @@ void RoutineScheduler::Unwait(RoutineState* s) {
 
 // ---- the walks --------------------------------------------------------------------
 
-template <class Due>
-void RoutineScheduler::TakeDue(WaitList& list, bool sinceOnly, int64_t now, Due due) {
+template <bool sinceOnly, class Due>
+void RoutineScheduler::TakeDue(WaitList& list, int64_t now, Due due) {
     std::vector<Waiting>& entries = list.entries;
     if (entries.empty()) return;
     const bool sorted = list.sorted;
@@ -463,7 +463,7 @@ void RoutineScheduler::TakeDue(WaitList& list, bool sinceOnly, int64_t now, Due 
     // Most often every entry of the frame list is due: it is taken whole,
     // and when the list's bound says so, without a pass over it first.
     size_t firstKept = 0;
-    if (!(sinceOnly && list.latestSince < now))
+    if (!sinceOnly || list.latestSince >= now)
         while (firstKept < entries.size() && due(entries[firstKept])) ++firstKept;
     else
         firstKept = entries.size();
@@ -479,7 +479,7 @@ void RoutineScheduler::TakeDue(WaitList& list, bool sinceOnly, int64_t now, Due 
             if (due(entries[i])) {
                 dueKind_.push_back(entries[i]);
             } else {
-                if (sinceOnly) latest = std::max(latest, entries[i].since);
+                if constexpr (sinceOnly) latest = std::max(latest, entries[i].since);
                 entries[kept++] = entries[i];
             }
         }
@@ -620,12 +620,13 @@ void RoutineScheduler::ResumeFrame() {
     const double realTime = clock_.unscaledTime + kTimeTolerance;
     due_.clear();
     auto begunBefore = [frame](const Waiting& e) { return e.since < frame; };
-    TakeDue(lists_[kFrames], true, frame, begunBefore);
-    TakeDue(lists_[kGameSeconds], false, frame,
-            [frame, time](const Waiting& e) { return e.since < frame && time >= e.until; });
-    TakeDue(lists_[kRealSeconds], false, frame,
-            [frame, realTime](const Waiting& e) { return e.since < frame && realTime >= e.until; });
-    TakeDue(lists_[kConditions], true, frame, begunBefore);
+    TakeDue<true>(lists_[kFrames], frame, begunBefore);
+    TakeDue<false>(lists_[kGameSeconds], frame,
+                   [frame, time](const Waiting& e) { return e.since < frame && time >= e.until; });
+    TakeDue<false>(lists_[kRealSeconds], frame, [frame, realTime](const Waiting& e) {
+        return e.since < frame && realTime >= e.until;
+    });
+    TakeDue<true>(lists_[kConditions], frame, begunBefore);
     inFrameWalk_ = true;
     walkOrder_ = 0;
     ResumeInOrder();
@@ -640,7 +641,7 @@ void RoutineScheduler::ResumePhysics() {
     ++walking_;
     const int64_t step = clock_.physicsStepCount;
     due_.clear();
-    TakeDue(lists_[kPhysics], true, step, [step](const Waiting& e) { return e.since < step; });
+    TakeDue<true>(lists_[kPhysics], step, [step](const Waiting& e) { return e.since < step; });
     ResumeInOrder();
     --walking_;
 }

@@ -193,10 +193,10 @@ private:
     void Unwait(RoutineState* s);
     void Sweep(WaitList& list);
     // Takes the entries of `list` that `due` says are due, in start order,
-    // into due_; with `sinceOnly` an entry is due when its wait began before
+    // into due_; with sinceOnly an entry is due when its wait began before
     // `now`, and `due` is asked only when the list's bound does not settle it.
-    template <class Due>
-    void TakeDue(WaitList& list, bool sinceOnly, int64_t now, Due due);
+    template <bool sinceOnly, class Due>
+    void TakeDue(WaitList& list, int64_t now, Due due);
     // Resumes the due routines of `due` in start order (and those made due
     // during the walk that come later).
     void ResumeInOrder();
