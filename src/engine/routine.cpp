@@ -563,8 +563,14 @@ void RoutineScheduler::ResumeInOrder() {
         if (i + kAheadFrame < ahead) {
             // The state came in meanwhile: it says where the rest lies.
             const RoutineState* next = due_[i + kAheadFrame].state;
-            if (lastMet || next->wait != WaitKind::Condition)
-                __builtin_prefetch(next->handle.address());
+            if (lastMet || next->wait != WaitKind::Condition) {
+                // Two lines: a frame holding its awaiter (a condition's
+                // callable) spans more than one, and when it does not the
+                // next line is most often the next routine's frame.
+                const char* frame = static_cast<const char*>(next->handle.address());
+                __builtin_prefetch(frame);
+                __builtin_prefetch(frame + 64);
+            }
             if (const char* self = static_cast<const char*>(next->self)) {
                 __builtin_prefetch(self);
                 __builtin_prefetch(self + 63);
