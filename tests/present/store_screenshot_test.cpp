@@ -165,6 +165,60 @@ TEST_F(StoreScreenshotTest, EightStoreVisitsEachOfferSomethingNew) {
     }
 }
 
+// A first visit's hint on small, big and tall phones: a panel of its own,
+// clear of the stick, the DONE button, the HUD's texts and the player, with
+// its words inside it. STACKRUN_SHOTS=DIR keeps the pictures (hint_<width>.png).
+TEST_F(StoreScreenshotTest, TheFirstVisitsHintKeepsClearOfTheStickAndTheHud) {
+    EnterStore(1);
+    GameObject& hint = Find("Canvas/IdleGameScreen/Hint");
+    ASSERT_TRUE(hint.activeInHierarchy()) << "a first visit starts with a hint";
+    const std::string words = Find("Canvas/IdleGameScreen/Hint/Text").GetComponent<Text>()->text;
+    auto rectOf = [&](const char* path) {
+        const Rect r = Find(path).GetComponent<RectTransform>()->screenRect();
+        return PixelRect{r.min.x, r.min.y, r.max.x, r.max.y};
+    };
+    auto overlap = [](const PixelRect& a, const PixelRect& b) {
+        return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+    };
+    const int sizes[][2] = {{540, 960}, {1080, 1920}, {720, 1600}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<DrawnText> texts;
+        PixelRect panel, stick, done, player;
+        bool seen = false;
+        {
+            OffscreenRun run(world(), w, h);
+            for (int f = 0; f < 3; ++f) run.Frame();
+            texts = run.drawnTexts();
+            panel = rectOf("Canvas/IdleGameScreen/Hint");
+            stick = rectOf("Canvas/IdleGameScreen/Joystick");
+            done = rectOf("Canvas/IdleGameScreen/DoneButton");
+            seen = PlayerOnScreen(world().Service<PresentService>().scene(), w, h, player);
+            if (const char* dir = std::getenv("STACKRUN_SHOTS"))
+                WritePng(std::string(dir) + "/hint_" + std::to_string(w) + ".png", run.Read());
+        }
+        world().SetScreenSize(540, 960);
+        EXPECT_FALSE(overlap(panel, stick)) << "the hint lies over the stick";
+        EXPECT_FALSE(overlap(panel, done)) << "the hint lies over DONE";
+        ASSERT_TRUE(seen);
+        EXPECT_FALSE(overlap(panel, player)) << "the hint hides the player";
+        bool drawn = false;
+        for (const DrawnText& t : texts) {
+            if (t.layer != TextLayer::Interface || t.text.empty()) continue;
+            if (t.text == words) {
+                drawn = true;
+                EXPECT_TRUE(t.rect.x0 >= panel.x0 && t.rect.x1 <= panel.x1 &&
+                            t.rect.y0 >= panel.y0 && t.rect.y1 <= panel.y1)
+                    << "the hint's words run out of its panel";
+            } else {
+                EXPECT_FALSE(overlap(panel, t.rect)) << "the hint lies over \"" << t.text << "\"";
+            }
+        }
+        EXPECT_TRUE(drawn) << "\"" << words << "\" is not drawn";
+    }
+}
+
 // The player standing just in front of a stall's stock label and of an unlock
 // zone's price, on a small and a big phone: a label whose letters lie over
 // him is dimmed (he stays in sight), and every label is inside the screen.
