@@ -27,7 +27,9 @@
 #include "engine/anim/animator.h"
 #include "engine/fx/particle_system.h"
 #include "engine/log.h"
+#include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/data/game_data.h"
 #include "game/data/wallet.h"
@@ -228,6 +230,21 @@ void UpgradeThing::UpdateUI() {
     if (lvl) lvl->text = "Lvl." + std::to_string(std::min(currentLvl(), MaxLevel()));
     if (Coins) Coins->text = max ? "MAX" : std::to_string(price);
     if (Card) Card->text = CardText();
+    ShowMaxOnButton(max);
+}
+
+void UpgradeThing::ShowMaxOnButton(bool max) {
+    // At the top level the button is done: greyed, no longer pressable, and
+    // "MAX" alone in its middle, without the coin that stands for a price.
+    if (!coinsBtn) return;
+    if (Button* b = coinsBtn->GetComponent<Button>()) b->interactable = !max;
+    if (Transform* icon = coinsBtn->transform().Find("CoinIcon")) {
+        icon->gameObject().SetActive(!max);
+        RectTransform* price = Coins ? Coins->GetComponent<RectTransform>() : nullptr;
+        if (!price) return;
+        if (!priceX_) priceX_ = price->anchoredPosition.x;
+        price->anchoredPosition.x = max ? 0 : *priceX_;
+    }
 }
 
 // ---- Upgrading ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // the store player's walking speed and the supplier's refill, the level's
 // payout, or what a customer pays (see UpgradeEffect).
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ struct UpgradeThing {
     void UpdateUI();
 
     static void Describe(TypeInfo<UpgradeThing>& t);
+
+private:
+    void ShowMaxOnButton(bool max);
+    std::optional<float> priceX_;  // the price's place beside the coin, as laid out
 };
 
 class Upgrading : public Behaviour {

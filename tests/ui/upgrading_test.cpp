@@ -13,6 +13,8 @@
 #include "engine/anim/animator.h"
 #include "engine/input/input_script.h"
 #include "engine/log.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/data/game_data.h"
 #include "support/finger.h"
@@ -188,9 +190,24 @@ TEST_F(UpgradingTest, CardsShowTheirLevelsEffectUpToTheTopLevel) {
     }
     EXPECT_FLOAT_EQ(WalkSpeedFactor(), 1.0f);
 
+    // A finished upgrade's button reads as done: greyed and not pressable,
+    // "MAX" in its middle with no coin beside it; a price has its coin.
+    auto expectDone = [&](bool done) {
+        EXPECT_EQ(Label("Income/CoinsBtn/Price"), done ? "MAX" : "9000");
+        EXPECT_EQ(Find("Canvas/Upgrading/Income/CoinsBtn").GetComponent<Button>()->interactable,
+                  !done);
+        EXPECT_EQ(Shown("Income/CoinsBtn/CoinIcon"), !done);
+        const float x = Find("Canvas/Upgrading/Income/CoinsBtn/Price")
+                            .GetComponent<RectTransform>()
+                            ->anchoredPosition.x;
+        if (done)
+            EXPECT_FLOAT_EQ(x, 0) << "MAX in the button's middle";
+        else
+            EXPECT_GT(x, 0) << "the price beside its coin";
+    };
     Settings::SetInt("UpgradeIncome", 10);
     Open(50000);
-    EXPECT_EQ(Label("Income/CoinsBtn/Price"), "MAX");
+    expectDone(true);
     EXPECT_EQ(Label("Income/Level"), "Lvl.10");
     EXPECT_TRUE(Shown("Income/CoinsBtn"));
     EXPECT_FALSE(Shown("Income/VideoBtn"));
@@ -200,10 +217,11 @@ TEST_F(UpgradingTest, CardsShowTheirLevelsEffectUpToTheTopLevel) {
     // Level 9 buys the last level for 9000.
     Settings::SetInt("UpgradeIncome", 9);
     panel().Refresh();
+    expectDone(false);
     Tap("Income/CoinsBtn");
     EXPECT_EQ(GameData::Coins(), 41000);
     EXPECT_EQ(Label("Income/Effect"), "+90 % payout");
-    EXPECT_EQ(Label("Income/CoinsBtn/Price"), "MAX");
+    expectDone(true);
 }
 
 TEST_F(UpgradingTest, ContentNeedsANameForEveryUpgrade) {
