@@ -71,7 +71,7 @@ if(NOT EXISTS ${STACKRUN_WEB_FONT_FILE} OR ${STACKRUN_WEB_FONT} IS_NEWER_THAN ${
   file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/font)
   execute_process(
     COMMAND ${PYFTSUBSET} ${STACKRUN_WEB_FONT}
-            "--unicodes=U+0020-007E,U+00A0-00FF,U+2022,U+2026,U+2212,U+20AC,U+2605,U+2606,U+2665,U+2713,U+2715,U+25B6"
+            "--unicodes=U+0020-007E,U+00A0-00FF,U+2022,U+2026,U+2212,U+20AC,U+2605,U+2606,U+2665,U+2713,U+2715,U+25B6,U+2192"
             --layout-features=* --output-file=${STACKRUN_WEB_FONT_FILE}
     RESULT_VARIABLE subset_result ERROR_VARIABLE subset_error)
   if(subset_result)

@@ -35,7 +35,7 @@ const std::vector<uint32_t>& CharacterSet() {
         std::vector<uint32_t> v;
         for (uint32_t c = kAsciiFirst; c < kAsciiEnd; ++c) v.push_back(c);
         for (uint32_t c : {0x00D7u, 0x00F7u, 0x2022u, 0x2026u, 0x2212u, 0x20ACu, 0x00A3u, 0x2605u,
-                           0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x00B0u, 0x00E9u})
+                           0x2606u, 0x2665u, 0x2713u, 0x2715u, 0x25B6u, 0x00B0u, 0x00E9u, 0x2192u})
             v.push_back(c);
         return v;
     }();

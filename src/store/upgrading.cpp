@@ -170,8 +170,13 @@ std::string UpgradeThing::EffectText(const std::string& effect, float value) {
 std::string UpgradeThing::CardText() const {
     if (Effect.empty()) return {};
     const int level = currentLvl();
-    if (level <= 1 && MaxLevel() > 1) return "next " + EffectText(Effect, EffectAt(2));
-    return EffectText(Effect, EffectAt(level));
+    // Below the top level the card says what the next level brings: at
+    // level 1 (the game's own figures) that alone, after it what is owned
+    // and what buying makes of it; at the top, what is owned.
+    if (level >= MaxLevel()) return EffectText(Effect, EffectAt(level));
+    const std::string next = EffectText(Effect, EffectAt(level + 1));
+    if (level <= 1) return "next " + next;
+    return "+" + FormatNumber(EffectAt(level)) + " \xE2\x86\x92 " + next;
 }
 
 void UpgradeThing::BuyBtn(Upgrading* _obj) {

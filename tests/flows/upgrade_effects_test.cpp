@@ -64,7 +64,7 @@ TEST_P(UpgradedRunTest, IncomeRaisesLevelOnesPayoutByWhatItsCardSays) {
         EXPECT_EQ(paid, FinishLine::WithPayoutBonus(carried, 40)) << "carried " << carried;
     RecordProperty("payout", std::to_string(paid));
     EXPECT_EQ(Find("Canvas/Upgrading/Income/Effect").GetComponent<Text>()->text,
-              level == 1 ? "next +10 % payout" : "+40 % payout");
+              level == 1 ? "next +10 % payout" : "+40 \xE2\x86\x92 +50 % payout");
 }
 
 INSTANTIATE_TEST_SUITE_P(UpgradeLevels, UpgradedRunTest, ::testing::Values(1, 5),

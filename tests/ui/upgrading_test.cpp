@@ -166,7 +166,10 @@ TEST_F(UpgradingTest, DamagedOrHugeLevelsNeverMakeAPurchasePayCoins) {
 
 // The shipped cards: each level's effect on the card, read back by the game
 // through UpgradeEffect, up to the highest level, where the price reads MAX
-// and a tap neither takes coins nor asks for a video.
+// and a tap neither takes coins nor asks for a video. Below the top a card
+// says what buying brings (owned -> next, or only the next at level 1, which
+// owns nothing yet), so the price under it reads as the price of that step;
+// at the top it says what is owned.
 TEST_F(UpgradingTest, CardsShowTheirLevelsEffectUpToTheTopLevel) {
     struct Case {
         const char* name;
@@ -175,12 +178,14 @@ TEST_F(UpgradingTest, CardsShowTheirLevelsEffectUpToTheTopLevel) {
         const char* effect;
         float value;
     };
-    for (const Case& c : {Case{"Speed", 1, "next +10 % walk speed", "WalkSpeed", 0},
-                          Case{"Speed", 2, "+10 % walk speed", "WalkSpeed", 10},
-                          Case{"Income", 5, "+40 % payout", "Payout", 40},
-                          Case{"Style", 3, "+10 coins/customer", "CustomerPay", 10},
-                          Case{"Style", 10, "+50 coins/customer", "CustomerPay", 50},
-                          Case{"Style", 99, "+50 coins/customer", "CustomerPay", 50}}) {
+    for (const Case& c :
+         {Case{"Speed", 1, "next +10 % walk speed", "WalkSpeed", 0},
+          Case{"Speed", 2, "+10 \xE2\x86\x92 +20 % walk speed", "WalkSpeed", 10},
+          Case{"Income", 5, "+40 \xE2\x86\x92 +50 % payout", "Payout", 40},
+          Case{"Style", 3, "+10 \xE2\x86\x92 +15 coins/customer", "CustomerPay", 10},
+          Case{"Style", 9, "+40 \xE2\x86\x92 +50 coins/customer", "CustomerPay", 40},
+          Case{"Style", 10, "+50 coins/customer", "CustomerPay", 50},
+          Case{"Style", 99, "+50 coins/customer", "CustomerPay", 50}}) {
         SCOPED_TRACE(std::string(c.name) + " level " + std::to_string(c.level));
         Settings::SetInt(std::string("Upgrade") + c.name, c.level);
         Open(0);
