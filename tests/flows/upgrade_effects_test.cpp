@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/input/input_service.h"
 #include "engine/input/joystick.h"
 #include "engine/physics/collider.h"
@@ -28,7 +33,9 @@ void SetUpgrades(int level) {
 // Plays level 1 as the good player.
 class GoodRun : public GoodPlayerTest {
 public:
-    int carried = 0;  // in hand on the last frame before the finish gate
+    int carried = 0;                    // in hand on the last frame before the finish gate
+    Ref<Text> figure;                   // the figure over the stack
+    std::function<void()> afterFinish;  // each frame from the gate on
     // The payout carried into the stairs ride.
     int PlayLevelOne() {
         StartLevel(0);
@@ -39,9 +46,13 @@ public:
                               ->GetComponent<Collider>();
         for (int frame = 0; frame < 60 * 120 && hub().phase() == GameManager::Phase::Running;
              ++frame) {
-            if (gate.enabled()) carried = hand().totalCash;
+            if (gate.enabled()) {
+                carried = hand().totalCash;
+                figure = hand().cashTxt;
+            }
             Steer();
             Step();
+            if (!gate.enabled() && afterFinish) afterFinish();
         }
         Up();
         EXPECT_EQ(hub().phase(), GameManager::Phase::Complete);
@@ -65,6 +76,43 @@ TEST_P(UpgradedRunTest, IncomeRaisesLevelOnesPayoutByWhatItsCardSays) {
     RecordProperty("payout", std::to_string(paid));
     EXPECT_EQ(Find("Canvas/Upgrading/Income/Effect").GetComponent<Text>()->text,
               level == 1 ? "next +10 % payout" : "+40 \xE2\x86\x92 +50 % payout");
+}
+
+// The upgrade shows at the finish: the stack's figure stays over it and
+// counts up to the new total while "+40 %" comes up, then goes; with no
+// bonus it goes at the gate, as the ending starts.
+TEST_P(UpgradedRunTest, TheStacksFigureCountsUpToThePayoutBeforeItGoes) {
+    const int level = GetParam();
+    SetUpgrades(level);
+    std::vector<std::pair<bool, std::string>> frames;  // (shown, text) from the gate on
+    afterFinish = [&] {
+        frames.emplace_back(figure->transform().parent()->gameObject().activeInHierarchy(),
+                            figure->text);
+    };
+    const int paid = PlayLevelOne();
+    ASSERT_GT(frames.size(), 120u);
+    if (level == 1) {
+        EXPECT_FALSE(frames[0].first) << "no bonus: the figure goes with the ending";
+        return;
+    }
+    const std::string before = "$" + std::to_string(carried), after = "$" + std::to_string(paid);
+    // Shown the first second, from the carried cash up to the payout, never past it.
+    int lastShown = -1;
+    for (int i = 0; i < int(frames.size()); ++i)
+        if (frames[size_t(i)].first) lastShown = i;
+    EXPECT_GE(lastShown, 50) << "the new total is on screen for about a second";
+    EXPECT_LE(lastShown, 90);
+    EXPECT_EQ(frames[0].second, before) << "counting starts at what was carried";
+    EXPECT_EQ(frames[size_t(lastShown)].second, after);
+    int shownValue = carried;
+    for (int i = 0; i <= lastShown; ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_TRUE(frames[size_t(i)].first);
+        const int v = std::stoi(frames[size_t(i)].second.substr(1));
+        EXPECT_GE(v, shownValue);
+        EXPECT_LE(v, paid);
+        shownValue = v;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(UpgradeLevels, UpgradedRunTest, ::testing::Values(1, 5),

@@ -38,6 +38,25 @@ namespace sr {
 
 SR_COMPONENT(GameManager);
 namespace {
+// The stack's figure at the finish with a payout bonus: it leaves the stack
+// (whose bills go onto the stairs from here), counts from what was carried
+// up to the payout, holds the new total a moment and goes.
+constexpr float kBonusCountSeconds = 0.6f, kBonusFigureSeconds = 1.2f;
+
+Routine ShowBonusFigure(Ref<CashController> hand, int from, int to) {
+    Ref<Text> figure = hand->cashTxt;
+    hand->cashTxt = {};
+    for (float t = 0; figure && t < kBonusFigureSeconds; t += Time::deltaTime()) {
+        const float k = std::min(t / kBonusCountSeconds, 1.0f);
+        figure->text = "$" + std::to_string(from + int(std::lround(double(to - from) * k)));
+        co_await NextFrame();
+    }
+    if (!figure) co_return;
+    figure->text = "$" + std::to_string(to);
+    if (Transform* holder = figure->transform().parent()) holder->gameObject().SetActive(false);
+    if (hand) hand->cashTxt = figure;
+}
+
 const char* PhaseName(GameManager::Phase p) {
     switch (p) {
         case GameManager::Phase::Menu:
@@ -349,8 +368,17 @@ void GameManager::StartEnding() {
     CashController* hand = HandStack();
     if (Player && hand && hand->cashTxt) {
         Transform* holder = hand->cashTxt->transform().parent();
-        if (holder && !Player->transform().IsChildOf(*holder))
-            holder->gameObject().SetActive(false);
+        if (holder && !Player->transform().IsChildOf(*holder)) {
+            // A payout bonus just added is still counting up on the figure:
+            // it stays while "+10 %" comes up, long enough to be read at its
+            // new total, and goes after (the ending runs on meanwhile).
+            if (hand->tempCash != hand->totalCash) {
+                StartRoutine(
+                    ShowBonusFigure(Ref<CashController>(hand), hand->tempCash, hand->totalCash));
+            } else {
+                holder->gameObject().SetActive(false);
+            }
+        }
     }
     for (LevelEnding* e : Endings())
         if (e->Style() == level->Ending) {
