@@ -192,6 +192,9 @@ struct UiFrame {
     // A screen covers the whole world (an end screen's dimmer): the world's
     // labels are not drawn over it.
     bool coversWorld = false;
+    // Where the interface holds something a world label must not hide (the
+    // store's stick ring): labels there are dimmed like over the player.
+    std::vector<PixelRect> dimsWorldLabels;
 };
 
 // Where a text was drawn, for the layout checks of the screenshot tests: one

@@ -74,7 +74,7 @@ bool PlayerOnScreen(const SceneView& scene, int width, int height, PixelRect& ou
 }
 
 void Presenter::ProjectLabels(const SceneView& scene, int width, int height, const Font& font,
-                              UiFrame& out) {
+                              UiFrame& out, const std::vector<PixelRect>& dimUnder) {
     glm::mat4 vp = scene.projection * scene.view;
     auto toScreen = [&](Vec3 p, Vec2& px) {
         Vec4 clip = vp * Vec4(p, 1);
@@ -207,13 +207,17 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, con
     // A label that would cover the player dims so he stays in sight (the camera
     // looks down on him, so a label a little behind him reads as over his
     // head); his own amount stays as it is.
+    // The same under the stick's ring, which the thumb keeps finding.
+    std::vector<PixelRect> keepInSight = dimUnder;
     PixelRect player;
-    if (PlayerOnScreen(scene, width, height, player)) {
-        for (Placed& p : placed) {
-            if (p.onPlayer || !Overlap(p.ink, player)) continue;
-            p.text.color.w *= kLabelOverPlayerAlpha;
-            p.text.outline.w *= kLabelOverPlayerAlpha;
-        }
+    if (PlayerOnScreen(scene, width, height, player)) keepInSight.push_back(player);
+    for (Placed& p : placed) {
+        if (p.onPlayer) continue;
+        if (std::none_of(keepInSight.begin(), keepInSight.end(),
+                         [&](const PixelRect& r) { return Overlap(p.ink, r); }))
+            continue;
+        p.text.color.w *= kLabelOverPlayerAlpha;
+        p.text.outline.w *= kLabelOverPlayerAlpha;
     }
     std::vector<size_t> draw;
     for (size_t i = 0; i < placed.size(); ++i)
@@ -247,7 +251,8 @@ void Presenter::Render(const SceneView& scene, const UiFrame& ui, int width, int
     const UiRenderer::Backdrop backdrop = ui_->FindBackdrop(ui, width, height);
     if (backdrop.command < 0) {
         scene_->Draw(scene, width, height);
-        if (!ui.coversWorld) ProjectLabels(scene, width, height, *font_, labels_);
+        if (!ui.coversWorld)
+            ProjectLabels(scene, width, height, *font_, labels_, ui.dimsWorldLabels);
         ui_->Draw(labels_, width, height, TextLayer::World);
         drawCalls_ = ui_->drawCalls() + scene_->drawCalls();
     }

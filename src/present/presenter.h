@@ -43,8 +43,10 @@ public:
     // moves up out of the way, or is left out when there is no room. Every label
     // is moved inside the screen, and one that would cover the player is
     // dimmed (his own amount is not).
+    // Labels over one of `dimUnder` (screen rects the interface keeps in
+    // sight, the stick's ring) are dimmed the same way.
     static void ProjectLabels(const SceneView& scene, int width, int height, const Font& font,
-                              UiFrame& out);
+                              UiFrame& out, const std::vector<PixelRect>& dimUnder = {});
 
     // Whether every glyph and look is made (after a few dozen frames).
     bool preparedAll() const { return aheadDone_; }

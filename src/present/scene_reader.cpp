@@ -17,6 +17,7 @@
 #include "engine/anim/animator.h"
 #include "engine/camera/camera.h"
 #include "engine/fx/particle_system.h"
+#include "engine/input/joystick.h"
 #include "engine/log.h"
 #include "engine/render/light.h"
 #include "engine/render/render_settings.h"
@@ -388,6 +389,7 @@ void Rotation(const GameObject& obj, const Rect& rect, UiRect& out) {
 void SceneReader::ReadInterface(World& world, int width, int height, const Font&, UiFrame& out) {
     out.commands.clear();
     out.coversWorld = false;
+    out.dimsWorldLabels.clear();
     auto* ui = world.FindService<UiService>();
     if (!ui) return;
     items_.clear();
@@ -425,6 +427,7 @@ void SceneReader::ReadInterface(World& world, int width, int height, const Font&
                     if (r.fill != FillMethod::Radial) r.fillOrigin = img.fillOrigin == 0 ? 0 : 1;
                 }
                 Rotation(*item.object, item.rect, r);
+                if (item.object->GetComponent<Joystick>()) out.dimsWorldLabels.push_back(r.rect);
                 // A dimmer over the whole screen hides the world behind it, labels too.
                 if (r.color.w >= 0.3f &&
                     r.rect.width() * r.rect.height() >= 0.95f * float(width) * float(height))

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "present/font.h"
 #include "present/image.h"
+#include "present/presenter.h"
 #include "present/sprite_atlas.h"
 #include "present/window.h"
 #include "support/world_fixture.h"
@@ -179,6 +180,46 @@ TEST_F(UiRendererTest, BackdropHidesWhatIsUnderItAndTakesItsDimmers) {
     UiFrame wide;
     wide.commands = {rect({-30, -30, kSize + 30, kSize + 30}, navy, 20)};
     EXPECT_EQ(ui.FindBackdrop(wide, kSize, kSize).command, 0);
+}
+
+}  // namespace
+}  // namespace sr::present
+
+namespace sr::present {
+namespace {
+
+// Two labels in a flat view (world x, y are the screen's -1..1): the one
+// lying under a rect the interface keeps in sight (the stick's ring) is
+// dimmed like a label over the player, the other is drawn at full strength.
+TEST(ProjectLabelsTest, ALabelUnderTheSticksRingDims) {
+    const Font font(DefaultFontPath());
+    SceneView scene;
+    scene.view = scene.projection = glm::mat4(1.0f);
+    for (const Vec3 at : {Vec3(-0.6f, -0.6f, 0), Vec3(0.6f, 0.6f, 0)}) {
+        WorldLabel l;
+        l.text = at.x < 0 ? "6/10" : "$1000";
+        l.position = at;
+        l.worldHeight = 0.1f;
+        l.panelWidth = 0.5f;
+        scene.labels.push_back(l);
+    }
+    const PixelRect ring{40, 40, 200, 200};  // around the first at 540 x 960
+    for (const bool withRing : {false, true}) {
+        SCOPED_TRACE(withRing ? "ring" : "no ring");
+        UiFrame out;
+        Presenter::ProjectLabels(
+            scene, 540, 960, font, out,
+            withRing ? std::vector<PixelRect>{ring} : std::vector<PixelRect>{});
+        int seen = 0;
+        for (const UiCommand& c : out.commands) {
+            const auto* t = std::get_if<UiText>(&c);
+            if (!t) continue;
+            ++seen;
+            const bool dim = withRing && t->text == "6/10";
+            EXPECT_FLOAT_EQ(t->color.w, dim ? kLabelOverPlayerAlpha : 1.0f) << t->text;
+        }
+        EXPECT_EQ(seen, 2);
+    }
 }
 
 }  // namespace
