@@ -20,14 +20,6 @@ namespace {
 
 class EndScreensFlowTest : public test::GameSceneTest {
 protected:
-    // The ads objects come from the start-up scene and stay loaded; the ad
-    // stand-ins use the example settings (both networks fill, 5 s videos).
-    void StartAds() {
-        Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
-        LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
-        AdsInitilizer::instance->CallAdsNow();
-        RunSeconds(4);
-    }
     // The first touch, then straight on to the level's end.
     void RunToTheEnd() {
         Tap();
@@ -105,7 +97,7 @@ TEST_F(EndScreensFlowTest, TheNeedleLevelPaysTheMultiplierShownWhenTheVideoWasAs
     GameData::LevelNo(1);
     GameData::VisibleLevelId(1);
     GameData::IsRated(1);  // no rate-us dialog over the second level's menu
-    StartAds();
+    StartAdsThatFill();
     Play();
     RunToTheEnd();
     ASSERT_TRUE(Active(kNeedle)) << "the second level shows the needle";
@@ -132,7 +124,7 @@ TEST_F(EndScreensFlowTest, TheNeedleLevelPaysTheMultiplierShownWhenTheVideoWasAs
 }
 
 TEST_F(EndScreensFlowTest, AWatchedVideoOnTheBarPaysFiveTimes) {
-    StartAds();
+    StartAdsThatFill();
     Play();
     RunToTheEnd();
     const int payout = hub().TempTotalCash;
@@ -152,7 +144,7 @@ TEST_F(EndScreensFlowTest, AWatchedVideoOnTheBarPaysFiveTimes) {
 class VideoAfterClaimTest : public EndScreensFlowTest {
 protected:
     void VideoAfterClaim(bool pingAnswers, float seconds) {
-        StartAds();
+        StartAdsThatFill();
         // The shipped pacing holds an interstitial back on level 1 and for a
         // minute after a rewarded video (AdPacingScenarioTest); here it is off,
         // so the interstitial the screen asks for once the video is done shows.
@@ -194,7 +186,7 @@ TEST_F(VideoAfterClaimTest, WithTheDefaultPingAtTheLastMoment) {
 }
 
 TEST_F(EndScreensFlowTest, AReviveByVideoAddsFiveHundredAndTheRunGoesOn) {
-    StartAds();
+    StartAdsThatFill();
     Play();
     Tap();
     RunSeconds(1);

@@ -66,14 +66,6 @@ struct MustRead {
 
 class AdCountdownTest : public test::GoodPlayerTest {
 protected:
-    // The ad networks started, with ads that fill, as after the start-up scene.
-    void StartAds() {
-        Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
-        LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
-        AdsInitilizer::instance->CallAdsNow();
-        world().RunSeconds(4);
-    }
-
     Vec2 OnScreen(const SceneView& view, Vec3 p, bool& inFront, int width, int height) {
         const Vec4 clip = view.projection * view.view * Vec4(p, 1);
         inFront = clip.w > 0.05f;
@@ -160,7 +152,7 @@ protected:
         options.screenWidth = shape.width;
         options.screenHeight = shape.height;
         Restart();
-        StartAds();
+        StartAdsThatFill();
         AdPacing::instance->FirstAfterLevels = 0;
         AdPacing::instance->Cooldown = 0;
         GameData::LevelNo(index);

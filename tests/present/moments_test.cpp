@@ -208,13 +208,6 @@ protected:
         const std::string& t = gm->WonText->text;
         return t.rfind("WON $", 0) == 0 || t.rfind("LOST $", 0) == 0;
     }
-    // The ad networks started, with ads that fill, as after the start-up scene.
-    void StartAds() {
-        Platform::Get().LoadSettingsFile(world().contentDir() / "platform/rewarded_fill.json");
-        LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
-        AdsInitilizer::instance->CallAdsNow();
-        world().RunSeconds(4);
-    }
     // Level 1 started and lost: the fail screen is up.
     void FailLevelOne() {
         Play(0);
@@ -560,7 +553,7 @@ TEST_F(MomentsTest, ThePlankBridgeOverTheGap) {
 
 // The in-game interstitial's countdown, on its panel over the run.
 TEST_F(MomentsTest, TheInGameAdCountdown) {
-    StartAds();
+    StartAdsThatFill();
     Play(0);
     // A short interval, so the countdown comes up in the middle of the run;
     // level 1 plays without interstitials by the shipped pacing, so this is
@@ -617,7 +610,7 @@ TEST_F(MomentsTest, TheBannerKeepsClearOfTheScreens) {
             }
         }
     };
-    StartAds();
+    StartAdsThatFill();
     Play(0);
     world().RunSeconds(3);
     check("menu", "SPEED");

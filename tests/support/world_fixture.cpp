@@ -5,6 +5,9 @@
 #include <atomic>
 #include <fstream>
 
+#include "ads/ads_initilizer.h"
+#include "platform/platform.h"
+
 namespace sr::test {
 
 TempDir::TempDir() {
@@ -66,6 +69,13 @@ GameObject& WorldTest::Find(const std::string& path) {
     GameObject* g = world_->FindPath(path);
     if (!g) throw std::runtime_error("no object at " + path);
     return *g;
+}
+
+void WorldTest::StartAdsThatFill() {
+    Platform::Get().LoadSettingsFile(world_->contentDir() / "platform/rewarded_fill.json");
+    LoadSceneJson(R"({"objects": [{"template": "templates/managers/ads.json"}]})");
+    AdsInitilizer::instance->CallAdsNow();
+    RunSeconds(4);
 }
 
 }  // namespace sr::test

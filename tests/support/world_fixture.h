@@ -51,6 +51,9 @@ protected:
     // on while a full-screen ad holds the game's time still.
     void RunRealSeconds(float seconds);
     GameObject& Find(const std::string& path);
+    // The ad networks started as after the start-up scene, with the example
+    // settings (both networks fill, videos last 5 s), and 4 s run for them.
+    void StartAdsThatFill();
 
     // Options for the next world (set before Restart or in a derived constructor).
     WorldOptions options;
