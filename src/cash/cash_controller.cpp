@@ -110,11 +110,11 @@ int Saturate(int64_t v) {
     return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
-std::string Dollars(int v) {
+}  // namespace
+
+std::string CashController::Dollars(int v) {
     return "$" + std::to_string(v);
 }
-
-}  // namespace
 
 void CashController::Reset(int defaultCash) {
     tempCash = totalCash = defaultCash;

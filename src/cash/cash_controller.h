@@ -75,6 +75,8 @@ public:
     // Action, also used by the level analyser. Saturates at the int range;
     // a division by 0 leaves the amount unchanged.
     static int Apply(MathTypes type, int value, int cash);
+    // The stack's figure as it reads over the hand: "$1250".
+    static std::string Dollars(int v);
     GameObject* getCash();
     Routine AdjustHandCash();
     Routine scale(Ref<Transform> obj, float init, float final, bool canDestroy);

@@ -208,14 +208,14 @@ void Presenter::ProjectLabels(const SceneView& scene, int width, int height, con
     // looks down on him, so a label a little behind him reads as over his
     // head); his own amount stays as it is.
     // The same under the stick's ring, which the thumb keeps finding.
-    std::vector<PixelRect> keepInSight = dimUnder;
     PixelRect player;
-    if (PlayerOnScreen(scene, width, height, player)) keepInSight.push_back(player);
+    const bool playerShown = PlayerOnScreen(scene, width, height, player);
     for (Placed& p : placed) {
         if (p.onPlayer) continue;
-        if (std::none_of(keepInSight.begin(), keepInSight.end(),
-                         [&](const PixelRect& r) { return Overlap(p.ink, r); }))
-            continue;
+        const bool covers = (playerShown && Overlap(p.ink, player)) ||
+                            std::any_of(dimUnder.begin(), dimUnder.end(),
+                                        [&](const PixelRect& r) { return Overlap(p.ink, r); });
+        if (!covers) continue;
         p.text.color.w *= kLabelOverPlayerAlpha;
         p.text.outline.w *= kLabelOverPlayerAlpha;
     }

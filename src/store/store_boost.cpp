@@ -19,7 +19,8 @@ void CheckStoreBoost(const StoreBoost& b, LoadContext& ctx) {
     }
     if (b.RatePercent < 0 || b.RatePercent > StoreBoost::kMaxRatePercent) {
         PathScope p(ctx, "RatePercent");
-        ctx.Fail("expected 0 to 60 (percent shorter waits between customers), got " +
+        ctx.Fail("expected 0 to " + std::to_string(int(StoreBoost::kMaxRatePercent)) +
+                 " (percent shorter waits between customers), got " +
                  std::to_string(b.RatePercent));
     }
 }

@@ -48,11 +48,11 @@ Routine ShowBonusFigure(Ref<CashController> hand, int from, int to) {
     hand->cashTxt = {};
     for (float t = 0; figure && t < kBonusFigureSeconds; t += Time::deltaTime()) {
         const float k = std::min(t / kBonusCountSeconds, 1.0f);
-        figure->text = "$" + std::to_string(from + int(std::lround(double(to - from) * k)));
+        figure->text = CashController::Dollars(from + int(std::lround(double(to - from) * k)));
         co_await NextFrame();
     }
     if (!figure) co_return;
-    figure->text = "$" + std::to_string(to);
+    figure->text = CashController::Dollars(to);
     if (Transform* holder = figure->transform().parent()) holder->gameObject().SetActive(false);
     if (hand) hand->cashTxt = figure;
 }
